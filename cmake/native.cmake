@@ -1,0 +1,49 @@
+# Native lane: the platform-free core compiled for Linux with clang under
+# AddressSanitizer and UndefinedBehaviorSanitizer, its GoogleTest suite, and the
+# libFuzzer targets with their replayable corpora.
+
+set(VUZAZO_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+
+add_library(vuzazo_core STATIC ${VUZAZO_CORE_SOURCES})
+target_include_directories(vuzazo_core PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_options(vuzazo_core PRIVATE ${VUZAZO_WARNINGS} ${VUZAZO_SANITIZE})
+target_link_options(vuzazo_core PUBLIC ${VUZAZO_SANITIZE})
+
+# Fuzzers need the core built with coverage instrumentation as well.
+add_library(vuzazo_core_fuzz STATIC ${VUZAZO_CORE_SOURCES} ${VUZAZO_TEST_COMMON_SOURCES})
+target_include_directories(vuzazo_core_fuzz PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_options(vuzazo_core_fuzz PRIVATE ${VUZAZO_WARNINGS} ${VUZAZO_SANITIZE} -fsanitize=fuzzer-no-link)
+
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+target_compile_options(gtest PRIVATE ${VUZAZO_SANITIZE})
+target_compile_options(gtest_main PRIVATE ${VUZAZO_SANITIZE})
+
+include(GoogleTest)
+file(GLOB VUZAZO_NATIVE_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/native/*_test.cpp)
+add_executable(native_tests ${VUZAZO_NATIVE_TESTS} ${VUZAZO_TEST_COMMON_SOURCES})
+target_include_directories(native_tests PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_options(native_tests PRIVATE ${VUZAZO_WARNINGS} ${VUZAZO_SANITIZE})
+target_link_libraries(native_tests PRIVATE vuzazo_core gtest_main)
+gtest_discover_tests(native_tests DISCOVERY_TIMEOUT 60)
+
+# Each tests/fuzz/NAME_fuzz.cpp is one libFuzzer target. CTest replays its seed
+# corpus (written by the target's own generator, see tests/fuzz/README.md) and any
+# saved crashers, then fuzzes it briefly.
+file(GLOB VUZAZO_FUZZERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/fuzz/*_fuzz.cpp)
+foreach(src ${VUZAZO_FUZZERS})
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(${name} ${src})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${VUZAZO_WARNINGS} ${VUZAZO_SANITIZE} -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE ${VUZAZO_SANITIZE} -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE vuzazo_core_fuzz)
+  add_test(NAME fuzz.${name}
+    COMMAND ${CMAKE_COMMAND}
+      -DFUZZER=$<TARGET_FILE:${name}>
+      -DNAME=${name}
+      -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+      -DWORK_DIR=${CMAKE_BINARY_DIR}/fuzz/${name}
+      -P ${PROJECT_SOURCE_DIR}/cmake/run_fuzzer.cmake)
+endforeach()

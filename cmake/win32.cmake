@@ -1,0 +1,53 @@
+# Win32 lane: the shipped module VUZAZO.fio, the stand-in host pieces and the Wine
+# tests, all built with mingw-w64 for i686 and run under Wine.
+
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+# The module and everything that runs beside it carry their C++ runtime inside:
+# a plain Windows has no libstdc++-6.dll, libgcc_s or libwinpthread.
+set(VUZAZO_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
+
+add_library(vuzazo_core STATIC ${VUZAZO_CORE_SOURCES})
+target_include_directories(vuzazo_core PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_options(vuzazo_core PRIVATE ${VUZAZO_WARNINGS} -fno-exceptions -fno-rtti)
+
+# DADUVUV.dll is imported by ordinal only; the import library comes from a .def
+# that names each function NONAME.
+set(DADUVUV_IMPORT_LIB ${CMAKE_BINARY_DIR}/libdaduvuv_imports.a)
+add_custom_command(OUTPUT ${DADUVUV_IMPORT_LIB}
+  COMMAND ${CMAKE_DLLTOOL} -d ${PROJECT_SOURCE_DIR}/plugin/daduvuv_imports.def -l ${DADUVUV_IMPORT_LIB}
+  DEPENDS ${PROJECT_SOURCE_DIR}/plugin/daduvuv_imports.def
+  COMMENT "Import library for DADUVUV.dll (by ordinal)")
+add_custom_target(daduvuv_imports DEPENDS ${DADUVUV_IMPORT_LIB})
+
+file(GLOB VUZAZO_MODULE_SOURCES CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/plugin/*.cpp
+  ${PROJECT_SOURCE_DIR}/ico/*.cpp
+  ${PROJECT_SOURCE_DIR}/dialogs/*.cpp)
+file(GLOB VUZAZO_RESOURCE_PARTS CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/resources/*.rc ${PROJECT_SOURCE_DIR}/resources/*.h)
+
+add_library(vuzazo_module SHARED
+  ${VUZAZO_MODULE_SOURCES}
+  ${PROJECT_SOURCE_DIR}/resources/vuzazo.rc
+  ${PROJECT_SOURCE_DIR}/plugin/exports.def)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/resources/vuzazo.rc
+  PROPERTIES OBJECT_DEPENDS "${VUZAZO_RESOURCE_PARTS}")
+set_target_properties(vuzazo_module PROPERTIES
+  PREFIX "" OUTPUT_NAME VUZAZO SUFFIX ".fio")
+target_include_directories(vuzazo_module PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_options(vuzazo_module PRIVATE ${VUZAZO_WARNINGS} -fno-exceptions -fno-rtti)
+add_dependencies(vuzazo_module daduvuv_imports)
+target_link_options(vuzazo_module PRIVATE ${VUZAZO_STATIC_RUNTIME} -Wl,--no-insert-timestamp)
+target_link_libraries(vuzazo_module PRIVATE vuzazo_core ${DADUVUV_IMPORT_LIB} gdi32 user32 kernel32)
+
+add_subdirectory(host)
+
+# GoogleTest cross-built from the Debian source package.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+add_subdirectory(tests/wine)

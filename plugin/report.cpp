@@ -1,0 +1,25 @@
+#include "plugin/report.h"
+
+#include <windows.h>
+
+#include "plugin/host_library.h"
+#include "plugin/module_state.h"
+#include "resources/resource_ids.h"
+
+void ReportError(int operation, int stage, int step, int messageId) {
+  char text[kReportTextSize];
+  text[0] = '\0';
+  // The memory messages were loaded at attach: nothing is loaded while memory is short.
+  if (messageId == IDS_NO_GLOBAL_MEMORY) {
+    lstrcpynA(text, fallbackNoGlobalMemory, kReportTextSize);
+  } else if (messageId == IDS_NO_LOCAL_MEMORY) {
+    lstrcpynA(text, fallbackNoLocalMemory, kReportTextSize);
+  } else if (LoadStringA(moduleInstance, static_cast<UINT>(messageId), text, kReportTextSize) == 0) {
+    lstrcpynA(text, fallbackStringLoadFailed, kReportTextSize);
+    operation = OP_MODULE;
+    stage = kStageStringLoad;
+    step = kStepStringLoad;
+    messageId = IDS_STRING_LOAD_FAILED;
+  }
+  hostReportError(operation, stage, step, messageId, text);
+}
