@@ -1,0 +1,66 @@
+// Icon files built byte by byte from a short recipe, for every test, fuzzer seed
+// and demo: no icon comes from elsewhere. Platform-free.
+//
+//   IconImage a = makeImage(32, 32, 16);          // 32 x 32, 16 colours, a pattern
+//   a.mask = transparentCorner(a, 4);             // some transparent pixels
+//   std::vector<uint8_t> file = buildIcon({a, makeImage(16, 16, 0)});
+//
+// Pixels and mask are given top row first, one entry per pixel; the builder stores
+// them bottom row first, packed and padded as an icon file does.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace fixtures {
+
+using Rgbq = std::array<uint8_t, 4>;  // blue, green, red, reserved
+
+struct IconImage {
+  // Directory entry.
+  uint8_t width = 0;
+  uint8_t height = 0;
+  uint8_t colorCount = 0;  // 2, 16, 8 or 0 (256 colours), or anything else for a bad entry
+  uint8_t reserved = 0;
+  uint16_t entryPlanes = 0;
+  uint16_t entryBitCount = 0;
+  // Bitmap header.
+  uint32_t biSize = 40;
+  uint16_t biBitCount = 0;  // bits per stored pixel: 1, 4, 8, or 16/24/32 for true colour
+  // Colour table as stored (its length is what is written).
+  std::vector<Rgbq> palette;
+  // One value per pixel, top row first: a colour index (or, for true colour, the
+  // low byte of every colour byte).
+  std::vector<uint8_t> pixels;
+  // One flag per pixel, top row first: 1 = transparent.
+  std::vector<uint8_t> mask;
+  // Filled by buildIcon: where the image block went.
+  uint32_t imageOffset = 0;
+
+  uint8_t pixel(unsigned x, unsigned y) const { return pixels[y * width + x]; }
+  bool transparent(unsigned x, unsigned y) const { return mask[y * width + x] != 0; }
+};
+
+// Bits per stored pixel for a colour count byte: 2 -> 1, 16 and 8 -> 4, 0 -> 8.
+uint16_t bitsForColorCount(uint8_t colorCount);
+
+// A w x h image with the given colour count byte: a diagonal pattern of every
+// index the depth allows, an opaque mask, and a colour table of distinct colours
+// with no white entry.
+IconImage makeImage(unsigned w, unsigned h, uint8_t colorCount);
+
+// A colour table of n distinct colours, none of them white.
+std::vector<Rgbq> distinctPalette(unsigned n);
+
+// Row sizes as stored: bits per pixel rounded up to whole 32-bit words.
+uint32_t storedRowSize(unsigned width, unsigned bits);
+
+// The complete file: header, directory, then each image block in order. Sets each
+// image's imageOffset.
+std::vector<uint8_t> buildIcon(std::vector<IconImage>& images);
+std::vector<uint8_t> buildIcon(const std::vector<IconImage>& images);
+
+// Just the image block (bitmap header, colour table, colour bitmap, mask).
+std::vector<uint8_t> buildImageBlock(const IconImage& image);
+
+}  // namespace fixtures
