@@ -61,8 +61,9 @@ void storeResolution(uint8_t* record) {
 // index; null when memory, the read or CreatePalette fails. Both working blocks
 // are released whatever happens.
 HPALETTE paletteFromColourTable(HFILE file, const InspectionPlan& plan, uint8_t* whiteIndex) {
-  const uint32_t n = plan.tableEntries;
-  const uint32_t tableBytes = n * kRgbQuadSize;  // n is 16 or 256
+  const uint32_t n = plan.tableEntries;  // 16 or 256
+  uint32_t tableBytes = 0;
+  if (!checkedMul(n, kRgbQuadSize, &tableBytes)) return nullptr;
   GlobalBlock raw(kMovableZeroed, tableBytes + 4);
   if (!raw) return nullptr;
   BlockLock rawBytes(raw.get());
