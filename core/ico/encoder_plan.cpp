@@ -114,11 +114,6 @@ uint32_t sourceColumn(uint32_t x, uint32_t width) {
   return static_cast<uint32_t>(static_cast<uint64_t>(x) * width / kIconSide);
 }
 
-uint64_t hostRowBytes(const EncoderFormat& f, uint32_t width) {
-  if (f.bitsPerPixel == 1) return (static_cast<uint64_t>(width) + 7) / 8;
-  return width;
-}
-
 void sampleIconRow(const EncoderFormat& f, const uint8_t* row, uint32_t width, uint8_t* pixels) {
   std::memset(pixels, 0, kIconSide);
   if (row == nullptr) return;

@@ -85,13 +85,11 @@ IconRowSource iconRowSource(uint32_t fileRow, uint32_t height);
 // columns from W on are index 0. Computed in 64 bits.
 uint32_t sourceColumn(uint32_t x, uint32_t width);
 
-// Bytes a host row of `width` pixels occupies in the host's form: one byte a pixel
-// for 16 colours, one bit a pixel (most significant first) for black and white.
-uint64_t hostRowBytes(const EncoderFormat& f, uint32_t width);
-
-// The 32 icon pixels of one icon row, sampled from a host row of `width` pixels
-// (nullptr when the row has no source: all 0). Only the pixels of the sampled
-// columns below `width` are read. pixels receives kIconSide values.
+// The 32 icon pixels of one icon row, sampled from a host row of `width` pixels in
+// the host's form: one byte a pixel for 16 colours, one bit a pixel (most
+// significant first) for black and white; nullptr when the row has no source (all
+// 0). Only the pixels of the sampled columns below `width` are read. pixels
+// receives kIconSide values.
 void sampleIconRow(const EncoderFormat& f, const uint8_t* row, uint32_t width, uint8_t* pixels);
 
 // Packs 32 pixels into f.rowBytes bytes: two pixels a byte, left pixel in the high

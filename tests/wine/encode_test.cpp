@@ -33,7 +33,7 @@ void put32(uint8_t* b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[i] = uint8_t(v >> (8 * i));
 }
 
-struct RecordSpec {
+struct RecordRecipe {
   SIZE_T size = kRecordSize;
   uint32_t tag = 26;
   int32_t dataType = kSixteen;
@@ -44,15 +44,15 @@ struct RecordSpec {
 
 // The host's record: every byte a pattern, so that a byte the module must leave
 // alone shows whether it did; then the fields the encoder reads.
-HGLOBAL makeRecord(const RecordSpec& spec) {
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, spec.size);
+HGLOBAL makeRecord(const RecordRecipe& recipe) {
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, recipe.size);
   auto* b = static_cast<uint8_t*>(GlobalLock(h));
-  for (SIZE_T i = 0; i < spec.size; ++i) b[i] = uint8_t(i * 13 + 7);
-  put32(b + kWidth, spec.width);
-  put32(b + kHeight, spec.height);
-  put32(b + kDataType, uint32_t(spec.dataType));
-  put32(b + kPalette, uint32_t(reinterpret_cast<uintptr_t>(spec.palette)));
-  if (spec.size >= kTag + 4) put32(b + kTag, spec.tag);
+  for (SIZE_T i = 0; i < recipe.size; ++i) b[i] = uint8_t(i * 13 + 7);
+  put32(b + kWidth, recipe.width);
+  put32(b + kHeight, recipe.height);
+  put32(b + kDataType, uint32_t(recipe.dataType));
+  put32(b + kPalette, uint32_t(reinterpret_cast<uintptr_t>(recipe.palette)));
+  if (recipe.size >= kTag + 4) put32(b + kTag, recipe.tag);
   GlobalUnlock(h);
   return h;
 }
@@ -632,13 +632,13 @@ TEST_F(EncodeTest, EveryFailureIsReportedOnceAndLeavesNothingBehind) {
   for (const Case& c : cases) {
     const bool bw = c.type == kBlackWhite;
     HPALETTE palette = makePalette(distinctEntries(16));
-    const RecordSpec spec{c.tag == 26 ? kRecordSize : 700, c.tag, c.type, 32, 32, palette};
+    const RecordRecipe recipe{c.tag == 26 ? kRecordSize : 700, c.tag, c.type, 32, 32, palette};
 
     // The file the same save writes when nothing fails.
     std::vector<uint8_t> whole;
     {
       RowSource source(32, 32, c.type, bw ? patternBw : pattern16);
-      HGLOBAL record = makeRecord(spec);
+      HGLOBAL record = makeRecord(recipe);
       whole = save(record, source).file;
       GlobalFree(record);
     }
@@ -647,7 +647,7 @@ TEST_F(EncodeTest, EveryFailureIsReportedOnceAndLeavesNothingBehind) {
     spy.clearReports();
     spy.clearFaults();
     RowSource source(32, 32, c.type, bw ? patternBw : pattern16);
-    HGLOBAL record = makeRecord(spec);
+    HGLOBAL record = makeRecord(recipe);
     const std::vector<uint8_t> before = recordBytes(record);
     spy.failNth(c.fn, c.nth);
     Saved s = save(record, source);

@@ -21,7 +21,9 @@ constexpr SIZE_T kRecordSize = 762;
 constexpr size_t kWidth = 592, kHeight = 596, kDataType = 608, kPalette = 612, kTag = 684, kPaletteOffset = 736,
                  kPixelOffset = 740;
 
-uint32_t u32(const uint8_t* b) { return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24; }
+uint32_t u32(const uint8_t* b) {
+  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
 void put32(uint8_t* b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[i] = uint8_t(v >> (8 * i));
 }
