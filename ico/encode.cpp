@@ -10,6 +10,7 @@
 #include "core/common/bytes.h"
 #include "core/ico/encoder_plan.h"
 #include "plugin/exports.h"
+#include "plugin/global_block.h"
 #include "plugin/image_file_info.h"
 #include "plugin/report.h"
 #include "resources/resource_ids.h"
@@ -55,48 +56,7 @@ constexpr SIZE_T kRowBufferSize = 160;
 constexpr size_t kPackedRowAt = kIconSide;
 static_assert(kPackedRowAt + 16 <= kRowBufferSize && kIconMaskBytes <= kRowBufferSize, "row buffer too small");
 
-// A global block of the encoder's own, freed on every way out.
-class OwnedBlock {
- public:
-  explicit OwnedBlock(SIZE_T size) : handle_(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size)) {}
-  ~OwnedBlock() {
-    if (handle_) GlobalFree(handle_);
-  }
-  OwnedBlock(const OwnedBlock&) = delete;
-  OwnedBlock& operator=(const OwnedBlock&) = delete;
-  HGLOBAL get() const { return handle_; }
-
- private:
-  HGLOBAL handle_;
-};
-
-// A lock on a global block, undone on every way out; declared after the block it
-// locks, so that it is undone before the block is freed.
-class BlockLock {
- public:
-  BlockLock() = default;
-  explicit BlockLock(HGLOBAL block) { lock(block); }
-  ~BlockLock() { unlock(); }
-  BlockLock(const BlockLock&) = delete;
-  BlockLock& operator=(const BlockLock&) = delete;
-
-  uint8_t* lock(HGLOBAL block) {
-    unlock();
-    bytes_ = static_cast<uint8_t*>(GlobalLock(block));
-    if (bytes_) handle_ = block;
-    return bytes_;
-  }
-  void unlock() {
-    if (bytes_) GlobalUnlock(handle_);
-    bytes_ = nullptr;
-    handle_ = nullptr;
-  }
-  uint8_t* bytes() const { return bytes_; }
-
- private:
-  HGLOBAL handle_ = nullptr;
-  uint8_t* bytes_ = nullptr;
-};
+constexpr UINT kMovableZeroed = GMEM_MOVEABLE | GMEM_ZEROINIT;
 
 bool writeAll(HFILE file, const uint8_t* bytes, UINT count) {
   return _lwrite(file, reinterpret_cast<LPCCH>(bytes), count) == count;
@@ -109,8 +69,8 @@ bool seekTo(HFILE file, uint32_t offset) {
 // The colour table: from the host's palette when it has one, else the default of
 // the depth; written in one piece at its offset.
 bool writePalette(HFILE file, const EncoderFormat& format, HPALETTE palette) {
-  OwnedBlock table(paletteBytes(format) + 2);
-  OwnedBlock entries(format.colours * kPaletteEntrySize + 16);
+  GlobalBlock table(kMovableZeroed, paletteBytes(format) + 2);
+  GlobalBlock entries(kMovableZeroed, format.colours * kPaletteEntrySize + 16);
   if (!table.get() || !entries.get()) return false;
   BlockLock tableLock(table.get());
   BlockLock entriesLock(entries.get());
@@ -182,7 +142,7 @@ LONG WINAPI qvIcoFileWrite(HFILE file, HGLOBAL record, LONG context, RowGetProc 
   if (!writePalette(file, format, palette)) return fail(kPaletteNotWritten);
 
   // 5. The rows, bottom row of the icon first.
-  OwnedBlock rowBlock(kRowBufferSize);
+  GlobalBlock rowBlock(kMovableZeroed, kRowBufferSize);
   if (!rowBlock.get()) return fail(kRowBufferNotAllocated);
   BlockLock rowLock(rowBlock.get());
   uint8_t* buffer = rowLock.bytes();

@@ -34,20 +34,28 @@ class GlobalBlock {
 
 class BlockLock {
  public:
-  explicit BlockLock(HGLOBAL block)
-      : block_(block), bytes_(block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr) {}
+  BlockLock() = default;
+  explicit BlockLock(HGLOBAL block) { lock(block); }
   ~BlockLock() { unlock(); }
   BlockLock(const BlockLock&) = delete;
   BlockLock& operator=(const BlockLock&) = delete;
 
+  // Locks a block (undoing any lock this guard held); null when that fails.
+  uint8_t* lock(HGLOBAL block) {
+    unlock();
+    bytes_ = block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
+    block_ = bytes_ ? block : nullptr;
+    return bytes_;
+  }
   uint8_t* bytes() const { return bytes_; }
   explicit operator bool() const { return bytes_ != nullptr; }
   void unlock() {
     if (bytes_) GlobalUnlock(block_);
     bytes_ = nullptr;
+    block_ = nullptr;
   }
 
  private:
-  HGLOBAL block_;
-  uint8_t* bytes_;
+  HGLOBAL block_ = nullptr;
+  uint8_t* bytes_ = nullptr;
 };
