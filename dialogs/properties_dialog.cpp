@@ -59,7 +59,7 @@ void setNumber(HWND dialog, int control, UINT templateId, int value) {
 // The digits of a size grouped with the user's thousands separator: only the
 // first character of the setting is used, and an empty one groups nothing.
 void formatThousands(uint32_t value, char* text, size_t size) {
-  char separator[2];
+  char separator[2] = {',', '\0'};
   GetProfileStringA("intl", "sThousand", ",", separator, sizeof separator);
   vuzazo::FormatThousands(value, separator[0], text, size);
 }
