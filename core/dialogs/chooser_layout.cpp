@@ -80,12 +80,17 @@ ChooserRect iconRectInRow(const RowLayout& row, const IconRects& icons, int32_t 
           narrow(int64_t{r.bottom} + row.originY)};
 }
 
-int32_t hitTestRow(const RowLayout& row, const IconRects& icons, int32_t x, int32_t y) {
+RowLayout rowWithinIcons(RowLayout row, int32_t count) {
+  row.firstVisible = count > 0 ? clampIndex(row.firstVisible, count) : 0;
+  if (row.lastVisible > count - 1) row.lastVisible = count - 1;
+  return row;
+}
+
+int32_t hitTestRow(const RowLayout& stored, const IconRects& icons, int32_t x, int32_t y) {
   if (icons.count <= 0 || icons.bytes == nullptr) return -1;
-  const int32_t first = row.firstVisible < 0 ? 0 : row.firstVisible;
-  const int32_t last = row.lastVisible > icons.count - 1 ? icons.count - 1 : row.lastVisible;
+  const RowLayout row = rowWithinIcons(stored, icons.count);
   int64_t left = row.originX;
-  for (int32_t i = first; i <= last; ++i) {
+  for (int32_t i = row.firstVisible; i <= row.lastVisible; ++i) {
     const ChooserRect r = icons.at(i);
     const int64_t l = left + r.left;
     const int64_t rt = left + r.right;

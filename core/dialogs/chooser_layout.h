@@ -52,6 +52,11 @@ int32_t iconLeftInRow(const RowLayout& row, const IconRects& icons, int32_t inde
 // Rectangle of icon index moved to its place in the row.
 ChooserRect iconRectInRow(const RowLayout& row, const IconRects& icons, int32_t index, RowStep step);
 
+// The row as the host's record holds it, kept within the icons: firstVisible in
+// 0..count-1 and lastVisible at most count-1. The record is the host's memory, and
+// a click may come before the first paint has laid the row out.
+RowLayout rowWithinIcons(RowLayout row, int32_t count);
+
 // The icon of the row whose moved rectangle holds (x, y), left and top inclusive,
 // right and bottom exclusive; -1 for none. Only icons that both the row and the
 // host's array hold are searched, whatever the record says.
