@@ -40,15 +40,13 @@ struct Chooser {
   std::string fileName;
   HostChooserRecord record;
 
-  Chooser(std::vector<IconImage> imgs, int32_t selected) : Chooser(built(imgs), imgs, selected) {}
+  Chooser(const std::vector<IconImage>& imgs, int32_t selected) : Chooser(fixtures::buildIcon(imgs), imgs, selected) {}
   Chooser(const std::vector<uint8_t>& bytes, std::vector<IconImage> imgs, int32_t selected)
       : images(std::move(imgs)), icon(bytes), file(icon.openRead()), fileName(icon.path()) {
     for (const IconImage& image : images) rects.push_back({0, 0, image.width, image.height});
     record.state = {file.get(), static_cast<int32_t>(rects.size()), selected, 111, 222, 333, 444, 555, 666,
                     rects.data(), fileName.c_str(), profile.path().c_str()};
   }
-
-  static std::vector<uint8_t> built(std::vector<IconImage>& images) { return fixtures::buildIcon(images); }
 
   IconChooserState& state() { return record.state; }
   const IconChooserState& state() const { return record.state; }
@@ -917,11 +915,12 @@ IconImage shape(unsigned size, uint8_t colorCount, int kind) {
                           {128, 128, 128, 0}, {0, 0, 255, 0},   {0, 255, 0, 0},   {0, 255, 255, 0},
                           {255, 0, 0, 0},   {255, 0, 255, 0},   {255, 255, 0, 0}, {255, 255, 255, 0}};
     i.palette.assign(vga, vga + 16);
-  } else if (colours == 256) {  // a warm ramp
-    for (unsigned k = 0; k < 256; ++k)
+  } else if (colours == 256) {  // a warm ramp, and white last, as drawing programs leave it
+    for (unsigned k = 0; k < 255; ++k)
       i.palette[k] = {static_cast<uint8_t>(k / 4), static_cast<uint8_t>(k / 2 + 40), static_cast<uint8_t>(255 - k / 6), 0};
+    i.palette[255] = {255, 255, 255, 0};
   } else {
-    i.palette = {{40, 30, 20, 0}, {60, 200, 250, 0}};
+    i.palette = {{0, 0, 0, 0}, {255, 255, 255, 0}};
   }
   const int c = static_cast<int>(size) / 2;
   for (unsigned y = 0; y < size; ++y)
@@ -932,7 +931,7 @@ IconImage shape(unsigned size, uint8_t colorCount, int kind) {
       switch (kind) {
         case 0:  // a disc, shaded from its centre
           inside = dx * dx + dy * dy < c * c;
-          index = colours == 256 ? std::min(255u, static_cast<unsigned>((dx * dx + dy * dy) * 255 / (c * c + 1)))
+          index = colours == 256 ? std::min(254u, static_cast<unsigned>((dx * dx + dy * dy) * 255 / (c * c + 1)))
                                  : 9 + (dx * dx + dy * dy) * 5 / (c * c + 1);
           break;
         case 1:  // a diamond
