@@ -309,3 +309,18 @@ int PlatformSpy::outstandingLocks() const {
   for (const auto& entry : locks_) total += entry.second;
   return total;
 }
+
+std::string PlatformSpy::leftovers() const {
+  std::string out;
+  auto add = [&out](size_t n, const char* what) {
+    if (n == 0) return;
+    if (!out.empty()) out += ", ";
+    out += std::to_string(n) + " " + what;
+  };
+  add(liveBlocks_.size(), "global block(s)");
+  const int locks = outstandingLocks();
+  add(locks > 0 ? size_t(locks) : 0, "lock(s)");
+  if (locks < 0) out += (out.empty() ? "" : ", ") + std::to_string(-locks) + " unlock(s) too many";
+  add(liveGdiObjects_.size(), "palette(s) or pen(s)");
+  return out;
+}

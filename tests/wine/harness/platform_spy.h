@@ -89,6 +89,8 @@ class PlatformSpy {
   // Palettes and pens the module created (or got from hostCreatePalette) and did
   // not delete.
   const std::set<HGDIOBJ>& liveGdiObjects() const { return liveGdiObjects_; }
+  // What of the above is left, in words ("2 blocks, 1 lock"); empty when nothing is.
+  std::string leftovers() const;
 
   // The host takes a block (and optionally a palette) the module handed over: they
   // leave the books, and the test frees them itself.

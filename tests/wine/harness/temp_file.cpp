@@ -9,6 +9,10 @@ TempFile::TempFile(const std::vector<uint8_t>& bytes, const char* suffix) {
   GetTempPathA(MAX_PATH, folder);
   path_ = std::string(folder) + "vuzazo-" + std::to_string(GetCurrentProcessId()) + "-" +
           std::to_string(++counter) + suffix;
+  rewrite(bytes);
+}
+
+void TempFile::rewrite(const std::vector<uint8_t>& bytes) const {
   std::ofstream out(path_, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }

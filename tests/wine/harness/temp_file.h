@@ -15,6 +15,9 @@ class TempFile {
   TempFile& operator=(const TempFile&) = delete;
 
   const std::string& path() const { return path_; }
+  // Replaces the file's contents, keeping its name: a run over many files needs
+  // only one.
+  void rewrite(const std::vector<uint8_t>& bytes) const;
   // Opened for reading (or created empty for writing); closed with _lclose by the
   // caller or by HostFile below.
   HFILE openRead() const;

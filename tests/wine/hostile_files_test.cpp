@@ -1,0 +1,282 @@
+// Thousands of hostile icon files through the shipped module, each met as the
+// host meets a file: inspected; when inspection takes it, decoded into the host's
+// rows; and drawn by the icon chooser from the open file. After each file: the
+// module is still running, every failure result came with exactly one report of
+// its family, with a matching step, id and text, no global block, lock, palette or
+// pen of the module's is left, and the host's record is unlocked.
+//
+// The files are variants of valid ones made by the icon builder (see
+// tests/common/icon_mutator.h), each a function of the seed and its index:
+//   VUZAZO_MUTATIONS=N       how many files (3000 by default)
+//   VUZAZO_MUTATION_SEED=S   the run's seed (fixed by default, so CTest runs the same files)
+//   VUZAZO_MUTATION_ONLY=I   only file I of the run, to replay a failure
+// A file that fails a check is kept beside the test program as
+// mutation-SEED-INDEX.ico.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "resources/resource_ids.h"
+#include "tests/common/icon_builder.h"
+#include "tests/common/icon_mutator.h"
+#include "tests/wine/harness/chooser_host.h"
+#include "tests/wine/harness/host_record.h"
+#include "tests/wine/harness/message_texts.h"
+#include "tests/wine/harness/module.h"
+#include "tests/wine/harness/platform_spy.h"
+#include "tests/wine/harness/row_sink.h"
+#include "tests/wine/harness/temp_file.h"
+
+using fixtures::IconImage;
+using fixtures::buildIcon;
+using fixtures::makeImage;
+
+namespace {
+
+constexpr size_t kWidth = 592, kHeight = 596, kDataType = 608, kPalette = 612;
+const HGLOBAL kMinusOne = reinterpret_cast<HGLOBAL>(static_cast<LONG_PTR>(-1));
+
+// The chooser shows at most this many icons of a file; more only repeats the work.
+constexpr int kChooserIcons = 8;
+
+uint64_t envNumber(const char* name, uint64_t fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::strtoull(v, nullptr, 0) : fallback;
+}
+
+IconImage masked(IconImage image, unsigned every, int white = -1) {
+  for (size_t i = 0; i < image.mask.size(); i += every) image.mask[i] = 1;
+  if (white >= 0) image.palette[white] = {255, 255, 255, 0};
+  return image;
+}
+
+// Valid files of every depth and shape the module reads, to start from.
+std::vector<std::vector<uint8_t>> baseFiles() {
+  IconImage trueColour = makeImage(8, 8, 0);
+  trueColour.entryBitCount = 32;
+  trueColour.biBitCount = 32;
+  IconImage disagree = makeImage(12, 9, 16);
+  disagree.biBitCount = 8;
+  return {
+      buildIcon({masked(makeImage(32, 32, 16), 7, 5)}),
+      buildIcon({masked(makeImage(30, 5, 0), 3, 200)}),
+      buildIcon({masked(makeImage(17, 3, 2), 2)}),
+      buildIcon({masked(makeImage(16, 16, 8), 4)}),
+      buildIcon({makeImage(16, 16, 0), masked(makeImage(32, 32, 16), 5), makeImage(48, 48, 2)}),
+      buildIcon({trueColour, masked(makeImage(5, 4, 16), 3, 15)}),
+      buildIcon({makeImage(1, 1, 16)}),
+      buildIcon({disagree}),
+  };
+}
+
+// Bytes of each row the module hands over, as far as the host may copy them.
+size_t rowBytes(int32_t dataType, uint32_t width) {
+  if (dataType == 4) return fixtures::storedRowSize(width, 8);
+  if (dataType == 8) return 2 * size_t(fixtures::storedRowSize(width, 4));
+  return fixtures::storedRowSize(width, 1);
+}
+
+bool inspectionStepHasNoMemoryResult(int step) { return step == 6 || step == 9 || step == 10; }
+
+int inspectionMessage(int step) {
+  return step == 6 ? 7015 : step == 7 ? 7023 : step >= 9 ? 7025 : 7020;
+}
+
+struct Tally {
+  uint64_t files = 0;
+  uint64_t opened = 0;
+  uint64_t decoded = 0;
+  uint64_t rows = 0;
+  uint64_t drawn = 0;  // icons the chooser drew with SetDIBitsToDevice
+  std::map<int, uint64_t> inspectSteps;
+  std::map<int, uint64_t> decodeSteps;
+};
+
+// Where a crash happened, for the unhandled-exception note.
+uint64_t crashSeed = 0, crashIndex = 0;
+const char* crashRecipe = "";
+
+LONG WINAPI noteCrash(EXCEPTION_POINTERS* e) {
+  std::fprintf(stderr, "hostile_files: exception %08lx in mutation %llu of seed %llu (%s); replay with "
+               "VUZAZO_MUTATION_SEED=%llu VUZAZO_MUTATION_ONLY=%llu\n",
+               e->ExceptionRecord->ExceptionCode, (unsigned long long)crashIndex, (unsigned long long)crashSeed,
+               crashRecipe, (unsigned long long)crashSeed, (unsigned long long)crashIndex);
+  std::fflush(stderr);
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+class HostileFiles : public ::testing::Test {
+ protected:
+  const VuzazoModule& module = VuzazoModule::shipped();
+  PlatformSpy spy{module.handle};
+  HostChooserRecord chooser;
+  RECT rects[kChooserIcons] = {};
+  HWND dialog = nullptr;
+  Tally tally;
+
+  void SetUp() override {
+    chooser.state.iconCount = 1;
+    chooser.state.iconRects = rects;
+    chooser.state.fileName = "hostile.ico";
+    chooser.state.profileName = "";
+    // The chooser of the host, made once from the module's template and
+    // procedure and kept for the whole run: each file is drawn by a paint.
+    dialog = CreateDialogParamA(module.handle, MAKEINTRESOURCEA(IDD_ICON_CHOOSER), nullptr,
+                                reinterpret_cast<DLGPROC>(module.ViewIconProc),
+                                reinterpret_cast<LPARAM>(&chooser.state));
+    ASSERT_NE(dialog, nullptr);
+    spy.clearLog();
+  }
+  void TearDown() override {
+    if (dialog) DestroyWindow(dialog);
+  }
+
+  // Everything of the module's is released. Empty when so; else what is left.
+  std::string left() const { return spy.leftovers(); }
+
+  // One file, start to end. Returns an empty string when every check held.
+  std::string runFile(const std::vector<uint8_t>& bytes, const TempFile& temp) {
+    temp.rewrite(bytes);
+    HostFile file(temp.openRead());
+    if (file.get() == HFILE_ERROR) return "the file did not open";
+    spy.clearLog();
+    spy.clearReports();
+    ++tally.files;
+
+    // Inspection.
+    HGLOBAL handle = module.qvIcoGetFileData(file.get(), 0, 0, 0);
+    if (handle == nullptr || handle == kMinusOne) {
+      if (spy.reports().size() != 1) return "inspection failed with " + std::to_string(spy.reports().size()) + " reports";
+      const Report& r = spy.reports()[0];
+      if (r.operation != 731 || r.stage != 1) return "inspection reported " + std::to_string(r.operation) + "/" +
+                                                      std::to_string(r.stage);
+      if ((handle == kMinusOne) != inspectionStepHasNoMemoryResult(r.step))
+        return "inspection result does not fit step " + std::to_string(r.step);
+      if (r.messageId != inspectionMessage(r.step) || r.text != messageText(r.messageId))
+        return "inspection step " + std::to_string(r.step) + " with message " + std::to_string(r.messageId) + " \"" +
+               r.text + "\"";
+      ++tally.inspectSteps[r.step];
+      if (!left().empty()) return "failed inspection left " + left();
+    } else {
+      if (!spy.reports().empty()) return "an opened file was reported";
+      if (GlobalFlags(handle) & GMEM_LOCKCOUNT) return "inspection left the record locked";
+      HostRecord record(handle, &spy);
+      if (!left().empty()) return "inspection left " + left();
+      ++tally.opened;
+      const std::string decoded = decode(file.get(), record);
+      if (!decoded.empty()) return decoded;
+    }
+
+    return draw(file.get(), bytes);
+  }
+
+  std::string decode(HFILE file, HostRecord& record) {
+    spy.clearLog();
+    const uint32_t height = record.u32(kHeight);
+    const HPALETTE palette = record.palette();
+    RowSink sink(rowBytes(int32_t(record.u32(kDataType)), record.u32(kWidth)));
+    const LONG result = module.qvIcoFileRead(file, 0, record.handle(), sink.context(), RowSink::proc(), 0);
+    if (record.lockCount() != 0) return "decoding left the record locked";
+    if (!left().empty()) return "decoding left " + left();
+    tally.rows += sink.calls().size();
+    if (result == 1) {
+      if (!spy.reports().empty()) return "a decoded file was reported";
+      if (sink.calls().size() != height) return "decoding delivered " + std::to_string(sink.calls().size()) + " rows";
+      ++tally.decoded;
+      return "";
+    }
+    if (result != 0) return "decoding returned " + std::to_string(result);
+    if (spy.reports().size() != 1) return "decoding failed with " + std::to_string(spy.reports().size()) + " reports";
+    const Report& r = spy.reports()[0];
+    if (r.operation != 732 || r.stage != 2 || (r.step != 3 && r.step != 4) || r.messageId != 7021 ||
+        r.text != messageText(7021))
+      return "decoding reported " + std::to_string(r.operation) + "/" + std::to_string(r.stage) + "/" +
+             std::to_string(r.step) + "/" + std::to_string(r.messageId);
+    if (r.step == 3 && !sink.calls().empty()) return "rows delivered before the mask was read";
+    if (record.u32(kPalette) != 0 || GetObjectType(palette) != 0) return "a failed decoding kept its palette";
+    ++tally.decodeSteps[r.step];
+    return "";
+  }
+
+  // The chooser draws the file's first icons, as many as the directory claims
+  // (at most kChooserIcons), each rectangle the size its entry gives.
+  std::string draw(HFILE file, const std::vector<uint8_t>& bytes) {
+    spy.clearLog();
+    spy.clearReports();
+    const int claimed = bytes.size() >= 6 ? bytes[4] | bytes[5] << 8 : 0;
+    const int n = claimed < 1 ? 1 : claimed > kChooserIcons ? kChooserIcons : claimed;
+    for (int i = 0; i < n; ++i) {
+      const size_t at = 6 + 16 * size_t(i);
+      rects[i] = {0, 0, at < bytes.size() ? bytes[at] : 0, at + 1 < bytes.size() ? bytes[at + 1] : 0};
+    }
+    IconChooserState& s = chooser.state;
+    s.file = file;
+    s.iconCount = n;
+    s.selectedIndex = s.firstVisible = s.currentIndex = 0;
+    const RECT box = iconsBoxRect(dialog);
+    InvalidateRect(dialog, &box, FALSE);
+    UpdateWindow(dialog);
+    tally.drawn += spy.calls(Fn::SetDIBitsToDevice) - drawnBefore;
+    drawnBefore = spy.calls(Fn::SetDIBitsToDevice);
+    if (!spy.reports().empty()) return "the chooser reported";
+    if (!left().empty()) return "drawing left " + left();
+    return "";
+  }
+
+  int drawnBefore = 0;
+};
+
+TEST_F(HostileFiles, NoFileCrashesLeaksOrFailsWithoutItsOneReport) {
+  const uint64_t seed = envNumber("VUZAZO_MUTATION_SEED", 0x1C0F11E5);
+  const uint64_t count = envNumber("VUZAZO_MUTATIONS", 3000);
+  const char* only = std::getenv("VUZAZO_MUTATION_ONLY");
+  const uint64_t first = only ? std::strtoull(only, nullptr, 0) : 0;
+  const uint64_t end = only ? first + 1 : count;
+  const std::vector<std::vector<uint8_t>> bases = baseFiles();
+  TempFile temp;
+  crashSeed = seed;
+  LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(noteCrash);
+  const DWORD start = GetTickCount();
+  int failures = 0;
+  for (uint64_t i = first; i < end && failures < 10; ++i) {
+    const fixtures::MutatedIcon m = fixtures::mutateIcon(bases[i % bases.size()], seed, i);
+    crashIndex = i;
+    crashRecipe = m.recipe.c_str();
+    const std::string problem = runFile(m.bytes, temp);
+    if (problem.empty()) continue;
+    ++failures;
+    const std::string kept = programFolder() + "mutation-" + std::to_string(seed) + "-" + std::to_string(i) + ".ico";
+    std::ofstream(kept, std::ios::binary).write(reinterpret_cast<const char*>(m.bytes.data()), m.bytes.size());
+    ADD_FAILURE() << "mutation " << i << " of base " << i % bases.size() << " (" << m.recipe << "): " << problem
+                  << "; kept as " << kept;
+  }
+  SetUnhandledExceptionFilter(previous);
+  crashRecipe = "";
+
+  std::string steps;
+  for (const auto& s : tally.inspectSteps) steps += " " + std::to_string(s.first) + ":" + std::to_string(s.second);
+  std::string decodeSteps;
+  for (const auto& s : tally.decodeSteps) decodeSteps += " " + std::to_string(s.first) + ":" + std::to_string(s.second);
+  std::printf("hostile_files: seed %llu, %llu files in %lu ms: %llu opened, %llu decoded whole (%llu rows), "
+              "%llu icons drawn; inspection failures by step:%s; decoding failures by step:%s\n",
+              (unsigned long long)seed, (unsigned long long)tally.files, GetTickCount() - start,
+              (unsigned long long)tally.opened, (unsigned long long)tally.decoded, (unsigned long long)tally.rows,
+              (unsigned long long)tally.drawn, steps.c_str(), decodeSteps.c_str());
+  EXPECT_EQ(tally.files, end - first);
+  // A run that never opens, decodes or draws anything proves little: the
+  // mutations must leave enough files whole for every stage to be reached.
+  if (!only) {
+    EXPECT_GT(tally.opened, 0u);
+    EXPECT_GT(tally.decoded, 0u);
+    EXPECT_GT(tally.drawn, 0u);
+    EXPECT_GT(tally.decodeSteps.size(), 0u);
+  }
+}
+
+}  // namespace
