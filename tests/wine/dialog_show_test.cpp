@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/wine/harness/dialog_driver.h"
+#include "tests/wine/harness/fake_dialog.h"
 #include "tests/wine/harness/file_info_record.h"
-#include "tests/wine/harness/import_patch.h"
 #include "tests/wine/harness/module.h"
 #include "tests/wine/harness/platform_spy.h"
 
@@ -43,45 +42,12 @@ std::vector<ShowExport> showExports() {
   };
 }
 
-// What the module hands to DialogBoxParamA, seen by a stand-in for it.
-struct DialogCall {
-  UINT_PTR templateId;
-  HWND owner;
-  void* procedure;
-  DWORD block[6];     // the parameter block's six fields at the time of the call
-  size_t liveBlocks;  // global blocks the module holds at that moment
-};
-
-std::function<INT_PTR(const DialogCall&)> fakeBody;
-std::vector<DialogCall> fakeCalls;
-PlatformSpy* activeSpy = nullptr;
-
-INT_PTR WINAPI fakeDialogBoxParamA(HINSTANCE, LPCSTR name, HWND owner, DLGPROC procedure, LPARAM param) {
-  DialogCall call{reinterpret_cast<UINT_PTR>(name), owner, reinterpret_cast<void*>(procedure), {}, 0};
-  std::memcpy(call.block, reinterpret_cast<const void*>(param), sizeof call.block);
-  call.liveBlocks = activeSpy ? activeSpy->liveBlocks().size() : 0;
-  fakeCalls.push_back(call);
-  return fakeBody ? fakeBody(call) : 1;
-}
-
-// Puts the stand-in over the spy's own entry for DialogBoxParamA: no dialog is
-// shown, and `body` gives the dialog call's result.
-class FakeDialog {
+// The dialog call as the module makes it, through the harness's stand-in.
+class FakeDialog : public ::FakeDialog {
  public:
-  FakeDialog(PlatformSpy& spy, std::function<INT_PTR(const DialogCall&)> body)
-      : patch_(module().handle, "USER32.dll", "DialogBoxParamA", reinterpret_cast<const void*>(&fakeDialogBoxParamA)) {
-    activeSpy = &spy;
-    fakeBody = std::move(body);
-    fakeCalls.clear();
-  }
-  ~FakeDialog() {
-    fakeBody = nullptr;
-    activeSpy = nullptr;
-  }
-
- private:
-  ImportPatch patch_;
+  FakeDialog(PlatformSpy& spy, Body body) : ::FakeDialog(module().handle, spy, std::move(body)) {}
 };
+const std::vector<DialogCall>& fakeCalls = ::FakeDialog::calls();
 
 void expectReport(const Report& r, int operation, int stage, int step, int id, const char* text) {
   EXPECT_EQ(r.operation, operation);

@@ -1,0 +1,334 @@
+// Every report the module makes, one row per point of failure, each brought
+// about in the shipped module: by a file where a file can cause it, otherwise by
+// failing a platform call through the import patching, or by calling an export
+// or dialog procedure as a careless host might. For each way of reaching a row:
+// exactly one report with the row's operation, stage, step, message id and text,
+// the export's failure result, nothing of the module's left (global blocks,
+// locks, palettes, pens), and every block of the host's unlocked.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/common/icon_builder.h"
+#include "tests/wine/harness/fake_dialog.h"
+#include "tests/wine/harness/file_info_record.h"
+#include "tests/wine/harness/host_record.h"
+#include "tests/wine/harness/message_texts.h"
+#include "tests/wine/harness/module.h"
+#include "tests/wine/harness/platform_spy.h"
+#include "tests/wine/harness/row_source.h"
+#include "tests/wine/harness/temp_file.h"
+
+using fixtures::buildIcon;
+using fixtures::makeImage;
+
+namespace {
+
+const VuzazoModule& module() { return VuzazoModule::shipped(); }
+
+constexpr LONG_PTR kMinusOne = -1;
+constexpr size_t kTag = 684, kDataType = 608, kWidth = 592, kHeight = 596;
+constexpr size_t kImage = 22;  // the one image's block, after the header and one entry
+
+// What one way of reaching a row has to work with, and the host's own blocks it
+// passed in (checked unlocked afterwards).
+struct Attempt {
+  PlatformSpy& spy;
+  std::vector<HGLOBAL> hostBlocks;
+};
+
+using Trigger = std::function<LONG_PTR(Attempt&)>;
+
+struct Way {
+  const char* how;
+  Trigger trigger;
+};
+
+struct Row {
+  int operation, stage, step, messageId;
+  const char* failure;
+  LONG_PTR result;        // the export's result after the report
+  std::vector<Way> ways;  // empty: not reachable in the module
+  const char* unreachable = nullptr;
+};
+
+// --- files ----------------------------------------------------------------
+
+std::vector<uint8_t> sixteen() { return buildIcon({makeImage(8, 8, 16)}); }
+std::vector<uint8_t> blackWhite() { return buildIcon({makeImage(8, 8, 2)}); }
+std::vector<uint8_t> cut(std::vector<uint8_t> b, size_t n) {
+  b.resize(n);
+  return b;
+}
+std::vector<uint8_t> poke(std::vector<uint8_t> b, size_t at, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) b[at + i] = uint8_t(v >> (8 * i));
+  return b;
+}
+
+// --- the exports, as the host calls them -------------------------------------
+
+LONG_PTR inspect(Attempt& run, const std::vector<uint8_t>& bytes, const std::function<void(PlatformSpy&)>& faults) {
+  TempFile file(bytes);
+  HostFile open(file.openRead());
+  faults(run.spy);
+  HGLOBAL handle = module().qvIcoGetFileData(open.get(), 0, 0, 0);
+  run.spy.clearFaults();
+  if (handle != nullptr && handle != reinterpret_cast<HGLOBAL>(kMinusOne)) HostRecord(handle, &run.spy);
+  return reinterpret_cast<LONG_PTR>(handle);
+}
+
+LONG WINAPI acceptRow(LONG, LONG, LONG, LONG, LONG, void**, LONG, LONG, LONG) { return 1; }
+
+// Opens the file (its record is then the host's), changes the record as the test
+// says, and decodes the file cut by `cutBy` bytes with the faults set.
+LONG_PTR decode(Attempt& run, const std::function<void(PlatformSpy&)>& faults,
+                const std::function<void(HostRecord&)>& change = nullptr, size_t cutBy = 0) {
+  const std::vector<uint8_t> bytes = sixteen();
+  TempFile whole(bytes);
+  HGLOBAL handle;
+  {
+    HostFile open(whole.openRead());
+    handle = module().qvIcoGetFileData(open.get(), 0, 0, 0);
+  }
+  static std::vector<HostRecord> kept;  // outlives the checks; freed with the program
+  kept.emplace_back(handle, &run.spy);
+  HostRecord& record = kept.back();
+  run.spy.clearReports();
+  if (change) change(record);
+  run.hostBlocks.push_back(record.handle());
+  TempFile file(cut(bytes, bytes.size() - cutBy));
+  HostFile open(file.openRead());
+  faults(run.spy);
+  const LONG result = module().qvIcoFileRead(open.get(), 0, record.handle(), 0, acceptRow, 0);
+  run.spy.clearFaults();
+  return result;
+}
+
+struct SaveRecipe {
+  SIZE_T size = 762;
+  uint32_t tag = 26;
+  int32_t dataType = 8;
+};
+
+LONG_PTR save(Attempt& run, const SaveRecipe& recipe, const std::function<void(PlatformSpy&)>& faults) {
+  HGLOBAL record = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, recipe.size);
+  auto* b = static_cast<uint8_t*>(GlobalLock(record));
+  auto put = [b, &recipe](size_t at, uint32_t v) {
+    if (at + 4 <= recipe.size)
+      for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+  };
+  put(kWidth, 32);
+  put(kHeight, 32);
+  put(kDataType, uint32_t(recipe.dataType));
+  put(kTag, recipe.tag);
+  GlobalUnlock(record);
+  static std::vector<HGLOBAL> kept;  // the host's records, freed with the program
+  kept.push_back(record);
+  run.hostBlocks.push_back(record);
+  RowSource source(32, 32, recipe.dataType, [](uint32_t x, uint32_t y) { return uint8_t((x + y) % 16); });
+  TempFile target;
+  HostFile file(target.createForWrite());
+  faults(run.spy);
+  const LONG result = module().qvIcoFileWrite(file.get(), record, source.context(), RowSource::proc());
+  run.spy.clearFaults();
+  return result;
+}
+
+LONG_PTR showFormatInfo() { return module().qvIcoShowDlgFormatInfo(0, nullptr, 0); }
+
+LONG_PTR showFileData(Attempt& run) {
+  static FileInfoRecord record;
+  run.hostBlocks.push_back(record.handle());
+  return module().qvIcoShowDlgFileData(0, nullptr, record.handle(), 0, 0, 0);
+}
+
+// Twenty dialogs open, each shown from inside the one before; the one more that
+// `last` opens finds the table full. Its result is the trigger's.
+LONG_PTR withTableFull(Attempt& run, const std::function<LONG_PTR(Attempt&)>& last) {
+  int depth = 0;
+  LONG_PTR lastResult = 99;
+  FakeDialog fake(module().handle, run.spy, [&](const DialogCall&) -> INT_PTR {
+    if (++depth < 20) return showFormatInfo();
+    lastResult = last(run);
+    return 1;
+  });
+  showFormatInfo();
+  return lastResult;
+}
+
+// A dialog procedure meets a window of no dialog of the module's, while no
+// dialog is open: the host called it itself.
+LONG_PTR strayMessage(exports::DlgProc procedure) {
+  return procedure(reinterpret_cast<HWND>(0x0000BEE0), WM_NULL, 0, 0);
+}
+
+void none(PlatformSpy&) {}
+std::function<void(PlatformSpy&)> failNth(Fn fn, int nth) {
+  return [fn, nth](PlatformSpy& s) { s.failNth(fn, nth); };
+}
+std::function<void(PlatformSpy&)> failEvery(Fn fn) {
+  return [fn](PlatformSpy& s) { s.failEvery(fn); };
+}
+
+// --- the table ----------------------------------------------------------------
+
+std::vector<Row> rows() {
+  return {
+      {730, 4, 1, 7017, "the text of the message to be reported cannot be loaded", 0,
+       {{"inspection of a file of another type, no string loads",
+         [](Attempt& r) { return inspect(r, poke(sixteen(), 2, 2, 2), failEvery(Fn::LoadStringA)); }},
+        {"a save whose header is written short, no string loads", [](Attempt& r) {
+           return save(r, {}, [](PlatformSpy& s) {
+             s.failNth(Fn::Lwrite, 1);
+             s.failEvery(Fn::LoadStringA);
+           });
+         }}}},
+      {730, 5, 1, 7015, "a dialog block cannot be allocated", 0,
+       {{"qvIcoShowDlgFormatInfo",
+         [](Attempt& r) {
+           r.spy.failNth(Fn::GlobalAlloc, 1);
+           return showFormatInfo();
+         }},
+        {"qvIcoShowDlgFileData", [](Attempt& r) {
+           r.spy.failNth(Fn::GlobalAlloc, 1);
+           return showFileData(r);
+         }}}},
+      {730, 5, 2, 7024, "the dialog table has no free slot", 0,
+       {{"qvIcoShowDlgFormatInfo", [](Attempt& r) { return withTableFull(r, [](Attempt&) { return showFormatInfo(); }); }},
+        {"qvIcoShowDlgFileData", [](Attempt& r) { return withTableFull(r, showFileData); }}}},
+      {730, 6, 1, 7019, "after the dialog, its block is not in the dialog table", 0, {},
+       "each show export releases only the block it allocated itself, and nothing else in the module releases a "
+       "dialog block, so after the dialog call the block is always found; param_table_test reaches the report by "
+       "compiling the table into the test program"},
+      {730, 7, 1, 7019, "a dialog procedure gets a message for a window no dialog block names", 0,
+       {{"DlgProcFormatInfo", [](Attempt&) { return strayMessage(module().DlgProcFormatInfo); }},
+        {"DlgProcIcoInfo", [](Attempt&) { return strayMessage(module().DlgProcIcoInfo); }}}},
+      {730, 8, 2, 7018, "the format information dialog cannot be created", 0,
+       {{"DialogBoxParamA fails", [](Attempt& r) {
+           r.spy.failEvery(Fn::DialogBoxParamA);
+           return showFormatInfo();
+         }}}},
+      {730, 10, 1, 7015, "the format descriptor cannot be allocated", 0,
+       {{"GlobalAlloc fails",
+         [](Attempt& r) {
+           r.spy.failNth(Fn::GlobalAlloc, 1);
+           return reinterpret_cast<LONG_PTR>(module().qvIcoGetFormatInfo());
+         }},
+        {"GlobalLock fails", [](Attempt& r) {
+           r.spy.failNth(Fn::GlobalLock, 1);
+           return reinterpret_cast<LONG_PTR>(module().qvIcoGetFormatInfo());
+         }}}},
+      {731, 1, 1, 7020, "the file header cannot be read", 0,
+       {{"a file of 5 bytes", [](Attempt& r) { return inspect(r, cut(sixteen(), 5), none); }},
+        {"the read comes up short", [](Attempt& r) { return inspect(r, sixteen(), failNth(Fn::Lread, 1)); }}}},
+      {731, 1, 2, 7020, "reserved word not 0 or type not 1", 0,
+       {{"reserved 1", [](Attempt& r) { return inspect(r, poke(sixteen(), 0, 1, 2), none); }},
+        {"type 2", [](Attempt& r) { return inspect(r, poke(sixteen(), 2, 2, 2), none); }}}},
+      {731, 1, 3, 7020, "a directory entry cannot be read", 0,
+       {{"the file ends inside the entry", [](Attempt& r) { return inspect(r, cut(sixteen(), 21), none); }},
+        {"idCount beyond the file", [](Attempt& r) { return inspect(r, poke(sixteen(), 4, 0xFFFF, 2), none); }}}},
+      {731, 1, 4, 7020, "the chosen image's bitmap header cannot be read", 0,
+       {{"the file ends inside it", [](Attempt& r) { return inspect(r, cut(sixteen(), kImage + 39), none); }},
+        {"its offset past the end", [](Attempt& r) { return inspect(r, poke(sixteen(), 18, 5000, 4), none); }}}},
+      {731, 1, 5, 7020, "the bitmap header's size is not 40", 0,
+       {{"biSize 108", [](Attempt& r) { return inspect(r, poke(sixteen(), kImage, 108, 4), none); }},
+        {"no entry chosen", [](Attempt& r) { return inspect(r, poke(sixteen(), 4, 0, 2), none); }}}},
+      {731, 1, 6, 7015, "the record cannot be allocated", kMinusOne,
+       {{"GlobalAlloc fails", [](Attempt& r) { return inspect(r, sixteen(), failNth(Fn::GlobalAlloc, 1)); }}}},
+      {731, 1, 7, 7023, "the chosen image's colour count is not one the module handles", 0,
+       {{"colour count 4, no bit count",
+         [](Attempt& r) { return inspect(r, poke(poke(sixteen(), 8, 4, 1), kImage + 14, 0, 2), none); }}}},
+      {731, 1, 9, 7025, "hostCreatePalette returns 0 for a black and white image", kMinusOne,
+       {{"hostCreatePalette fails",
+         [](Attempt& r) { return inspect(r, blackWhite(), failNth(Fn::HostCreatePalette, 1)); }}}},
+      {731, 1, 10, 7025, "the palette cannot be made from the colour table", kMinusOne,
+       {{"no memory for the table", [](Attempt& r) { return inspect(r, sixteen(), failNth(Fn::GlobalAlloc, 2)); }},
+        {"the table cut short", [](Attempt& r) { return inspect(r, cut(sixteen(), kImage + 40 + 63), none); }},
+        {"CreatePalette fails", [](Attempt& r) { return inspect(r, sixteen(), failNth(Fn::CreatePalette, 1)); }}}},
+      {731, 2, 2, 7018, "the Properties dialog cannot be created", 0,
+       {{"DialogBoxParamA fails", [](Attempt& r) {
+           r.spy.failEvery(Fn::DialogBoxParamA);
+           return showFileData(r);
+         }}}},
+      {732, 1, 1, 7019, "the record's tag is not 26", 0,
+       {{"tag 25", [](Attempt& r) { return decode(r, none, [](HostRecord& h) { h.setU32(kTag, 25); }); }}}},
+      {732, 2, 1, 7015, "the decoding buffer cannot be allocated", 0,
+       {{"GlobalAlloc fails", [](Attempt& r) { return decode(r, failNth(Fn::GlobalAlloc, 1)); }},
+        {"a record too large for any buffer",
+         [](Attempt& r) { return decode(r, none, [](HostRecord& h) { h.setU32(kWidth, 0x40000000u); }); }}}},
+      {732, 2, 2, 7015, "the decoding buffer cannot be locked", 0,
+       {{"its GlobalLock fails", [](Attempt& r) { return decode(r, failNth(Fn::GlobalLock, 2)); }}}},
+      {732, 2, 3, 7021, "the mask cannot be read in full", 0,
+       {{"the file one byte short", [](Attempt& r) { return decode(r, none, nullptr, 1); }},
+        {"the read comes up short", [](Attempt& r) { return decode(r, failNth(Fn::Lread, 1)); }}}},
+      {732, 2, 4, 7021, "a pixel row cannot be read in full", 0,
+       {{"the fourth row's read comes up short", [](Attempt& r) { return decode(r, failNth(Fn::Lread, 5)); }}}},
+      {733, 2, 1, 7015, "a record of another tag cannot be resized", 0,
+       {{"GlobalReAlloc fails", [](Attempt& r) { return save(r, {700, 0, 8}, failNth(Fn::GlobalReAlloc, 1)); }}}},
+      {733, 2, 2, 7023, "the record's data type is neither 8 nor 64", 0,
+       {{"data type 4", [](Attempt& r) { return save(r, {762, 26, 4}, none); }}}},
+      {733, 2, 3, 7022, "the file header or directory entry cannot be written", 0,
+       {{"header written short", [](Attempt& r) { return save(r, {}, failNth(Fn::Lwrite, 1)); }},
+        {"entry written short", [](Attempt& r) { return save(r, {}, failNth(Fn::Lwrite, 2)); }}}},
+      {733, 2, 4, 7022, "the bitmap header cannot be written", 0,
+       {{"written short", [](Attempt& r) { return save(r, {}, failNth(Fn::Lwrite, 3)); }}}},
+      {733, 2, 5, 7022, "the colour table cannot be written", 0,
+       {{"no memory for it", [](Attempt& r) { return save(r, {}, failNth(Fn::GlobalAlloc, 1)); }},
+        {"written short", [](Attempt& r) { return save(r, {762, 26, 64}, failNth(Fn::Lwrite, 4)); }}}},
+      {733, 2, 6, 7015, "the record cannot be resized after the file was written", 0,
+       {{"the last GlobalReAlloc fails", [](Attempt& r) { return save(r, {}, failNth(Fn::GlobalReAlloc, 1)); }}}},
+      {733, 4, 1, 7015, "the row buffer cannot be allocated", 0,
+       {{"GlobalAlloc fails", [](Attempt& r) { return save(r, {}, failNth(Fn::GlobalAlloc, 3)); }}}},
+      {733, 4, 2, 7015, "the row buffer cannot be locked", 0,
+       {{"GlobalLock fails", [](Attempt& r) { return save(r, {}, failNth(Fn::GlobalLock, 4)); }}}},
+      {733, 4, 3, 7022, "a pixel row cannot be written in full", 0,
+       {{"the first row written short", [](Attempt& r) { return save(r, {}, failNth(Fn::Lwrite, 5)); }}}},
+      {733, 4, 4, 7022, "the mask cannot be written in full", 0,
+       {{"written short", [](Attempt& r) { return save(r, {}, failNth(Fn::Lwrite, 37)); }}}},
+  };
+}
+
+std::string codes(int operation, int stage, int step, int id) {
+  return std::to_string(operation) + "/" + std::to_string(stage) + "/" + std::to_string(step) + "/" +
+         std::to_string(id);
+}
+
+TEST(ReportSweep, EveryRowIsReportedOnceWithItsCodesTextAndResultAndLeavesNothing) {
+  int reached = 0, total = 0, ways = 0;
+  std::string unreachable;
+  for (const Row& row : rows()) {
+    ++total;
+    const std::string name = codes(row.operation, row.stage, row.step, row.messageId) + " (" + row.failure + ")";
+    if (row.ways.empty()) {
+      unreachable += "\n  " + name + ": " + row.unreachable;
+      continue;
+    }
+    ++reached;
+    for (const Way& way : row.ways) {
+      ++ways;
+      const std::string what = name + ", " + way.how;
+      PlatformSpy spy(module().handle);
+      Attempt run{spy, {}};
+      const LONG_PTR result = way.trigger(run);
+      EXPECT_EQ(result, row.result) << what;
+      ASSERT_EQ(spy.reports().size(), 1u) << what;
+      const Report& r = spy.reports()[0];
+      EXPECT_EQ(codes(r.operation, r.stage, r.step, r.messageId),
+                codes(row.operation, row.stage, row.step, row.messageId))
+          << what;
+      ASSERT_NE(messageText(row.messageId), nullptr) << what;
+      EXPECT_EQ(r.text, messageText(row.messageId)) << what;
+      EXPECT_EQ(spy.leftovers(), "") << what;
+      for (HGLOBAL block : run.hostBlocks)
+        EXPECT_EQ(GlobalFlags(block) & GMEM_LOCKCOUNT, 0u) << what << ": a block of the host's is still locked";
+    }
+  }
+  std::printf("report sweep: %d of %d rows reached in the module, by %d ways; not reached:%s\n", reached, total,
+              ways, unreachable.c_str());
+}
+
+}  // namespace
