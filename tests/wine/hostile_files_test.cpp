@@ -3,7 +3,8 @@
 // rows; and drawn by the icon chooser from the open file. After each file: the
 // module is still running, every failure result came with exactly one report of
 // its family, with a matching step, id and text, no global block, lock, palette or
-// pen of the module's is left, and the host's record is unlocked.
+// pen of the module's is left, and the host's record is unlocked. The module's
+// working blocks end at a guard page, so a read or write past one faults.
 //
 // The files are variants of valid ones made by the icon builder (see
 // tests/common/icon_mutator.h), each a function of the seed and its index:
@@ -102,6 +103,20 @@ struct Tally {
 uint64_t crashSeed = 0, crashIndex = 0;
 const char* crashRecipe = "";
 
+// Access violations seen, first chance: the platform may catch one raised inside
+// a window procedure and carry on, so that a fault in the chooser's painting
+// would otherwise show only as what it left behind.
+volatile LONG accessViolations = 0;
+void* lastFaultAddress = nullptr;
+
+LONG WINAPI countAccessViolation(EXCEPTION_POINTERS* e) {
+  if (e->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION) {
+    InterlockedIncrement(&accessViolations);
+    lastFaultAddress = e->ExceptionRecord->ExceptionAddress;
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
 LONG WINAPI noteCrash(EXCEPTION_POINTERS* e) {
   std::fprintf(stderr, "hostile_files: exception %08lx in mutation %llu of seed %llu (%s); replay with "
                "VUZAZO_MUTATION_SEED=%llu VUZAZO_MUTATION_ONLY=%llu\n",
@@ -121,6 +136,7 @@ class HostileFiles : public ::testing::Test {
   Tally tally;
 
   void SetUp() override {
+    spy.guardWorkingBlocks();
     chooser.state.iconCount = 1;
     chooser.state.iconRects = rects;
     chooser.state.fileName = "hostile.ico";
@@ -242,13 +258,20 @@ TEST_F(HostileFiles, NoFileCrashesLeaksOrFailsWithoutItsOneReport) {
   TempFile temp;
   crashSeed = seed;
   LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(noteCrash);
+  void* counter = AddVectoredExceptionHandler(1, countAccessViolation);
   const DWORD start = GetTickCount();
   int failures = 0;
   for (uint64_t i = first; i < end && failures < 10; ++i) {
     const fixtures::MutatedIcon m = fixtures::mutateIcon(bases[i % bases.size()], seed, i);
     crashIndex = i;
     crashRecipe = m.recipe.c_str();
-    const std::string problem = runFile(m.bytes, temp);
+    const LONG faultsBefore = accessViolations;
+    std::string problem = runFile(m.bytes, temp);
+    if (accessViolations != faultsBefore) {
+      char where[64];
+      std::snprintf(where, sizeof where, "an access violation at %p", lastFaultAddress);
+      problem = where + (problem.empty() ? "" : "; then " + problem);
+    }
     if (problem.empty()) continue;
     ++failures;
     const std::string kept = programFolder() + "mutation-" + std::to_string(seed) + "-" + std::to_string(i) + ".ico";
@@ -256,6 +279,7 @@ TEST_F(HostileFiles, NoFileCrashesLeaksOrFailsWithoutItsOneReport) {
     ADD_FAILURE() << "mutation " << i << " of base " << i % bases.size() << " (" << m.recipe << "): " << problem
                   << "; kept as " << kept;
   }
+  RemoveVectoredExceptionHandler(counter);
   SetUnhandledExceptionFilter(previous);
   crashRecipe = "";
 

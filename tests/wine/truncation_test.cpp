@@ -3,7 +3,8 @@
 // the same prefix. Each prefix fails with the report of the first thing it lacks
 // (the header, an entry, the bitmap header, the colour table, the mask) and that
 // report's result, or opens and decodes to the very rows of the whole file; and
-// none leaves anything of the module's behind or the host's record locked.
+// none leaves anything of the module's behind or the host's record locked, or
+// touches a byte past the end of a working block of its own.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -69,6 +70,7 @@ class Truncation : public ::testing::Test {
   const VuzazoModule& module = VuzazoModule::shipped();
   PlatformSpy spy{module.handle};
   TempFile temp;
+  void SetUp() override { spy.guardWorkingBlocks(); }
 
   // Inspects the bytes and, when they open, decodes them; checks that each
   // failure is reported once and that nothing is left behind.

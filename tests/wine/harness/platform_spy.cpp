@@ -20,15 +20,32 @@ void note(Fn fn, U a0 = 0, U a1 = 0, U a2 = 0, U a3 = 0, U result = 0) {
 }
 
 HGLOBAL WINAPI hookGlobalAlloc(UINT flags, SIZE_T size) {
-  HGLOBAL h = fail(Fn::GlobalAlloc) ? nullptr : orig<decltype(&GlobalAlloc)>(Fn::GlobalAlloc)(flags, size);
+  PlatformSpy* spy = PlatformSpy::current();
+  HGLOBAL h = fail(Fn::GlobalAlloc)          ? nullptr
+              : spy->guards(flags, size) ? spy->guardedAlloc(flags, size)
+                                         : orig<decltype(&GlobalAlloc)>(Fn::GlobalAlloc)(flags, size);
   if (h) PlatformSpy::current()->blockAllocated(h);
   note(Fn::GlobalAlloc, flags, size, 0, 0, U(h));
   return h;
 }
 
 HGLOBAL WINAPI hookGlobalReAlloc(HGLOBAL block, SIZE_T size, UINT flags) {
-  HGLOBAL h = fail(Fn::GlobalReAlloc) ? nullptr
-                                      : orig<decltype(&GlobalReAlloc)>(Fn::GlobalReAlloc)(block, size, flags);
+  PlatformSpy* spy = PlatformSpy::current();
+  HGLOBAL h = nullptr;
+  if (fail(Fn::GlobalReAlloc)) {
+  } else if (PlatformSpy::Guarded* g = spy->guarded(block)) {
+    // A guarded block moves to a new guarded place of the new size.
+    const SIZE_T keep = g->size < size ? g->size : size;
+    const int locks = g->locks;
+    h = spy->guardedAlloc(flags | GMEM_ZEROINIT, size);
+    if (h) {
+      CopyMemory(h, block, keep);
+      spy->guarded(h)->locks = locks;
+      spy->guardedFree(block);
+    }
+  } else {
+    h = orig<decltype(&GlobalReAlloc)>(Fn::GlobalReAlloc)(block, size, flags);
+  }
   if (h && h != block && PlatformSpy::current()->liveBlocks().count(block)) {
     PlatformSpy::current()->blockFreed(block);
     PlatformSpy::current()->blockAllocated(h);
@@ -38,14 +55,27 @@ HGLOBAL WINAPI hookGlobalReAlloc(HGLOBAL block, SIZE_T size, UINT flags) {
 }
 
 HGLOBAL WINAPI hookGlobalFree(HGLOBAL block) {
-  HGLOBAL r = orig<decltype(&GlobalFree)>(Fn::GlobalFree)(block);
+  PlatformSpy* spy = PlatformSpy::current();
+  HGLOBAL r = nullptr;
+  if (spy->guarded(block))
+    spy->guardedFree(block);
+  else
+    r = orig<decltype(&GlobalFree)>(Fn::GlobalFree)(block);
   if (!r) PlatformSpy::current()->blockFreed(block);
   note(Fn::GlobalFree, U(block), 0, 0, 0, U(r));
   return r;
 }
 
 LPVOID WINAPI hookGlobalLock(HGLOBAL block) {
-  LPVOID p = fail(Fn::GlobalLock) ? nullptr : orig<decltype(&GlobalLock)>(Fn::GlobalLock)(block);
+  PlatformSpy::Guarded* g = PlatformSpy::current()->guarded(block);
+  LPVOID p = nullptr;
+  if (fail(Fn::GlobalLock)) {
+  } else if (g) {
+    ++g->locks;
+    p = block;  // a guarded block's handle is its address
+  } else {
+    p = orig<decltype(&GlobalLock)>(Fn::GlobalLock)(block);
+  }
   if (p) PlatformSpy::current()->blockLocked(block);
   note(Fn::GlobalLock, U(block), 0, 0, 0, U(p));
   return p;
@@ -53,7 +83,11 @@ LPVOID WINAPI hookGlobalLock(HGLOBAL block) {
 
 BOOL WINAPI hookGlobalUnlock(HGLOBAL block) {
   PlatformSpy::current()->blockUnlocked(block);
-  BOOL r = orig<decltype(&GlobalUnlock)>(Fn::GlobalUnlock)(block);
+  BOOL r = FALSE;
+  if (PlatformSpy::Guarded* g = PlatformSpy::current()->guarded(block))
+    r = g->locks > 0 && --g->locks > 0;
+  else
+    r = orig<decltype(&GlobalUnlock)>(Fn::GlobalUnlock)(block);
   note(Fn::GlobalUnlock, U(block), 0, 0, 0, U(r));
   return r;
 }
@@ -271,6 +305,41 @@ PlatformSpy::PlatformSpy(HMODULE module) {
 PlatformSpy::~PlatformSpy() {
   patches_.clear();
   current_ = nullptr;
+  // Guarded blocks the module never freed: the books have named them already.
+  for (auto& entry : guarded_) VirtualFree(entry.second.base, 0, MEM_RELEASE);
+}
+
+bool PlatformSpy::guards(UINT, SIZE_T size) const {
+  // The blocks handed to the host are used by the host with the platform's own
+  // functions, so they stay the platform's.
+  return guard_ && size != 0 && size != 762 && size != 112;
+}
+
+HGLOBAL PlatformSpy::guardedAlloc(UINT, SIZE_T size) {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  const SIZE_T page = info.dwPageSize;
+  const SIZE_T body = (size + page - 1) / page * page;
+  // Fresh pages are zero, which serves GMEM_ZEROINIT and leaves no stale bytes.
+  auto* base = static_cast<uint8_t*>(VirtualAlloc(nullptr, body + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  if (!base) return nullptr;
+  DWORD old = 0;
+  VirtualProtect(base + body, page, PAGE_NOACCESS, &old);
+  auto* block = reinterpret_cast<HGLOBAL>(base + body - size);
+  guarded_[block] = {base, size, 0};
+  return block;
+}
+
+PlatformSpy::Guarded* PlatformSpy::guarded(HGLOBAL block) {
+  auto it = guarded_.find(block);
+  return it == guarded_.end() ? nullptr : &it->second;
+}
+
+void PlatformSpy::guardedFree(HGLOBAL block) {
+  auto it = guarded_.find(block);
+  if (it == guarded_.end()) return;
+  VirtualFree(it->second.base, 0, MEM_RELEASE);
+  guarded_.erase(it);
 }
 
 void PlatformSpy::failNth(Fn fn, int nth) {

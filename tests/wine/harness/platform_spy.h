@@ -75,6 +75,13 @@ class PlatformSpy {
   void failEvery(Fn fn);
   void clearFaults();
 
+  // From now on the module's working blocks (every block it allocates but the
+  // 762-byte records and 112-byte descriptors it hands to the host) are placed so
+  // that their last byte is followed by a page no one may touch, and their memory
+  // goes back to the system when freed: a read or write past a block's end, or
+  // into a freed block, faults at once instead of going unnoticed.
+  void guardWorkingBlocks() { guard_ = true; }
+
   int calls(Fn fn) const { return counts_[static_cast<int>(fn)]; }
   const std::vector<Call>& log() const { return log_; }
   std::vector<Call> callsOf(Fn fn) const;
@@ -109,6 +116,16 @@ class PlatformSpy {
   void gdiObjectCreated(HGDIOBJ h) { liveGdiObjects_.insert(h); }
   void objectDeleted(HGDIOBJ h) { liveGdiObjects_.erase(h); }
   void* original(Fn fn) const { return originals_[static_cast<int>(fn)]; }
+  bool guards(UINT flags, SIZE_T size) const;
+  HGLOBAL guardedAlloc(UINT flags, SIZE_T size);
+  // Null when block is not a guarded one.
+  struct Guarded {
+    void* base;
+    SIZE_T size;
+    int locks;
+  };
+  Guarded* guarded(HGLOBAL block);
+  void guardedFree(HGLOBAL block);
 
  private:
   static PlatformSpy* current_;
@@ -122,4 +139,6 @@ class PlatformSpy {
   std::set<HGLOBAL> liveBlocks_;
   std::map<HGLOBAL, int> locks_;
   std::set<HGDIOBJ> liveGdiObjects_;
+  bool guard_ = false;
+  std::map<HGLOBAL, Guarded> guarded_;
 };
