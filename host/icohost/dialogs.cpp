@@ -87,7 +87,9 @@ void printControls(HWND dialog) {
   std::fflush(stdout);
 }
 
-// The dialog as it is on screen, frame and caption included.
+// The dialog as it is on screen, frame and caption included. Under Wine without a
+// window manager the caption is Wine's own only when its X11 driver is told not to
+// leave decorations to a window manager (scripts/icohost sets that up).
 void capture(HWND dialog, const std::string& path) {
   RECT r;
   GetWindowRect(dialog, &r);
@@ -147,6 +149,9 @@ void CALLBACK runScript(HWND dialog, UINT, UINT_PTR timer, DWORD) {
   ScriptRun* run = currentRun;
   if (!run) return;
   try {
+    // Shown as it looks with the focus, which no window manager under Xvfb gives.
+    SetForegroundWindow(dialog);
+    SendMessageA(dialog, WM_NCACTIVATE, TRUE, 0);
     RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     GdiFlush();
     if (run->script->printControls) printControls(dialog);
