@@ -107,6 +107,7 @@ int commandInfo(const FormatModule& module, const std::string& icon) {
 int commandOpen(const FormatModule& module, const std::string& icon, const std::string& out) {
   const std::string path = fullPath(icon);
   const std::string outPath = fullPath(out);
+  requireOutputFolder(outPath);
   HostFile file = HostFile::openRead(path);
   OwnedRecord record(inspect(module, file, path));
   const RecordView v = readRecord(record.get());
@@ -151,6 +152,7 @@ int commandOpen(const FormatModule& module, const std::string& icon, const std::
 int commandSave(const FormatModule& module, const std::string& bmp, const std::string& icon) {
   const std::string path = fullPath(bmp);
   const std::string outPath = fullPath(icon);
+  requireOutputFolder(outPath);
   BmpPicture picture;
   try {
     picture = decodeBmp(readWholeFile(path));

@@ -50,6 +50,15 @@ HostFile HostFile::create(const std::string& path) {
   return HostFile(file);
 }
 
+void requireOutputFolder(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  if (slash == std::string::npos) return;
+  const std::string folder = path.substr(0, slash + 1);
+  const DWORD attributes = GetFileAttributesA(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    throw HostError("cannot create " + path + ": its folder " + folder + " does not exist");
+}
+
 uint32_t fileSizeOf(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))

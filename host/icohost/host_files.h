@@ -37,6 +37,10 @@ class HostFile {
   HFILE file_;
 };
 
+// Throws HostError unless the folder that would hold this output file exists, so
+// that a command fails before the module does any work for nothing.
+void requireOutputFolder(const std::string& path);
+
 // Size in bytes of an existing file; throws HostError when it cannot be read.
 uint32_t fileSizeOf(const std::string& path);
 

@@ -204,7 +204,10 @@ int run(const CommandLine& line) {
   const FormatModule module = loadFormatModule(line.modulePath.empty() ? defaultModulePath() : line.modulePath);
   const std::vector<std::string>& a = line.arguments;
   DialogScript script = line.script;
-  if (!script.capturePath.empty()) script.capturePath = fullPath(script.capturePath);
+  if (!script.capturePath.empty()) {
+    script.capturePath = fullPath(script.capturePath);
+    requireOutputFolder(script.capturePath);
+  }
   if (line.command == "info") return commandInfo(module, a[0]);
   if (line.command == "open") return commandOpen(module, a[0], a[1]);
   if (line.command == "save") return commandSave(module, a[0], a[1]);
