@@ -113,7 +113,7 @@ BmpPicture decodeBmp(const std::vector<uint8_t>& bytes) {
   const uint32_t clrUsed = vuzazo::loadU32(h + 32);
 
   if (bitCount != 1 && bitCount != 4 && bitCount != 8)
-    throw BmpError(format("%lld bits per pixel; only indexed BMPs of 1, 4 or 8 bits per pixel are read", bitCount));
+    throw BmpError(format("%lld bits per pixel, not an indexed BMP of 1, 4 or 8 bits per pixel", bitCount));
   if (compression != kBiRgb) throw BmpError(format("compressed BMP (compression %lld); only uncompressed BMPs are read", compression));
   if (planes != 1) throw BmpError(format("BMP with %lld planes", planes));
   const bool topDown = rawHeight < 0;

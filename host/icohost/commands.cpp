@@ -167,8 +167,8 @@ int commandSave(const FormatModule& module, const std::string& bmp, const std::s
       for (uint32_t x = 0; x < image.width; ++x)
         if (image.at(x, y) > 15)
           throw HostError(path + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") has colour index " +
-                          std::to_string(image.at(x, y)) + "; a " + std::to_string(picture.bitCount) +
-                          "-bit BMP is saved as 16 colours, so its pixels must use indexes 0 to 15");
+                          std::to_string(image.at(x, y)) + (picture.bitCount == 8 ? "; an 8-bit" : "; a 4-bit") +
+                          " BMP is saved as 16 colours, so its pixels must use indexes 0 to 15");
     dataType = info::DT_INDEXED16;
     colours = 16;
   }

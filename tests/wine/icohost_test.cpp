@@ -165,6 +165,12 @@ Picture loadBmp(const std::string& path) {
   return p;
 }
 
+// biClrUsed of a BMP file's header.
+unsigned bmpColoursUsed(const std::vector<uint8_t>& file) {
+  if (file.size() < 54) return 0;
+  return file[46] | (file[47] << 8) | (file[48] << 16) | (static_cast<unsigned>(file[49]) << 24);
+}
+
 // The platform's PNG decoder, converted to 24-bit blue-green-red rows.
 struct Rgb24 {
   unsigned width = 0;
@@ -353,7 +359,10 @@ TEST(IcohostOpen, WritesAnIndexedBmpThatThePlatformReadsBackPixelForPixel) {
     ASSERT_EQ(p.width, c.w);
     ASSERT_EQ(p.height, c.h);
     EXPECT_EQ(p.bits, c.bits);
-    EXPECT_EQ(p.table.size(), c.tableEntries);
+    // The platform gives every 8-bit DIB a table of 256; the file says how many
+    // of them it holds.
+    EXPECT_EQ(bmpColoursUsed(bmp.contents()), c.tableEntries);
+    EXPECT_GE(p.table.size(), c.tableEntries);
     unsigned wrong = 0;
     for (unsigned y = 0; y < c.h; ++y)
       for (unsigned x = 0; x < c.w; ++x)
@@ -460,7 +469,8 @@ TEST(IcohostSave, HandsTheEncoderTheRowsItAsksForFromTheTop) {
     }
   EXPECT_EQ(wrong, 0u);
   // The BMP's own colours are the icon's palette.
-  ASSERT_EQ(p.table.size(), 16u);
+  EXPECT_EQ(bmpColoursUsed(reopened.contents()), 16u);
+  ASSERT_GE(p.table.size(), 16u);
   EXPECT_EQ(p.table[5].rgbRed, 5);
   EXPECT_EQ(p.table[5].rgbGreen, 250);
   EXPECT_EQ(p.table[5].rgbBlue, 80);
