@@ -153,7 +153,7 @@ std::vector<Sample> samples() {
                     {rings16(wh.first, wh.second)}});
   for (unsigned s : {32u, 64u, 255u})
     list.push_back({"c256-" + size(s, s), size(s, s) + ", 256 colours (8 bits)", {wheel256(s, s)}});
-  list.push_back({"several", "5 images: 16x16 and 32x32 in 16 colours, 24x24 black and white, 48x48 and 64x64 in 256 colours",
+  list.push_back({"several", "5 images: 16x16 in 16 colours, 24x24 black and white, 32x32 in 16 colours, 48x48 and 64x64 in 256 colours",
                   {rings16(16, 16), checker2(24, 24), rings16(32, 32), wheel256(48, 48), wheel256(64, 64)}});
   return list;
 }

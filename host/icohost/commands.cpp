@@ -65,7 +65,10 @@ int commandInfo(const FormatModule& module, const std::string& icon) {
   const std::string path = fullPath(icon);
   HostFile file = HostFile::openRead(path);
 
-  module.qvDLLGetFileFmtNum();
+  const LONG formats = module.qvDLLGetFileFmtNum();
+  if (formats < 1)
+    throw ModuleFailure(module.name + " carries no file format (qvDLLGetFileFmtNum returned " +
+                        std::to_string(formats) + ")");
   HGLOBAL descriptor = module.qvIcoGetFormatInfo();
   if (!descriptor) throw ModuleFailure(module.name + " gave no format descriptor (qvIcoGetFormatInfo returned 0)");
   std::string shortName;
@@ -121,6 +124,12 @@ int commandOpen(const FormatModule& module, const std::string& icon, const std::
   image.indexes.assign(static_cast<size_t>(v.width) * v.height, 0);
   image.xPelsPerMeter = static_cast<int32_t>((static_cast<int64_t>(v.xResolution) + 127) / 254);
   image.yPelsPerMeter = static_cast<int32_t>((static_cast<int64_t>(v.yResolution) + 127) / 254);
+  // The editor asks for a preview and an offset table before it decodes. A format
+  // without them answers -1 and 0, and the host then goes on to decode; anything
+  // else would be the module's own kind of handle, which this host does not read.
+  module.qvIcoGetPreviewImage(0, 0);
+  module.qvIcoGetOffsetTable(0, 0);
+
   RowTarget target;
   target.image = &image;
   target.dataType = v.dataType;
@@ -172,6 +181,12 @@ int commandSave(const FormatModule& module, const std::string& bmp, const std::s
     dataType = info::DT_INDEXED16;
     colours = 16;
   }
+
+  // The editor offers the format's save options first; 0 means they were
+  // declined and nothing is saved.
+  const LONG options = module.qvIcoShowDlgSaveOption(0, 0, 0, 0, 0);
+  if (options == 0)
+    throw ModuleFailure(module.name + " declined to save " + outPath + " (qvIcoShowDlgSaveOption returned 0)");
 
   OwnedRecord record(makeSaveRecord(image, dataType, colours, outPath));
   RowSource source;

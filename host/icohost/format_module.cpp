@@ -44,7 +44,12 @@ FormatModule loadFormatModule(const std::string& path) {
   resolve(m, "qvIcoShowDlgFileData", &m.qvIcoShowDlgFileData);
   resolve(m, "qvIcoFileRead", &m.qvIcoFileRead);
   resolve(m, "qvIcoFileWrite", &m.qvIcoFileWrite);
+  resolve(m, "qvIcoShowDlgSaveOption", &m.qvIcoShowDlgSaveOption);
+  resolve(m, "qvIcoGetOffsetTable", &m.qvIcoGetOffsetTable);
+  resolve(m, "qvIcoGetPreviewImage", &m.qvIcoGetPreviewImage);
   resolve(m, "ViewIconProc", &m.ViewIconProc);
+  resolve(m, "DlgProcIcoInfo", &m.DlgProcIcoInfo);
+  resolve(m, "DlgProcFormatInfo", &m.DlgProcFormatInfo);
   return m;
 }
 

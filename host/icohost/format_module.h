@@ -17,6 +17,9 @@ struct FormatModule {
   using ShowDlgFileData = LONG(WINAPI*)(LONG, HWND, HGLOBAL, LONG, LONG, LONG);
   using FileRead = LONG(WINAPI*)(HFILE, LONG, HGLOBAL, LONG, RowPutProc, LONG);
   using FileWrite = LONG(WINAPI*)(HFILE, HGLOBAL, LONG, RowGetProc);
+  using ShowDlgSaveOption = LONG(WINAPI*)(LONG, LONG, LONG, LONG, LONG);
+  using GetOffsetTable = LONG(WINAPI*)(LONG, LONG);
+  using GetPreviewImage = LONG(WINAPI*)(LONG, LONG);
 
   std::string path;  // full path, for messages
   std::string name;  // file name alone, for messages
@@ -28,14 +31,21 @@ struct FormatModule {
   ShowDlgFileData qvIcoShowDlgFileData = nullptr;
   FileRead qvIcoFileRead = nullptr;
   FileWrite qvIcoFileWrite = nullptr;
+  ShowDlgSaveOption qvIcoShowDlgSaveOption = nullptr;
+  GetOffsetTable qvIcoGetOffsetTable = nullptr;
+  GetPreviewImage qvIcoGetPreviewImage = nullptr;
   DLGPROC ViewIconProc = nullptr;
+  // The dialog procedures of the module's own dialogs: the module creates those
+  // dialogs itself, so the host only checks that they are there.
+  DLGPROC DlgProcIcoInfo = nullptr;
+  DLGPROC DlgProcFormatInfo = nullptr;
 };
 
 // The module beside icohost.exe.
 std::string defaultModulePath();
 
 // Loads the module (its imports, DADUVUV.dll among them, are looked for beside it
-// first) and resolves every export the commands use. Throws HostError naming the
+// first) and resolves all thirteen exports of the format module interface. Throws HostError naming the
 // file when it cannot be loaded or lacks an export.
 FormatModule loadFormatModule(const std::string& path);
 

@@ -518,6 +518,8 @@ TEST(IcohostErrors, EachFailureSaysWhatAndWhereWithItsExitStatus) {
        {"cannot create", "no-such-folder"}},
       {"module missing", {"--module", programFolder() + "NOPE.fio", "info", icon.path()}, 2,
        {"cannot load module", "NOPE.fio"}},
+      {"not a format module", {"--module", programFolder() + "DADUVUV.dll", "info", icon.path()}, 2,
+       {"DADUVUV.dll has no export qvDLLGetFileFmtNum"}},
       {"no command", {}, 2, {"no command given", "--help"}},
       {"unknown command", {"show", icon.path()}, 2, {"unknown command 'show'"}},
       {"missing argument", {"open", icon.path()}, 2, {"usage: icohost open FILE.ico OUT.bmp"}},
