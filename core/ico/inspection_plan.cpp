@@ -1,0 +1,66 @@
+#include "core/ico/inspection_plan.h"
+
+#include "core/common/bytes.h"
+#include "core/common/checked.h"
+#include "plugin/image_file_info.h"
+
+namespace vuzazo {
+
+HeaderVerdict judgeBitmapHeader(const ImageChoice& choice, const BitmapHeader& header) {
+  if (!choice.anyChosen() && choice.passedOverTrueColour()) return HeaderVerdict::OnlyTrueColour;
+  if (header.size != kBitmapHeaderSize) return HeaderVerdict::BadSize;
+  return HeaderVerdict::Accepted;
+}
+
+bool planInspection(const ChosenImage& chosen, uint16_t biBitCount, InspectionPlan* plan) {
+  InspectionPlan p;
+  p.depth = imageDepth(biBitCount, chosen.colorCount);
+  switch (p.depth) {
+    case IcoDepth::Bits8:
+      p.dataType = info::DT_INDEXED256;
+      p.bitsPerPixel = 8;
+      p.colorCount = 256;
+      p.tableEntries = 256;
+      break;
+    case IcoDepth::Bits4:
+      // Four bits in the file, one byte per pixel for the host.
+      p.dataType = info::DT_INDEXED16;
+      p.bitsPerPixel = 8;
+      p.colorCount = 16;
+      p.tableEntries = 16;
+      break;
+    case IcoDepth::Bits1:
+      // The host's own two-colour palette is used; the file's table is skipped.
+      p.dataType = info::DT_BLACKWHITE;
+      p.bitsPerPixel = 1;
+      p.colorCount = 0;
+      p.tableEntries = 0;
+      break;
+    default:
+      return false;
+  }
+  uint32_t tableBytes = 0;
+  if (!checkedMul(colorTableEntries(p.depth), kRgbQuadSize, &tableBytes)) return false;
+  if (!checkedAdd(chosen.imageOffset, kBitmapHeaderSize, &p.paletteOffset)) return false;
+  if (!checkedAdd(p.paletteOffset, tableBytes, &p.pixelOffset)) return false;
+  *plan = p;
+  return true;
+}
+
+uint8_t convertColourTable(const uint8_t* stored, uint32_t n, uint8_t* entries) {
+  if (n > 256) n = 256;
+  uint8_t white = 0;
+  for (uint32_t j = 0; j < n; ++j) {
+    const uint8_t* q = stored + j * kRgbQuadSize;
+    uint8_t* e = entries + j * kPaletteEntrySize;
+    const uint8_t blue = q[0], green = q[1], red = q[2], reserved = q[3];
+    e[0] = red;
+    e[1] = green;
+    e[2] = blue;
+    e[3] = reserved;
+    if (unsigned(red) + green + blue == kWhiteSum) white = static_cast<uint8_t>(j);
+  }
+  return white;
+}
+
+}  // namespace vuzazo
