@@ -603,7 +603,7 @@ void runSave(SaveCase& c, const VuzazoModule& m, int iterations, double tpu) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int iterations = 400;
+  int iterations = 200;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--iterations") == 0 && i + 1 < argc) iterations = std::max(1, std::atoi(argv[++i]));
   }
