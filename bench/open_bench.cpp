@@ -481,6 +481,86 @@ std::string ratio(bool have, double a, double b) {
   return t;
 }
 
+// ---------------------------------------------------------------- where the time goes
+
+// The module's open taken apart, for a few of the files: inspection alone,
+// decoding alone (file open and inspected beforehand), and the two platform
+// calls inspection makes on every file, timed on their own.
+struct Breakdown {
+  const OpenCase* c;
+  double open = 0, inspect = 0, decode = 0, display = 0, palette = 0;
+};
+
+bool inspectOnly(const VuzazoModule& m, const std::string& path) {
+  HFILE file = _lopen(path.c_str(), OF_READ);
+  if (file == HFILE_ERROR) return false;
+  HGLOBAL record = m.qvIcoGetFileData(file, 0, 0, 0);
+  const bool ok = record && record != reinterpret_cast<HGLOBAL>(-1);
+  if (ok) releaseRecord(record);
+  _lclose(file);
+  return ok;
+}
+
+void displayResolution() {
+  HDC display = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
+  GetDeviceCaps(display, LOGPIXELSX);
+  GetDeviceCaps(display, LOGPIXELSY);
+  DeleteDC(display);
+}
+
+void paletteOf(unsigned n) {
+  std::vector<uint8_t> bytes(4 + 4 * n, 0);
+  LOGPALETTE* lp = reinterpret_cast<LOGPALETTE*>(bytes.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = static_cast<WORD>(n);
+  DeleteObject(CreatePalette(lp));
+}
+
+void measureBreakdown(Breakdown& b, const VuzazoModule& m, int iterations, double tpu) {
+  const OpenCase& c = *b.c;
+  RowSink sink;
+  sink.height = c.image.height;
+  sink.rowBytes = c.image.colorCount == 2 ? (c.image.width + 7) / 8 : c.image.width;
+  sink.pixels.assign(static_cast<size_t>(sink.rowBytes) * sink.height, 0);
+  HFILE file = _lopen(c.path.c_str(), OF_READ);
+  HGLOBAL record = m.qvIcoGetFileData(file, 0, 0, 0);
+  const unsigned colours = static_cast<unsigned>(c.image.palette.size());
+  std::vector<double> t[5];
+  const int warmup = std::max(3, iterations / 20);
+  for (int i = -warmup; i < iterations; ++i) {
+    for (int k = 0; k < 5; ++k) {
+      const int which = (i + warmup + k) % 5;
+      const LONGLONG t0 = now();
+      switch (which) {
+        case 0:
+          openClose(c.path);
+          break;
+        case 1:
+          inspectOnly(m, c.path);
+          break;
+        case 2:
+          m.qvIcoFileRead(file, 0, record, reinterpret_cast<LONG>(&sink), copyRow, 0);
+          break;
+        case 3:
+          displayResolution();
+          break;
+        case 4:
+          paletteOf(colours);
+          break;
+      }
+      const double us = (now() - t0) / tpu;
+      if (i >= 0) t[which].push_back(us);
+    }
+  }
+  releaseRecord(record);
+  _lclose(file);
+  b.open = median(t[0]);
+  b.inspect = median(t[1]);
+  b.decode = median(t[2]);
+  b.display = median(t[3]);
+  b.palette = median(t[4]);
+}
+
 // ---------------------------------------------------------------- the save
 
 struct SaveSource {
@@ -662,6 +742,27 @@ int main(int argc, char** argv) {
   bool anyUser32Fails = false;
   for (const OpenCase& c : cases) anyUser32Fails |= !c.user32Works;
   if (anyUser32Fails) std::printf("  LoadImage n/a: LoadImageA or GetDIBits failed, or the bitmap had another size\n");
+
+  std::vector<Breakdown> parts;
+  for (const OpenCase& c : cases)
+    if (c.moduleWorks && c.kind == MaskKind::Partial && (c.image.width == 32 || c.image.width == 255))
+      parts.push_back({&c});
+  for (Breakdown& b : parts) measureBreakdown(b, m, iterations, tpu);
+  if (!parts.empty()) {
+    std::printf("\nWhere the module's open goes: median microseconds of %d interleaved runs each\n"
+                "  inspect = open + qvIcoGetFileData + freeing its record and palette; decode = qvIcoFileRead\n"
+                "  alone, file open and inspected beforehand; display = CreateICA(\"DISPLAY\") + 2 GetDeviceCaps\n"
+                "  + DeleteDC, made by every inspection; palette = CreatePalette + DeleteObject of as many colours\n\n",
+                iterations);
+    std::printf("%-8s %4s %-7s | %7s %7s %7s | %7s %7s\n", "size", "bits", "mask", "open", "inspect", "decode",
+                "display", "palette");
+    for (const Breakdown& b : parts) {
+      char size[16];
+      std::snprintf(size, sizeof size, "%ux%u", b.c->image.width, b.c->image.height);
+      std::printf("%-8s %4u %-7s | %7.1f %7.1f %7.1f | %7.1f %7.1f\n", size, bitsOf(b.c->image),
+                  maskName(b.c->kind), b.open, b.inspect, b.decode, b.display, b.palette);
+    }
+  }
 
   SaveCase saves[] = {{"16-colour", info::DT_INDEXED16, 16, 766, {}},
                       {"black-and-white", info::DT_BLACKWHITE, 2, 326, {}}};

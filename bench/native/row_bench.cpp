@@ -2,6 +2,7 @@
 // each depth, width and mask pattern, converted as the decoder converts it. After
 // the usual output, a table of nanoseconds per image pixel.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -27,6 +28,7 @@ void convertRows(benchmark::State& state, Depth depth, Mask mask, uint32_t width
 // Collects each run's time per pixel and prints them as one table at the end.
 class PerPixelReporter : public benchmark::ConsoleReporter {
  public:
+  PerPixelReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
