@@ -1,6 +1,55 @@
-// The format information dialog. Not built yet.
+// The format information dialog: a fixed description of the format and an OK
+// button. Its only state is its DialogParamBlock, which ties the window to a live
+// table entry for as long as the dialog call runs.
+#include <windows.h>
+
+#include "dialogs/param_table.h"
 #include "plugin/exports.h"
+#include "plugin/host_library.h"
+#include "plugin/module_state.h"
+#include "plugin/report.h"
+#include "resources/resource_ids.h"
 
-LONG WINAPI qvIcoShowDlgFormatInfo(LONG, HWND, LONG) { return 0; }
+namespace {
+constexpr int kStageDialog = 8;
+constexpr int kStepNotCreated = 2;
+constexpr int kEndClosed = 1;
+constexpr int kHostSetupMode = 1;
+}  // namespace
 
-INT_PTR CALLBACK DlgProcFormatInfo(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+LONG WINAPI qvIcoShowDlgFormatInfo(LONG hostValue, HWND owner, LONG /*unused3*/) {
+  auto* block = static_cast<DialogParamBlock*>(AllocDialogParam(sizeof(DialogParamBlock)));
+  if (block == nullptr) return 0;  // the table has reported
+  block->reservedWord = 0;
+  block->hostData = hostValue;
+
+  const INT_PTR result = DialogBoxParamA(moduleInstance, MAKEINTRESOURCEA(IDD_FORMAT_INFO), owner,
+                                         DlgProcFormatInfo, reinterpret_cast<LPARAM>(block));
+  // The block outlives the window on both sides; it goes whatever the call gave.
+  FreeDialogParam(block);
+  if (result == -1) {
+    ReportError(OP_MODULE, kStageDialog, kStepNotCreated, IDS_DIALOG_FAILED);
+    return 0;
+  }
+  return static_cast<LONG>(result);
+}
+
+INT_PTR CALLBACK DlgProcFormatInfo(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    // The block comes as lParam; the window goes only into a block the table holds.
+    if (DialogParamBlock* block = LiveDialogParam(reinterpret_cast<void*>(lParam))) block->dialogWindow = dialog;
+    hostSetupDialog(dialog, kHostSetupMode);
+    return TRUE;  // the dialog manager sets the default focus
+  }
+  // Only a check that the window belongs to a live block; the message is handled
+  // the same either way.
+  FindDialogParam(dialog);
+  if (message == WM_COMMAND) {
+    const WORD id = LOWORD(wParam);
+    if (id == IDOK || id == IDCANCEL) {
+      EndDialog(dialog, kEndClosed);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}

@@ -1,4 +1,51 @@
-// qvIcoGetFormatInfo: the format descriptor block. Not built yet.
-#include "plugin/exports.h"
+// qvIcoGetFormatInfo: a new FormatDescriptor for the host, which owns it from then
+// on. Every call makes a fresh block; the module keeps no reference to any.
+#include "plugin/format_descriptor.h"
 
-HGLOBAL WINAPI qvIcoGetFormatInfo(void) { return nullptr; }
+#include <windows.h>
+
+#include "core/common/bytes.h"
+#include "plugin/exports.h"
+#include "plugin/module_state.h"
+#include "plugin/report.h"
+#include "resources/resource_ids.h"
+
+namespace {
+constexpr int kStageDescriptor = 10;
+constexpr int kStepNoMemory = 1;
+}  // namespace
+
+HGLOBAL WINAPI qvIcoGetFormatInfo(void) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, descriptor::kSize);
+  if (block == nullptr) {
+    ReportError(OP_MODULE, kStageDescriptor, kStepNoMemory, IDS_NO_GLOBAL_MEMORY);
+    return nullptr;
+  }
+  auto* bytes = static_cast<uint8_t*>(GlobalLock(block));
+  if (bytes == nullptr) {
+    // A block that cannot be locked is as good as no memory: the host gets nothing.
+    GlobalFree(block);
+    ReportError(OP_MODULE, kStageDescriptor, kStepNoMemory, IDS_NO_GLOBAL_MEMORY);
+    return nullptr;
+  }
+
+  // Every field not written here keeps the zero of the allocation.
+  vuzazo::storeU16(bytes + descriptor::kHostValue0, descriptor::kHostValue0Value);
+  vuzazo::storeU16(bytes + descriptor::kHostValue2, descriptor::kHostValue2Value);
+  vuzazo::storeU32(bytes + descriptor::kHostValue80, descriptor::kHostValue80Value);
+
+  // The short name was loaded at attach into a buffer of the field's own size;
+  // copied up to its NUL, and never past the field's last byte, which stays 0.
+  char* shortName = reinterpret_cast<char*>(bytes + descriptor::kShortName);
+  for (size_t i = 0; i + 1 < descriptor::kShortNameSize && shortFormatName[i] != '\0'; ++i)
+    shortName[i] = shortFormatName[i];
+
+  // LoadStringA stops at the field's size, NUL included; a missing string leaves
+  // the field empty and is not reported.
+  char* longName = reinterpret_cast<char*>(bytes + descriptor::kLongName);
+  if (LoadStringA(moduleInstance, IDS_LONG_NAME, longName, static_cast<int>(descriptor::kLongNameSize)) == 0)
+    longName[0] = '\0';
+
+  GlobalUnlock(block);
+  return block;
+}

@@ -1,0 +1,111 @@
+#include "core/dialogs/chooser_image.h"
+
+#include "core/common/bytes.h"
+#include "core/common/checked.h"
+
+namespace vuzazo {
+namespace {
+
+uint32_t chooserRowSize(IcoDepth depth, uint32_t w) {
+  switch (depth) {
+    case IcoDepth::Bits1:
+      return rowSize1(w);
+    case IcoDepth::Bits4:
+      return rowSize4Chooser(w);
+    case IcoDepth::Bits8:
+      return rowSize8Chooser(w);
+    default:
+      return 0;
+  }
+}
+
+bool maskBit(const uint8_t* maskRow, uint32_t j) { return (maskRow[j / 8] >> (7 - j % 8)) & 1; }
+
+}  // namespace
+
+IconBlockPlan planIconBlock(const IconDirEntry& entry, const uint8_t (&header)[kBitmapHeaderSize]) {
+  IconBlockPlan plan{};
+  const BitmapHeader bh = parseBitmapHeader(header);
+  plan.depth = imageDepth(bh.bitCount, entry.colorCount);
+  plan.width = entry.width;
+  plan.height = entry.height;
+  if (bh.size != kBitmapHeaderSize || plan.depth == IcoDepth::Unsupported || plan.width == 0 || plan.height == 0)
+    return plan;
+
+  plan.colorRow = chooserRowSize(plan.depth, plan.width);
+  plan.maskRow = rowSize1(plan.width);
+  plan.tableEntries = colorTableEntries(plan.depth);
+  // W and H are single bytes, so none of this comes near overflowing; it goes
+  // through the checked helpers all the same, so that no later change of where W
+  // and H come from can make a short block look long.
+  uint32_t table = 0;
+  uint32_t bitmapRows = 0;
+  uint32_t bothRows = 0;
+  if (!checkedMul(plan.tableEntries, kRgbQuadSize, &table) ||
+      !checkedAdd(kBitmapHeaderSize, table, &plan.bitmapOffset) ||
+      !checkedMul(plan.height, plan.colorRow, &bitmapRows) ||
+      !checkedAdd(plan.bitmapOffset, bitmapRows, &plan.maskOffset) || !checkedMul(bitmapRows, 2, &bothRows) ||
+      !checkedAdd(plan.bitmapOffset, bothRows, &plan.blockLength))
+    return plan;
+  plan.drawable = true;
+  return plan;
+}
+
+uint8_t chooserWhiteIndex(const uint8_t* table, uint32_t entries) {
+  for (uint32_t i = 0; i < entries; ++i) {
+    const uint8_t* q = table + i * kRgbQuadSize;
+    if (unsigned{q[0]} + q[1] + q[2] == kWhiteSum) return static_cast<uint8_t>(i);
+  }
+  return static_cast<uint8_t>(entries - 1);
+}
+
+bool prepareIconBlock(const IconBlockPlan& plan, uint8_t* block, size_t size) {
+  if (!plan.drawable || size < plan.blockLength) return false;
+  // The mask's H rows of S1 bytes lie inside the second half of the block, since
+  // S1 is never larger than S: every access below stays inside blockLength.
+  const uint32_t w = plan.width;
+  const uint32_t h = plan.height;
+  storeU32(block + kBiWidth, w);
+  storeU32(block + kBiHeight, 2 * h);
+  storeU16(block + kBiPlanes, 1);
+  storeU16(block + kBiBitCount, static_cast<uint16_t>(bitsPerPixel(plan.depth)));
+  storeU32(block + kBiCompression, 0);
+  storeU32(block + kBiClrUsed, 0);
+
+  uint8_t* bitmap = block + plan.bitmapOffset;
+  const uint8_t* mask = block + plan.maskOffset;
+  switch (plan.depth) {
+    case IcoDepth::Bits8: {
+      const uint8_t white = chooserWhiteIndex(block + kBitmapHeaderSize, plan.tableEntries);
+      for (uint32_t y = 0; y < h; ++y) {
+        uint8_t* row = bitmap + y * plan.colorRow;
+        const uint8_t* m = mask + y * plan.maskRow;
+        for (uint32_t j = 0; j < plan.colorRow; ++j)
+          if (maskBit(m, j)) row[j] = white;
+      }
+      break;
+    }
+    case IcoDepth::Bits4: {
+      const uint8_t white = chooserWhiteIndex(block + kBitmapHeaderSize, plan.tableEntries);
+      for (uint32_t y = 0; y < h; ++y) {
+        uint8_t* row = bitmap + y * plan.colorRow;
+        const uint8_t* m = mask + y * plan.maskRow;
+        // Padding nibbles are masked too; they are never drawn.
+        for (uint32_t j = 0; j < 2 * plan.colorRow; ++j) {
+          if (!maskBit(m, j)) continue;
+          uint8_t& b = row[j / 2];
+          b = (j % 2) ? static_cast<uint8_t>((b & 0xf0) | white) : static_cast<uint8_t>((b & 0x0f) | (white << 4));
+        }
+      }
+      break;
+    }
+    case IcoDepth::Bits1:
+      for (uint32_t i = 0; i < h * plan.maskRow; ++i) bitmap[i] |= mask[i];
+      break;
+    case IcoDepth::Unsupported:
+      return false;
+  }
+  return true;
+}
+
+}  // namespace vuzazo

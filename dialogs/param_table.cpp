@@ -1,0 +1,85 @@
+#include "dialogs/param_table.h"
+
+#include "plugin/report.h"
+#include "resources/resource_ids.h"
+
+DialogParamTable dialogParamTable;
+
+namespace {
+constexpr int kStageAlloc = 5;
+constexpr int kStepNoMemory = 1;
+constexpr int kStepTableFull = 2;
+constexpr int kStageFree = 6;
+constexpr int kStepNotFound = 1;
+constexpr int kStageFind = 7;
+constexpr int kStepNoBlock = 1;
+
+uint16_t low16(const void* value) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(value)); }
+}  // namespace
+
+void* AllocDialogParam(UINT size) {
+  DialogParamSlot* slot = nullptr;
+  for (DialogParamSlot& s : dialogParamTable.slots) {
+    if (s.blockHandle == nullptr) {
+      slot = &s;
+      break;
+    }
+  }
+  if (slot == nullptr) {
+    ReportError(OP_MODULE, kStageAlloc, kStepTableFull, IDS_DIALOG_TABLE_FULL);
+    return nullptr;
+  }
+  const uint16_t bytes = static_cast<uint16_t>(size);
+  // Stored at once: a failed allocation leaves 0 there, and the slot stays free.
+  slot->blockHandle = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes);
+  if (slot->blockHandle == nullptr) {
+    ReportError(OP_MODULE, kStageAlloc, kStepNoMemory, IDS_NO_GLOBAL_MEMORY);
+    return nullptr;
+  }
+  void* address = GlobalLock(slot->blockHandle);
+  if (address == nullptr) {
+    // Fixed memory always locks; should it not, the block is no use to anyone.
+    GlobalFree(slot->blockHandle);
+    slot->blockHandle = nullptr;
+    ReportError(OP_MODULE, kStageAlloc, kStepNoMemory, IDS_NO_GLOBAL_MEMORY);
+    return nullptr;
+  }
+  slot->blockAddress = address;
+  slot->blockSize = bytes;
+  return address;
+}
+
+DialogParamBlock* LiveDialogParam(void* address) {
+  if (address == nullptr) return nullptr;
+  for (const DialogParamSlot& s : dialogParamTable.slots)
+    if (s.blockHandle != nullptr && s.blockAddress == address) return static_cast<DialogParamBlock*>(address);
+  return nullptr;
+}
+
+int FreeDialogParam(void* address) {
+  for (DialogParamSlot& s : dialogParamTable.slots) {
+    if (s.blockAddress != address || address == nullptr) continue;
+    GlobalUnlock(s.blockHandle);
+    GlobalFree(s.blockHandle);
+    s.blockHandle = nullptr;
+    s.blockAddress = nullptr;
+    return 1;
+  }
+  ReportError(OP_MODULE, kStageFree, kStepNotFound, IDS_INVALID_PARAMETER);
+  return 0;
+}
+
+DialogParamBlock* FindDialogParam(HWND window) {
+  bool someoneStarting = false;
+  for (DialogParamSlot& s : dialogParamTable.slots) {
+    if (s.blockHandle == nullptr) continue;
+    auto* block = static_cast<DialogParamBlock*>(s.blockAddress);
+    if (low16(block->dialogWindow) == low16(window)) return block;
+    if (block->dialogWindow == nullptr) someoneStarting = true;
+  }
+  // The dialog manager sends some messages (WM_SETFONT among them) before
+  // WM_INITDIALOG lets the procedure record its window; a block still waiting
+  // for its window means the message is that dialog's, not a stray one.
+  if (!someoneStarting) ReportError(OP_MODULE, kStageFind, kStepNoBlock, IDS_INVALID_PARAMETER);
+  return nullptr;
+}

@@ -1,0 +1,982 @@
+// The icon chooser as the host meets it: dialog 210 created from the shipped
+// module's template with its ViewIconProc and the host's own record, driven from
+// inside its modal loop under Xvfb. The row read back from the record, the scroll
+// codes, clicks, OK and Cancel with the profile file read back, and the painted
+// pixels of icons and frames.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cwctype>
+#include <string>
+#include <vector>
+
+#include "resources/resource_ids.h"
+#include "tests/common/icon_builder.h"
+#include "tests/wine/harness/chooser_host.h"
+#include "tests/wine/harness/module.h"
+#include "tests/wine/harness/platform_spy.h"
+#include "tests/wine/harness/temp_file.h"
+#include "tests/wine/harness/window_pixels.h"
+
+namespace {
+
+using fixtures::IconImage;
+using fixtures::Rgbq;
+
+const VuzazoModule& module() { return VuzazoModule::shipped(); }
+
+// ---------------------------------------------------------------------------
+// Fixtures: a file of icons open as the host opens it, the host's rectangles
+// and record, and a profile file of its own.
+
+struct Chooser {
+  std::vector<IconImage> images;
+  TempFile icon;
+  TempFile profile{{}, ".ini"};
+  HostFile file;
+  std::vector<RECT> rects;
+  std::string fileName;
+  HostChooserRecord record;
+
+  Chooser(const std::vector<IconImage>& imgs, int32_t selected) : Chooser(fixtures::buildIcon(imgs), imgs, selected) {}
+  Chooser(const std::vector<uint8_t>& bytes, std::vector<IconImage> imgs, int32_t selected)
+      : images(std::move(imgs)), icon(bytes), file(icon.openRead()), fileName(icon.path()) {
+    for (const IconImage& image : images) rects.push_back({0, 0, image.width, image.height});
+    record.state = {file.get(), static_cast<int32_t>(rects.size()), selected, 111, 222, 333, 444, 555, 666,
+                    rects.data(), fileName.c_str(), profile.path().c_str()};
+  }
+
+  IconChooserState& state() { return record.state; }
+  const IconChooserState& state() const { return record.state; }
+  INT_PTR run(const ChooserScript& script) { return runChooser(module(), &record, script); }
+
+  std::string profileValue(const char* key) const {
+    char value[1024];
+    GetPrivateProfileStringA("ICON", key, "<none>", value, sizeof value, profile.path().c_str());
+    return value;
+  }
+
+  // Dialog client x of icon j of the row the record describes, stepping as the
+  // painting does.
+  int iconLeft(int j) const {
+    int x = record.state.originX;
+    for (int i = record.state.firstVisible; i < j; ++i) x += rects[i].right + 10;
+    return x;
+  }
+  RECT placed(int j) const {
+    const int x = iconLeft(j);
+    return {rects[j].left + x, rects[j].top + record.state.originY, rects[j].right + x,
+            rects[j].bottom + record.state.originY};
+  }
+};
+
+COLORREF colourOf(const Rgbq& q) { return RGB(q[2], q[1], q[0]); }
+
+unsigned storedBits(const IconImage& image) {
+  return image.biBitCount ? image.biBitCount : fixtures::bitsForColorCount(image.colorCount);
+}
+
+// Transparent pixels in a scattered pattern, so that every row has some.
+void scatterTransparency(IconImage& image) {
+  for (unsigned y = 0; y < image.height; ++y)
+    for (unsigned x = 0; x < image.width; ++x) image.mask[y * image.width + x] = (x + 2 * y) % 5 == 0;
+}
+
+IconImage image(unsigned w, unsigned h, uint8_t colorCount, int whiteAt = -1) {
+  IconImage i = fixtures::makeImage(w, h, colorCount);
+  if (whiteAt >= 0) i.palette[whiteAt] = {255, 255, 255, 0};
+  scatterTransparency(i);
+  return i;
+}
+
+// A 256-colour image whose directory entry says another colour count: drawn by
+// its bitmap header's bit count.
+IconImage disagreeing(unsigned w, unsigned h, uint8_t saysColours) {
+  IconImage i = image(w, h, 0);
+  i.colorCount = saysColours;
+  i.biBitCount = 8;
+  return i;
+}
+
+// Index of the colour the chooser paints pixel (x, y) with.
+unsigned drawnIndex(const IconImage& image, unsigned x, unsigned y, unsigned whiteIndex) {
+  if (!image.transparent(x, y)) return image.pixel(x, y);
+  return storedBits(image) == 1 ? 1 : whiteIndex;
+}
+
+// The white index as the chooser picks it: the first white entry, else the last.
+unsigned whiteIndexOf(const IconImage& image) {
+  for (unsigned i = 0; i < image.palette.size(); ++i)
+    if (image.palette[i][0] + image.palette[i][1] + image.palette[i][2] == 765) return i;
+  return static_cast<unsigned>(image.palette.size() - 1);
+}
+
+// Every pixel of the icon as drawn at (left, top); returns the number of wrong
+// pixels and reports the first few.
+int expectIconPixels(const WindowPixels& px, const IconImage& image, int left, int top, const std::string& what) {
+  const unsigned white = whiteIndexOf(image);
+  int wrong = 0;
+  for (unsigned y = 0; y < image.height; ++y)
+    for (unsigned x = 0; x < image.width; ++x) {
+      if (!px.contains(left + static_cast<int>(x), top + static_cast<int>(y))) continue;  // clipped by the window
+      const COLORREF want = colourOf(image.palette[drawnIndex(image, x, y, white)]);
+      const COLORREF got = px.at(left + static_cast<int>(x), top + static_cast<int>(y));
+      if (got != want && ++wrong <= 3)
+        ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") is " << colourText(got) << ", not "
+                      << colourText(want) << (image.transparent(x, y) ? " (transparent)" : "");
+    }
+  return wrong;
+}
+
+// The frame one pixel outside rect (already placed): the highlight all red;
+// a plain frame black on top and left, white on bottom and right, its bottom-left
+// and top-right corners white.
+void expectFrame(const WindowPixels& px, const RECT& r, bool selected, const std::string& what) {
+  const int l = r.left - 1, t = r.top - 1, rt = r.right, b = r.bottom;
+  const COLORREF red = RGB(255, 0, 0), black = RGB(0, 0, 0), white = RGB(255, 255, 255);
+  int wrong = 0;
+  auto check = [&](int x, int y, COLORREF want) {
+    if (!px.contains(x, y)) return;  // clipped by the window
+    const COLORREF got = px.at(x, y);
+    if (got != want && ++wrong <= 3)
+      ADD_FAILURE() << what << ": frame pixel (" << x << ", " << y << ") is " << colourText(got) << ", not "
+                    << colourText(want);
+  };
+  for (int x = l; x <= rt; ++x) {
+    check(x, t, selected ? red : (x < rt ? black : white));
+    check(x, b, selected ? red : white);
+  }
+  for (int y = t; y <= b; ++y) {
+    check(l, y, selected ? red : (y < b ? black : white));
+    check(rt, y, selected ? red : white);
+  }
+}
+
+// Every pixel inside rect is the box's own background.
+void expectEmptyPlace(const WindowPixels& px, const RECT& r, COLORREF background, const std::string& what) {
+  int wrong = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (px.at(x, y) != background && ++wrong <= 3)
+        ADD_FAILURE() << what << ": pixel (" << x - r.left << ", " << y - r.top << ") is "
+                      << colourText(px.at(x, y)) << ", the place should be empty";
+}
+
+// The box's background: inside the box, left of any icon of a centred row.
+COLORREF boxBackground(const WindowPixels& px, HWND dialog, const IconChooserState& s) {
+  const RECT box = iconsBoxRect(dialog);
+  return px.at(box.left + 5, s.originY + 2);
+}
+
+// ---------------------------------------------------------------------------
+// The template.
+
+struct TemplateItem {
+  DWORD style;
+  short x, y, cx, cy;
+  WORD id;
+  WORD classAtom;  // 0x80 button, 0x81 edit, 0x82 static, 0x84 scroll bar
+  std::wstring text;
+};
+
+struct ParsedTemplate {
+  DWORD style = 0;
+  short x = 0, y = 0, cx = 0, cy = 0;
+  std::wstring caption, font;
+  WORD pointSize = 0;
+  std::vector<TemplateItem> items;
+};
+
+// A DLGTEMPLATE read field by field from the module's resource.
+ParsedTemplate parseTemplate(const BYTE* p) {
+  auto word = [&p]() {
+    WORD v = static_cast<WORD>(p[0] | (p[1] << 8));
+    p += 2;
+    return v;
+  };
+  auto dword = [&]() {
+    DWORD lo = word();
+    return lo | (static_cast<DWORD>(word()) << 16);
+  };
+  auto text = [&]() {
+    std::wstring s;
+    for (WORD c = word(); c != 0; c = word()) s += static_cast<wchar_t>(c);
+    return s;
+  };
+  auto align = [&p](const BYTE* base) {
+    while ((p - base) % 4) ++p;
+  };
+  const BYTE* base = p;
+  ParsedTemplate t;
+  t.style = dword();
+  dword();  // extended style
+  const WORD count = word();
+  t.x = static_cast<short>(word());
+  t.y = static_cast<short>(word());
+  t.cx = static_cast<short>(word());
+  t.cy = static_cast<short>(word());
+  EXPECT_EQ(word(), 0) << "no menu";
+  EXPECT_EQ(word(), 0) << "the standard dialog class";
+  t.caption = text();
+  if (t.style & DS_SETFONT) {
+    t.pointSize = word();
+    t.font = text();
+  }
+  for (WORD i = 0; i < count; ++i) {
+    align(base);
+    TemplateItem item;
+    item.style = dword();
+    dword();
+    item.x = static_cast<short>(word());
+    item.y = static_cast<short>(word());
+    item.cx = static_cast<short>(word());
+    item.cy = static_cast<short>(word());
+    item.id = word();
+    // A predefined class, by its atom or by its name.
+    if (p[0] == 0xff && p[1] == 0xff) {
+      word();
+      item.classAtom = word();
+    } else {
+      std::wstring name = text();
+      for (wchar_t& ch : name) ch = static_cast<wchar_t>(towupper(ch));
+      const struct {
+        const wchar_t* name;
+        WORD atom;
+      } known[] = {{L"BUTTON", 0x80}, {L"EDIT", 0x81}, {L"STATIC", 0x82}, {L"SCROLLBAR", 0x84}};
+      item.classAtom = 0;
+      for (const auto& k : known)
+        if (name == k.name) item.classAtom = k.atom;
+    }
+    if (p[0] == 0xff && p[1] == 0xff) {
+      word();
+      word();
+    } else {
+      item.text = text();
+    }
+    p += word();  // creation data
+    t.items.push_back(item);
+  }
+  return t;
+}
+
+TEST(ChooserTemplate, HoldsEveryControlWithItsClassTextStyleAndPlace) {
+  HRSRC found = FindResourceA(module().handle, MAKEINTRESOURCEA(IDD_ICON_CHOOSER), MAKEINTRESOURCEA(5));
+  ASSERT_NE(found, nullptr);
+  const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module().handle, found)));
+  ASSERT_NE(bytes, nullptr);
+  const ParsedTemplate t = parseTemplate(bytes);
+
+  EXPECT_EQ(t.style, DWORD(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT));
+  EXPECT_EQ(t.x, 0);
+  EXPECT_EQ(t.y, 0);
+  EXPECT_EQ(t.cx, 189);
+  EXPECT_EQ(t.cy, 161);
+  EXPECT_EQ(t.caption, L"Select Icon");
+  EXPECT_EQ(t.pointSize, 8);
+  EXPECT_EQ(t.font, L"MS Sans Serif");
+
+  const DWORD child = WS_CHILD | WS_VISIBLE;
+  const TemplateItem expected[] = {
+      {child | SS_LEFT | WS_GROUP, 8, 5, 171, 20, 0xffff, 0x82,
+       L"An icon file may contain several icons. Choose one icon from the following pictures."},
+      {child | BS_GROUPBOX, 6, 24, 175, 86, IDC_ICONS_BOX, 0x80, L"Icons"},
+      {child | SBS_HORZ | WS_TABSTOP, 6, 98, 174, 11, IDC_ICONS_SCROLL, 0x84, L""},
+      {child | SS_LEFT | WS_GROUP, 9, 117, 36, 8, 0xffff, 0x82, L"File name:"},
+      {child | WS_BORDER | WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL, 45, 117, 136, 13, IDC_CHOOSER_FILE_NAME,
+       0x81, L""},
+      {child | BS_DEFPUSHBUTTON | WS_TABSTOP, 70, 137, 50, 14, IDOK, 0x80, L"OK"},
+      {child | BS_DEFPUSHBUTTON | WS_TABSTOP, 129, 137, 50, 14, IDCANCEL, 0x80, L"CANCEL"},
+  };
+  ASSERT_EQ(t.items.size(), sizeof expected / sizeof expected[0]);
+  for (size_t i = 0; i < t.items.size(); ++i) {
+    const TemplateItem& got = t.items[i];
+    const TemplateItem& want = expected[i];
+    EXPECT_EQ(got.style, want.style) << "control " << i;
+    EXPECT_EQ(got.x, want.x) << "control " << i;
+    EXPECT_EQ(got.y, want.y) << "control " << i;
+    EXPECT_EQ(got.cx, want.cx) << "control " << i;
+    EXPECT_EQ(got.cy, want.cy) << "control " << i;
+    EXPECT_EQ(got.id, want.id) << "control " << i;
+    EXPECT_EQ(got.classAtom, want.classAtom) << "control " << i;
+    EXPECT_EQ(got.text, want.text) << "control " << i;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Initialisation.
+
+TEST(ChooserOpening, StartsAtTheHostsChoiceAndShowsTheFileName) {
+  PlatformSpy spy(module().handle);
+  Chooser c({image(32, 32, 16), image(16, 16, 0), image(24, 24, 2)}, 1);
+  bool ran = false;
+  const INT_PTR result = c.run([&](HWND dialog) {
+    ran = true;
+    const IconChooserState& s = c.state();
+    EXPECT_EQ(s.firstVisible, 1);
+    EXPECT_EQ(s.currentIndex, 1);
+    EXPECT_EQ(s.reserved, -1);
+    EXPECT_EQ(s.selectedIndex, 1);
+    HWND scroll = GetDlgItem(dialog, IDC_ICONS_SCROLL);
+    int low = -1, high = -1;
+    GetScrollRange(scroll, SB_CTL, &low, &high);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 2);
+    EXPECT_EQ(GetScrollPos(scroll, SB_CTL), 1);
+    char shown[MAX_PATH] = {};
+    GetDlgItemTextA(dialog, IDC_CHOOSER_FILE_NAME, shown, sizeof shown);
+    EXPECT_EQ(std::string(shown), c.fileName);
+    char caption[64] = {};
+    GetWindowTextA(dialog, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Select Icon");
+
+    // The controls sit where the template puts them, in this dialog's units.
+    RECT expectedBox = {6, 24, 6 + 175, 24 + 86};
+    MapDialogRect(dialog, &expectedBox);
+    const RECT box = iconsBoxRect(dialog);
+    EXPECT_EQ(box.left, expectedBox.left);
+    EXPECT_EQ(box.top, expectedBox.top);
+    EXPECT_EQ(box.right, expectedBox.right);
+    EXPECT_EQ(box.bottom, expectedBox.bottom);
+    // A click in the box reaches the dialog: the group box lets mouse input through.
+    POINT inside{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    ClientToScreen(dialog, &inside);
+    EXPECT_EQ(SendMessageA(GetDlgItem(dialog, IDC_ICONS_BOX), WM_NCHITTEST, 0, MAKELPARAM(inside.x, inside.y)),
+              HTTRANSPARENT);
+
+    const std::vector<Call> setups = spy.callsOf(Fn::HostSetupDialog);
+    ASSERT_EQ(setups.size(), 1u);
+    EXPECT_EQ(setups[0].args[0], reinterpret_cast<uintptr_t>(dialog));
+    EXPECT_EQ(setups[0].args[1], 1u);
+    pressButton(dialog, IDCANCEL);
+  });
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(result, 0);
+  // What the dialog only reads is as the host left it, and nothing after the
+  // 48 bytes was touched.
+  EXPECT_EQ(c.state().file, c.file.get());
+  EXPECT_EQ(c.state().iconCount, 3);
+  EXPECT_EQ(c.state().iconRects, c.rects.data());
+  EXPECT_EQ(c.state().fileName, c.fileName.c_str());
+  EXPECT_EQ(c.state().profileName, c.profile.path().c_str());
+  EXPECT_TRUE(c.record.hostOwnIntact());
+}
+
+// ---------------------------------------------------------------------------
+// The row.
+
+// Narrows the "Icons" box to width pixels and paints the row afresh: the box
+// of the template is wider than any icon under some fonts, and the row is laid
+// out from the box's rectangle at every paint.
+void narrowBox(HWND dialog, int width) {
+  const RECT box = iconsBoxRect(dialog);
+  MoveWindow(GetDlgItem(dialog, IDC_ICONS_BOX), box.left, box.top, width, box.bottom - box.top, TRUE);
+  InvalidateRect(dialog, nullptr, TRUE);
+  paintNow(dialog);
+}
+
+// The row the record reports must be the row of the rule: from firstVisible as
+// many icons as fit in the box's width less 10 (at least one), centred across
+// the box and, by the tallest, down the box below its top 10 pixels.
+void expectRowOfTheRule(HWND dialog, const Chooser& c, const std::string& what) {
+  const IconChooserState& s = c.state();
+  const RECT box = iconsBoxRect(dialog);
+  const int usableWidth = box.right - box.left - 10;
+  const int usableHeight = box.bottom - box.top - 10;
+  ASSERT_GE(s.lastVisible, s.firstVisible) << what;
+  ASSERT_LT(s.lastVisible, static_cast<int>(c.rects.size())) << what;
+  int used = 0, tallest = 0;
+  for (int i = s.firstVisible; i <= s.lastVisible; ++i) {
+    used += c.rects[i].right + 10;
+    tallest = std::max<int>(tallest, c.rects[i].bottom);
+  }
+  const bool aloneTooWide = used > usableWidth;
+  if (aloneTooWide) {  // the one icon that does not fit, drawn alone; the row stops there
+    EXPECT_EQ(s.lastVisible, s.firstVisible) << what;
+    used = 0;
+    tallest = 0;
+  }
+  if (!aloneTooWide && s.lastVisible + 1 < static_cast<int>(c.rects.size())) {
+    EXPECT_GT(used + c.rects[s.lastVisible + 1].right + 10, usableWidth) << what << ": the next icon would fit";
+  }
+  EXPECT_EQ(s.originX, box.left + (usableWidth - used) / 2 + 10) << what;
+  EXPECT_EQ(s.originY, box.top + (usableHeight - tallest) / 2 + 10) << what;
+}
+
+TEST(ChooserRow, EachLayoutCaseIsReadBackFromTheRecordAndDrawnThere) {
+  std::vector<IconImage> many;
+  for (int i = 0; i < 10; ++i) many.push_back(image(48, 48, 16));
+  struct Case {
+    const char* name;
+    std::vector<IconImage> images;
+    int32_t selected;
+    int32_t first;
+    int32_t current;
+    bool allFit;
+    int boxWidth;  // 0: as the template makes it
+  };
+  const Case cases[] = {
+      {"all fit", {image(16, 16, 16), image(32, 32, 0), image(48, 48, 2)}, 0, 0, 0, true, 0},
+      {"all fit, from the last", {image(16, 16, 16), image(32, 32, 0), image(48, 48, 2)}, 2, 2, 2, true, 0},
+      {"more than fit", many, 0, 0, 0, false, 0},
+      {"more than fit, from the middle", many, 4, 4, 4, false, 0},
+      {"more than fit, narrow box", many, 1, 1, 1, false, 140},
+      {"wider than the box at firstVisible", {image(32, 32, 16), image(255, 24, 16), image(32, 32, 16)}, 1, 1, 1,
+       false, 200},
+      {"choice past the end", {image(16, 16, 16), image(32, 32, 0), image(48, 48, 2)}, 9, 2, 2, true, 0},
+      {"choice below 0", {image(16, 16, 16), image(32, 32, 0), image(48, 48, 2)}, -3, 0, 0, true, 0},
+  };
+  for (const Case& k : cases) {
+    PlatformSpy spy(module().handle);
+    Chooser c(k.images, k.selected);
+    c.run([&](HWND dialog) {
+      if (k.boxWidth) {
+        narrowBox(dialog, k.boxWidth);
+        spy.clearLog();  // only the paints of the narrow box count below
+        InvalidateRect(dialog, nullptr, TRUE);
+        paintNow(dialog);
+      }
+      const IconChooserState& s = c.state();
+      EXPECT_EQ(s.firstVisible, k.first) << k.name;
+      EXPECT_EQ(s.currentIndex, k.current) << k.name;
+      if (k.allFit) {
+        EXPECT_EQ(s.lastVisible, static_cast<int>(c.rects.size()) - 1) << k.name;
+      } else {
+        EXPECT_LT(s.lastVisible, static_cast<int>(c.rects.size()) - 1) << k.name;
+      }
+      expectRowOfTheRule(dialog, c, k.name);
+
+      // Drawn where the record says: every icon of the row and no other.
+      const WindowPixels px = WindowPixels::client(dialog);
+      const RECT box = iconsBoxRect(dialog);
+      for (int j = s.firstVisible; j <= s.lastVisible; ++j) {
+        const std::string what = std::string(k.name) + ", icon " + std::to_string(j);
+        // The box's own frame is drawn over an icon that reaches across it.
+        if (c.placed(j).right + 1 >= box.right - 2) continue;
+        expectIconPixels(px, c.images[j], c.iconLeft(j), s.originY, what);
+        expectFrame(px, c.placed(j), j == s.currentIndex, what);
+      }
+      for (const Call& draw : spy.callsOf(Fn::SetDIBitsToDevice)) {
+        const int x = static_cast<int>(draw.args[0]);
+        bool inRow = false;
+        for (int j = s.firstVisible; j <= s.lastVisible; ++j) inRow |= x == c.iconLeft(j);
+        EXPECT_TRUE(inRow) << k.name << ": an icon drawn at x " << x << " outside the row";
+        EXPECT_EQ(static_cast<int>(draw.args[1]), s.originY) << k.name;
+      }
+      pressButton(dialog, IDOK);
+    });
+    EXPECT_TRUE(spy.liveGdiObjects().empty()) << k.name;
+    EXPECT_TRUE(spy.liveBlocks().empty()) << k.name;
+    EXPECT_EQ(spy.outstandingLocks(), 0) << k.name;
+  }
+}
+
+TEST(ChooserRow, AnIconWiderThanTheBoxIsDrawnAloneReachingPastTheBox) {
+  Chooser c({image(32, 32, 16), image(255, 24, 16), image(32, 32, 16)}, 1);
+  c.run([&](HWND dialog) {
+    narrowBox(dialog, 200);
+    const IconChooserState& s = c.state();
+    const RECT box = iconsBoxRect(dialog);
+    ASSERT_EQ(s.lastVisible, 1);
+    EXPECT_EQ(s.originX, box.left + (box.right - box.left - 10) / 2 + 10);  // from the middle of the box
+    const WindowPixels px = WindowPixels::client(dialog);
+    ASSERT_GT(px.width(), box.right + 2);
+    const int x = box.right + 2 - s.originX;  // a column of the icon right of the box
+    const COLORREF want = colourOf(c.images[1].palette[drawnIndex(c.images[1], x, 5, 15)]);
+    EXPECT_EQ(px.at(box.right + 2, s.originY + 5), want);
+    pressButton(dialog, IDOK);
+  });
+}
+
+TEST(ChooserRow, ARecordWithNoIconsOpensDrawsNothingAndKeepsTheChoice) {
+  PlatformSpy spy(module().handle);
+  Chooser c({}, 4);
+  c.state().iconRects = nullptr;
+  const INT_PTR result = c.run([&](HWND dialog) {
+    EXPECT_EQ(c.state().lastVisible, -1);
+    for (int code = SB_LINELEFT; code <= SB_RIGHT; ++code)
+      EXPECT_EQ(module().ViewIconProc(dialog, WM_HSCROLL, MAKEWPARAM(code, 3), 0), 1) << "code " << code;
+    SendMessageA(dialog, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.state().originX, c.state().originY));
+    paintNow(dialog);
+    EXPECT_EQ(c.state().currentIndex, 4);
+    pressButton(dialog, IDOK);
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(spy.calls(Fn::SetDIBitsToDevice), 0);
+  EXPECT_EQ(spy.calls(Fn::CreatePen), 0);
+  EXPECT_EQ(c.state().selectedIndex, 4);
+  EXPECT_EQ(c.profileValue("Entry"), "4");
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling.
+
+TEST(ChooserScroll, EveryCodeMovesTheHighlightAndTheRowAndRepaintsTheBox) {
+  std::vector<IconImage> images;
+  for (int i = 0; i < 10; ++i) images.push_back(image(48, 48, i % 2 ? 16 : 0));
+  Chooser c(images, 0);
+  const int n = 10;
+  c.run([&](HWND dialog) {
+    IconChooserState& s = c.state();
+    const int perRow = s.lastVisible - s.firstVisible + 1;
+    ASSERT_GE(perRow, 3) << "the box holds too few icons for these steps";
+    ASSERT_LT(perRow, n - 2) << "the box holds too many icons for these steps";
+    HWND scroll = GetDlgItem(dialog, IDC_ICONS_SCROLL);
+    const RECT box = iconsBoxRect(dialog);
+
+    struct Step {
+      const char* name;
+      int code, pos;
+      int current, first;
+    };
+    std::vector<Step> steps = {
+        {"line left at icon 0", SB_LINELEFT, 0, 0, 0},
+        {"page left at icon 0", SB_PAGELEFT, 0, 0, 0},
+    };
+    for (int i = 1; i < perRow; ++i) steps.push_back({"line right inside the row", SB_LINERIGHT, 0, i, 0});
+    const std::vector<Step> more = {
+        {"line right from the last drawn icon", SB_LINERIGHT, 0, perRow, 1},
+        {"page right from the last drawn icon", SB_PAGERIGHT, 0, perRow + 1, 2},
+        {"page left inside the row", SB_PAGELEFT, 0, perRow, 2},
+        {"thumb track before the row", SB_THUMBTRACK, 0, 0, 0},
+        {"thumb track inside the row", SB_THUMBTRACK, 2, 2, 0},
+        {"line left inside the row", SB_LINELEFT, 0, 1, 0},
+        {"thumb position at the end", SB_THUMBPOSITION, n - 1, n - 1, n - 1},
+        {"line right on the last icon", SB_LINERIGHT, 0, n - 1, n - 1},
+        {"line left off the row's start", SB_LINELEFT, 0, n - 2, n - 2},
+        {"to the left end", SB_LEFT, 0, 0, 0},
+        {"to the right end", SB_RIGHT, 0, n - 1, n - 1},
+        {"thumb track past the row", SB_THUMBTRACK, 4, 4, 4},
+        {"end of scrolling", SB_ENDSCROLL, 0, 4, 4},
+    };
+    steps.insert(steps.end(), more.begin(), more.end());
+
+    for (const Step& step : steps) {
+      const bool moves = step.code <= SB_RIGHT;
+      const INT_PTR handled =
+          module().ViewIconProc(dialog, WM_HSCROLL, MAKEWPARAM(step.code, step.pos), reinterpret_cast<LPARAM>(scroll));
+      EXPECT_EQ(handled, moves ? 1 : 0) << step.name;
+      RECT pending{};
+      const BOOL anything = GetUpdateRect(dialog, &pending, FALSE);
+      if (moves) {
+        EXPECT_TRUE(anything && EqualRect(&pending, &box)) << step.name << ": the box is to be repainted";
+      } else {
+        EXPECT_FALSE(anything) << step.name << ": nothing is to be repainted";
+      }
+      EXPECT_EQ(GetScrollPos(scroll, SB_CTL), step.current) << step.name;
+      paintNow(dialog);
+      EXPECT_EQ(s.currentIndex, step.current) << step.name;
+      EXPECT_EQ(s.firstVisible, step.first) << step.name;
+      expectRowOfTheRule(dialog, c, step.name);
+      if (s.currentIndex >= s.firstVisible && s.currentIndex <= s.lastVisible)
+        expectFrame(WindowPixels::client(dialog), c.placed(s.currentIndex), true, step.name);
+    }
+    // After SB_RIGHT the last icon was the only one shown.
+    SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(SB_RIGHT, 0), reinterpret_cast<LPARAM>(scroll));
+    paintNow(dialog);
+    EXPECT_EQ(s.firstVisible, n - 1);
+    EXPECT_EQ(s.lastVisible, n - 1);
+    pressButton(dialog, IDOK);
+  });
+  EXPECT_EQ(c.state().selectedIndex, n - 1);
+}
+
+// ---------------------------------------------------------------------------
+// Clicking.
+
+TEST(ChooserClick, MovesTheHighlightAtOnceOnlyWhenAnotherIconIsHit) {
+  PlatformSpy spy(module().handle);
+  Chooser c({image(16, 16, 16), image(32, 32, 0), image(24, 24, 2), image(48, 48, 16)}, 0);
+  c.run([&](HWND dialog) {
+    IconChooserState& s = c.state();
+    ASSERT_EQ(s.lastVisible, 3);
+    HWND scroll = GetDlgItem(dialog, IDC_ICONS_SCROLL);
+    auto clickAt = [&](int x, int y) {
+      return module().ViewIconProc(dialog, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    };
+    const RECT r0 = c.placed(0), r1 = c.placed(1), r2 = c.placed(2), r3 = c.placed(3);
+
+    struct Click {
+      const char* name;
+      int x, y;
+      int current;
+    };
+    const Click clicks[] = {
+        {"inside icon 2", (r2.left + r2.right) / 2, (r2.top + r2.bottom) / 2, 2},
+        {"the highlighted icon", r2.left + 1, r2.top + 1, 2},
+        {"between icons 0 and 1", r0.right + 4, r0.top + 4, 2},
+        {"below the short icon 0", r0.left + 4, r0.bottom + 4, 2},
+        {"the right edge of icon 3 (outside)", r3.right, r3.top + 4, 2},
+        {"the bottom edge of icon 3 (outside)", r3.left + 4, r3.bottom, 2},
+        {"the top-left pixel of icon 1", r1.left, r1.top, 1},
+        {"the bottom-right pixel of icon 3", r3.right - 1, r3.bottom - 1, 3},
+        {"the top-left pixel of icon 0", r0.left, r0.top, 0},
+    };
+    int previous = 0;
+    for (const Click& k : clicks) {
+      const int pensBefore = spy.calls(Fn::CreatePen);
+      EXPECT_EQ(clickAt(k.x, k.y), 0) << k.name;
+      EXPECT_EQ(s.currentIndex, k.current) << k.name;
+      // No repaint: the two frames are drawn at once, and the thumb stays.
+      EXPECT_FALSE(GetUpdateRect(dialog, nullptr, FALSE)) << k.name;
+      EXPECT_EQ(GetScrollPos(scroll, SB_CTL), 0) << k.name;
+      const WindowPixels px = WindowPixels::client(dialog);
+      if (k.current != previous) {
+        EXPECT_EQ(spy.calls(Fn::CreatePen) - pensBefore, 3) << k.name << ": one red pen, one black, one white";
+        expectFrame(px, c.placed(k.current), true, k.name);
+        expectFrame(px, c.placed(previous), false, k.name);
+      } else {
+        EXPECT_EQ(spy.calls(Fn::CreatePen), pensBefore) << k.name << ": nothing is drawn";
+      }
+      for (int j = 0; j <= 3; ++j) expectIconPixels(px, c.images[j], c.iconLeft(j), s.originY, k.name);
+      previous = k.current;
+    }
+    // The click goes through the dialog's own window procedure as well.
+    SendMessageA(dialog, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r1.left + 2, r1.top + 2));
+    EXPECT_EQ(s.currentIndex, 1);
+    // The next scroll step starts from the clicked icon.
+    SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0), reinterpret_cast<LPARAM>(scroll));
+    EXPECT_EQ(s.currentIndex, 2);
+    EXPECT_EQ(GetScrollPos(scroll, SB_CTL), 2);
+    pressButton(dialog, IDOK);
+  });
+  EXPECT_EQ(c.state().selectedIndex, 2);
+  EXPECT_TRUE(spy.liveGdiObjects().empty());
+}
+
+// ---------------------------------------------------------------------------
+// Closing.
+
+TEST(ChooserClose, OkAndCancelWriteTheNameAndTheEntryIntoTheHostsProfile) {
+  struct Case {
+    const char* name;
+    int button;
+    int32_t selected;
+    int rightSteps;
+    INT_PTR result;
+    int32_t selectedAfter;
+    const char* entry;
+  };
+  const Case cases[] = {
+      {"OK at once", IDOK, 1, 0, 1, 1, "1"},
+      {"OK after moving", IDOK, 1, 2, 1, 3, "3"},
+      {"Cancel after moving", IDCANCEL, 1, 2, 0, 1, "1"},
+      {"Cancel with a choice below 0", IDCANCEL, -1, 1, 0, -1, "-1"},
+      {"OK with a choice below 0", IDOK, -1, 0, 1, 0, "0"},
+      {"OK with a choice past the end", IDOK, 12, 0, 1, 4, "4"},
+  };
+  for (const Case& k : cases) {
+    PlatformSpy spy(module().handle);
+    Chooser c({image(16, 16, 16), image(16, 16, 0), image(16, 16, 2), image(16, 16, 16), image(16, 16, 16)},
+              k.selected);
+    // What the profile held before: another section stays, a stale entry goes.
+    WritePrivateProfileStringA("Other", "keep", "yes", c.profile.path().c_str());
+    WritePrivateProfileStringA("ICON", "Entry", "99", c.profile.path().c_str());
+    bool stayedOpen = false;
+    const INT_PTR result = c.run([&](HWND dialog) {
+      HWND scroll = GetDlgItem(dialog, IDC_ICONS_SCROLL);
+      for (int i = 0; i < k.rightSteps; ++i)
+        SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0), reinterpret_cast<LPARAM>(scroll));
+      // Commands of other controls are not the dialog's business.
+      EXPECT_EQ(module().ViewIconProc(dialog, WM_COMMAND, MAKEWPARAM(IDC_CHOOSER_FILE_NAME, EN_SETFOCUS), 0), 0);
+      stayedOpen = IsWindowVisible(dialog) != FALSE;
+      spy.clearLog();
+      pressButton(dialog, k.button);
+    });
+    EXPECT_TRUE(stayedOpen) << k.name;
+    EXPECT_EQ(result, k.result) << k.name;
+    EXPECT_EQ(c.state().selectedIndex, k.selectedAfter) << k.name;
+    EXPECT_EQ(c.profileValue("NAME"), c.fileName) << k.name;
+    EXPECT_EQ(c.profileValue("Entry"), k.entry) << k.name;
+    char kept[8] = {};
+    GetPrivateProfileStringA("Other", "keep", "", kept, sizeof kept, c.profile.path().c_str());
+    EXPECT_STREQ(kept, "yes") << k.name;
+
+    const std::vector<Call> writes = spy.callsOf(Fn::WritePrivateProfileStringA);
+    ASSERT_EQ(writes.size(), 2u) << k.name;
+    EXPECT_STREQ(reinterpret_cast<const char*>(writes[0].args[0]), "ICON");
+    EXPECT_STREQ(reinterpret_cast<const char*>(writes[0].args[1]), "NAME");
+    EXPECT_STREQ(reinterpret_cast<const char*>(writes[1].args[0]), "ICON");
+    EXPECT_STREQ(reinterpret_cast<const char*>(writes[1].args[1]), "Entry");
+    EXPECT_TRUE(c.record.hostOwnIntact()) << k.name;
+  }
+}
+
+TEST(ChooserClose, NamesAreCopiedBoundedAndNoProfileMeansNoWrite) {
+  {
+    // A file name longer than any path: the profile gets its first 259 characters.
+    Chooser c({image(16, 16, 16)}, 0);
+    const std::string longName(400, 'n');
+    c.state().fileName = longName.c_str();
+    c.run([&](HWND dialog) { pressButton(dialog, IDOK); });
+    EXPECT_EQ(c.profileValue("NAME"), std::string(MAX_PATH - 1, 'n'));
+  }
+  {
+    // No profile file named: nothing is written anywhere, and the dialog closes.
+    PlatformSpy spy(module().handle);
+    Chooser c({image(16, 16, 16)}, 0);
+    c.state().profileName = nullptr;
+    c.state().fileName = nullptr;
+    const INT_PTR result = c.run([&](HWND dialog) { pressButton(dialog, IDOK); });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(spy.calls(Fn::WritePrivateProfileStringA), 0);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Painting.
+
+TEST(ChooserPaint, IconsOfEveryDepthWithTheirTransparentPixelsInTheWhiteIndex) {
+  PlatformSpy spy(module().handle);
+  const std::vector<IconImage> images = {
+      image(32, 32, 16, 5),         // 16 colours with a white entry: transparent in 5
+      image(24, 24, 16),            // 16 colours without white: transparent in 15
+      image(32, 32, 0),             // 256 colours without white: transparent in 255
+      image(16, 16, 0, 100),        // 256 colours with a white entry at 100
+      image(24, 20, 2),             // black and white: transparent pixels take index 1
+      disagreeing(20, 20, 16),      // says 16 colours, stores 8 bits: drawn at 8 bits
+      [] {                          // colour count 8 with 4-bit pixels: drawn as 16 colours
+        IconImage i = image(16, 16, 8);
+        i.biBitCount = 4;
+        return i;
+      }(),
+  };
+  Chooser c(images, 0);
+  c.run([&](HWND dialog) {
+    const IconChooserState& s = c.state();
+    for (int i = 0; i < 2; ++i)
+      SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0),
+                   reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_ICONS_SCROLL)));
+    paintNow(dialog);
+    ASSERT_EQ(s.firstVisible, 0);
+    ASSERT_EQ(s.currentIndex, 2);
+    ASSERT_EQ(s.lastVisible, 6);
+    const WindowPixels px = WindowPixels::client(dialog);
+    for (int j = 0; j < 7; ++j) {
+      const std::string what = "icon " + std::to_string(j);
+      EXPECT_EQ(expectIconPixels(px, c.images[j], c.iconLeft(j), s.originY, what), 0) << what;
+      expectFrame(px, c.placed(j), j == 2, what);
+    }
+    pressButton(dialog, IDOK);
+  });
+
+  // Every pen created was selected, the previous object selected back, and deleted.
+  const std::vector<Call>& log = spy.log();
+  int red = 0, black = 0, white = 0;
+  for (size_t i = 0; i < log.size(); ++i) {
+    if (log[i].fn != Fn::CreatePen) continue;
+    EXPECT_EQ(log[i].args[0], uintptr_t(PS_SOLID));
+    EXPECT_EQ(log[i].args[1], 1u);
+    const COLORREF colour = static_cast<COLORREF>(log[i].args[2]);
+    red += colour == RGB(255, 0, 0);
+    black += colour == RGB(0, 0, 0);
+    white += colour == RGB(255, 255, 255);
+    const uintptr_t pen = log[i].result;
+    ASSERT_LT(i + 3, log.size());
+    ASSERT_EQ(log[i + 1].fn, Fn::SelectObject);
+    EXPECT_EQ(log[i + 1].args[1], pen);
+    const uintptr_t previous = log[i + 1].result;
+    ASSERT_EQ(log[i + 2].fn, Fn::SelectObject);
+    EXPECT_EQ(log[i + 2].args[0], log[i + 1].args[0]);
+    EXPECT_EQ(log[i + 2].args[1], previous);
+    ASSERT_EQ(log[i + 3].fn, Fn::DeleteObject);
+    EXPECT_EQ(log[i + 3].args[0], pen);
+  }
+  EXPECT_GE(red, 1);
+  EXPECT_EQ(black, 6 * red) << "six plain frames for each highlight frame in every paint";
+  EXPECT_EQ(white, black);
+  EXPECT_TRUE(spy.liveGdiObjects().empty());
+  EXPECT_TRUE(spy.liveBlocks().empty());
+  EXPECT_EQ(spy.outstandingLocks(), 0);
+  EXPECT_EQ(spy.calls(Fn::GlobalAlloc), spy.calls(Fn::SetDIBitsToDevice));
+}
+
+TEST(ChooserPaint, ImagesTheChooserDoesNotDrawLeaveTheirPlaceEmptyButFramed) {
+  IconImage trueColour = image(24, 24, 0);
+  trueColour.biBitCount = 32;
+  trueColour.palette.clear();
+  IconImage longHeader = image(24, 24, 16);
+  longHeader.biSize = 108;
+  IconImage unknownCount = image(24, 24, 16);
+  unknownCount.colorCount = 5;
+  unknownCount.biBitCount = 0;
+  std::vector<IconImage> images = {image(24, 24, 16), trueColour, longHeader, unknownCount, image(16, 16, 0)};
+  std::vector<uint8_t> bytes = fixtures::buildIcon(images);
+  bytes[images[3].imageOffset + 14] = 0;  // the stored bit count says nothing: the colour count 5 decides
+  PlatformSpy spy(module().handle);
+  Chooser c(bytes, images, 0);
+  c.run([&](HWND dialog) {
+    const IconChooserState& s = c.state();
+    ASSERT_EQ(s.lastVisible, 4);
+    const WindowPixels px = WindowPixels::client(dialog);
+    const COLORREF background = boxBackground(px, dialog, s);
+    const char* names[] = {"16 colours", "true colour", "header of 108 bytes", "colour count 5", "256 colours"};
+    for (int j = 0; j < 5; ++j) {
+      expectFrame(px, c.placed(j), j == 0, names[j]);
+      if (j == 0 || j == 4)
+        expectIconPixels(px, c.images[j], c.iconLeft(j), s.originY, names[j]);
+      else
+        expectEmptyPlace(px, c.placed(j), background, names[j]);
+    }
+    pressButton(dialog, IDOK);
+  });
+  EXPECT_TRUE(spy.liveBlocks().empty());
+}
+
+TEST(ChooserPaint, EntriesThatCannotBeReadOrBlocksThatCannotBeHadDrawNothing) {
+  std::vector<IconImage> images = {image(24, 24, 16), image(24, 24, 16), image(24, 24, 0)};
+  std::vector<uint8_t> bytes = fixtures::buildIcon(images);
+  auto setOffset = [](std::vector<uint8_t>& file, int entry, uint32_t offset) {
+    for (int b = 0; b < 4; ++b) file[6 + 16 * entry + 12 + b] = static_cast<uint8_t>(offset >> (8 * b));
+  };
+  // Entry 1's image is said to lie beyond the end of the file, entry 2's past
+  // anything a seek can reach.
+  setOffset(bytes, 1, static_cast<uint32_t>(bytes.size()) + 5000);
+  setOffset(bytes, 2, 0xfffffff0u);
+  // A directory cut short: entry 0 points past the end, entry 1 has 7 bytes.
+  std::vector<uint8_t> cutDirectory(bytes.begin(), bytes.begin() + 6 + 16 + 7);
+  setOffset(cutDirectory, 0, 4000);
+
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>* file;
+    int icons;
+    bool allocationFails;
+    bool firstDrawn;
+  };
+  const Case cases[] = {
+      {"unreadable images", &bytes, 3, false, true},
+      {"no memory for any block", &bytes, 3, true, false},
+      {"a directory cut short", &cutDirectory, 2, false, false},
+  };
+  for (const Case& k : cases) {
+    PlatformSpy spy(module().handle);
+    if (k.allocationFails) spy.failEvery(Fn::GlobalAlloc);
+    Chooser c(*k.file, std::vector<IconImage>(images.begin(), images.begin() + k.icons), 0);
+    c.run([&](HWND dialog) {
+      const IconChooserState& s = c.state();
+      ASSERT_EQ(s.lastVisible, k.icons - 1) << k.name;
+      const WindowPixels px = WindowPixels::client(dialog);
+      const COLORREF background = boxBackground(px, dialog, s);
+      for (int j = 0; j < k.icons; ++j) {
+        const std::string what = std::string(k.name) + ", icon " + std::to_string(j);
+        expectFrame(px, c.placed(j), j == 0, what);
+        if (j == 0 && k.firstDrawn)
+          expectIconPixels(px, c.images[0], c.iconLeft(0), s.originY, what);
+        else
+          expectEmptyPlace(px, c.placed(j), background, what);
+      }
+      pressButton(dialog, IDOK);
+    });
+    EXPECT_EQ(spy.calls(Fn::SetDIBitsToDevice) > 0, k.firstDrawn) << k.name;
+    EXPECT_TRUE(spy.liveBlocks().empty()) << k.name;
+    EXPECT_EQ(spy.outstandingLocks(), 0) << k.name;
+    EXPECT_TRUE(spy.liveGdiObjects().empty()) << k.name;
+  }
+}
+
+TEST(ChooserPaint, AnImageCutShortIsDrawnFromZerosWhereTheFileEnds) {
+  std::vector<IconImage> images = {image(16, 16, 16), image(16, 16, 16)};
+  std::vector<uint8_t> bytes = fixtures::buildIcon(images);
+  // The last image keeps its header, colour table and the bottom 8 of its 16
+  // stored rows (8 bytes each): its top rows and its whole mask are missing.
+  bytes.resize(images[1].imageOffset + 40 + 64 + 8 * 8);
+  Chooser c(bytes, images, 0);
+  c.run([&](HWND dialog) {
+    const IconChooserState& s = c.state();
+    const WindowPixels px = WindowPixels::client(dialog);
+    const IconImage& cut = c.images[1];
+    const int left = c.iconLeft(1);
+    int wrong = 0;
+    for (unsigned y = 0; y < 16; ++y)
+      for (unsigned x = 0; x < 16; ++x) {
+        // Missing rows are index 0; with no mask every pixel is opaque.
+        const COLORREF want = colourOf(cut.palette[y < 8 ? 0 : cut.pixel(x, y)]);
+        if (px.at(left + x, s.originY + y) != want && ++wrong <= 3)
+          ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << colourText(px.at(left + x, s.originY + y))
+                        << ", not " << colourText(want);
+      }
+    expectIconPixels(px, c.images[0], c.iconLeft(0), s.originY, "the whole icon");
+    pressButton(dialog, IDOK);
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Six icons of mixed sizes and depths, as a person sees them. With
+// VUZAZO_CHOOSER_SCREENSHOT set, the whole dialog is also saved there as a BMP.
+
+IconImage shape(unsigned size, uint8_t colorCount, int kind) {
+  IconImage i = fixtures::makeImage(size, size, colorCount);
+  const unsigned colours = static_cast<unsigned>(i.palette.size());
+  if (colours == 16) {  // the classic 16-colour table, with white at 15
+    const Rgbq vga[16] = {{0, 0, 0, 0},     {0, 0, 128, 0},     {0, 128, 0, 0},   {0, 128, 128, 0},
+                          {128, 0, 0, 0},   {128, 0, 128, 0},   {128, 128, 0, 0}, {192, 192, 192, 0},
+                          {128, 128, 128, 0}, {0, 0, 255, 0},   {0, 255, 0, 0},   {0, 255, 255, 0},
+                          {255, 0, 0, 0},   {255, 0, 255, 0},   {255, 255, 0, 0}, {255, 255, 255, 0}};
+    i.palette.assign(vga, vga + 16);
+  } else if (colours == 256) {  // a warm ramp, and white last, as drawing programs leave it
+    for (unsigned k = 0; k < 255; ++k)
+      i.palette[k] = {static_cast<uint8_t>(k / 4), static_cast<uint8_t>(k / 2 + 40), static_cast<uint8_t>(255 - k / 6), 0};
+    i.palette[255] = {255, 255, 255, 0};
+  } else {
+    i.palette = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+  }
+  const int c = static_cast<int>(size) / 2;
+  for (unsigned y = 0; y < size; ++y)
+    for (unsigned x = 0; x < size; ++x) {
+      const int dx = static_cast<int>(x) - c, dy = static_cast<int>(y) - c;
+      bool inside = true;
+      unsigned index = 0;
+      switch (kind) {
+        case 0:  // a disc, shaded from its centre
+          inside = dx * dx + dy * dy < c * c;
+          index = colours == 256 ? std::min(254u, static_cast<unsigned>((dx * dx + dy * dy) * 255 / (c * c + 1)))
+                                 : 9 + (dx * dx + dy * dy) * 5 / (c * c + 1);
+          break;
+        case 1:  // a diamond
+          inside = std::abs(dx) + std::abs(dy) < c;
+          index = colours == 256 ? static_cast<unsigned>((std::abs(dx) + std::abs(dy)) * 255 / c)
+                                 : ((std::abs(dx) + std::abs(dy)) / 3) % 2 ? 12 : 14;
+          break;
+        case 2:  // a checkerboard with a transparent border
+          inside = x > 1 && y > 1 && x + 2 < size && y + 2 < size;
+          index = ((x / 4 + y / 4) % 2) ? (colours == 2 ? 1 : 10) : 0;
+          break;
+        default:  // rings
+          inside = dx * dx + dy * dy < c * c;
+          index = colours == 2 ? ((dx * dx + dy * dy) / 24) % 2 : 1 + ((dx * dx + dy * dy) / 20) % 6;
+          break;
+      }
+      i.pixels[y * size + x] = static_cast<uint8_t>(index % colours);
+      i.mask[y * size + x] = inside ? 0 : 1;
+    }
+  return i;
+}
+
+TEST(ChooserPicture, SixIconsOfMixedSizesAndDepths) {
+  std::vector<IconImage> images = {shape(48, 0, 0), shape(32, 16, 1), shape(16, 2, 2),
+                                   shape(32, 16, 0), shape(24, 2, 3),  shape(40, 0, 1)};
+  Chooser c(images, 0);
+  c.run([&](HWND dialog) {
+    const IconChooserState& s = c.state();
+    SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_ICONS_SCROLL)));
+    paintNow(dialog);
+    ASSERT_EQ(s.currentIndex, 1);
+    ASSERT_EQ(s.firstVisible, 0);
+    ASSERT_EQ(s.lastVisible, 5);
+    const WindowPixels px = WindowPixels::client(dialog);
+    for (int j = 0; j < 6; ++j) {
+      const std::string what = "icon " + std::to_string(j);
+      EXPECT_EQ(expectIconPixels(px, c.images[j], c.iconLeft(j), s.originY, what), 0) << what;
+      expectFrame(px, c.placed(j), j == 1, what);
+    }
+    if (const char* path = std::getenv("VUZAZO_CHOOSER_SCREENSHOT")) {
+      EXPECT_TRUE(WindowPixels::whole(dialog).saveBmp(path)) << path;
+    }
+    pressButton(dialog, IDOK);
+  });
+}
+
+}  // namespace
