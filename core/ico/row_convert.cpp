@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "core/common/bytes.h"
 #include "core/common/checked.h"
 #include "core/ico/ico_layout.h"
 #include "plugin/image_file_info.h"
@@ -61,6 +60,16 @@ struct NibblePairs {
 };
 constexpr NibblePairs kNibblePairs;
 
+// Each mask byte as eight byte masks in pixel order: 0xFF where its bit is set.
+struct ByteMasks {
+  uint8_t mask[256][8];
+  constexpr ByteMasks() : mask() {
+    for (unsigned b = 0; b < 256; ++b)
+      for (unsigned k = 0; k < 8; ++k) mask[b][k] = ((b >> (7 - k)) & 1u) ? 0xFF : 0x00;
+  }
+};
+constexpr ByteMasks kByteMasks;
+
 // Four mask bytes in whatever order the machine loads them: enough to tell a
 // clear word.
 inline uint32_t nativeWord(const uint8_t* p) {
@@ -75,14 +84,36 @@ inline uint32_t maskWord(const uint8_t* p) {
          (static_cast<uint32_t>(p[2]) << 8) | p[3];
 }
 
-// Paints the pixels that the set bits of a word name, the first pixel's in bit 31.
-// The leading set bit is the leftmost such pixel left (bits is not 0, as
-// __builtin_clz needs; both lanes' compilers have it).
+// Sets n (1 to 32) bytes to `white` with a few overlapping stores: a library
+// memset of a length not known in advance costs more than the rest of the row.
+inline void fillRun(uint8_t* p, uint32_t n, uint8_t white) {
+  const uint64_t eight = 0x0101010101010101ull * white;
+  if (n >= 8) {
+    for (uint32_t i = 0; i + 8 <= n; i += 8) std::memcpy(p + i, &eight, 8);
+    std::memcpy(p + n - 8, &eight, 8);
+  } else if (n >= 4) {
+    const uint32_t four = static_cast<uint32_t>(eight);
+    std::memcpy(p, &four, 4);
+    std::memcpy(p + n - 4, &four, 4);
+  } else {
+    for (uint32_t i = 0; i < n; ++i) p[i] = white;
+  }
+}
+
+// Paints the pixels that the set bits of a word name, the first pixel's in bit 31,
+// a run of neighbouring set bits at a time: transparent pixels come in stretches
+// (the outside of a shape), rarely alone. The leading set bit starts the leftmost
+// run left; the leading set bits of what follows it shifted to the top, inverted,
+// give its length (bits is not 0, as __builtin_clz needs; both lanes' compilers
+// have it).
 inline void paintBits(uint8_t* p, uint32_t bits, uint8_t white) {
   do {
-    const unsigned k = static_cast<unsigned>(__builtin_clz(bits));
-    p[k] = white;
-    bits &= 0x7FFFFFFFu >> k;
+    const unsigned start = static_cast<unsigned>(__builtin_clz(bits));
+    const uint32_t after = ~(bits << start);
+    const unsigned length = after == 0 ? 32 - start : static_cast<unsigned>(__builtin_clz(after));
+    fillRun(p + start, length, white);
+    const unsigned end = start + length;
+    bits = end == 32 ? 0 : bits & (0xFFFFFFFFu >> end);
   } while (bits);
 }
 
@@ -100,25 +131,34 @@ inline uint32_t lastWord(const uint8_t* m, uint32_t rest, uint32_t maskLeft) {
 }
 
 // The painting of a row from the first word with a set bit on: the words from m
-// up to wordsEnd, then the last `rest` pixels. A set word paints all 32 pixels at
-// once; a mixed word visits only the pixels its set bits name.
+// up to wordsEnd, then the last `rest` pixels.
 VUZAZO_ROW_STEP void paintFrom(uint8_t* p, const uint8_t* m, const uint8_t* wordsEnd, uint32_t rest,
                                uint32_t maskLeft, uint8_t white) {
   for (; m != wordsEnd; m += 4, p += 32, maskLeft -= 4) {
     const uint32_t bits = maskWord(m);
     if (bits == 0) continue;
-    if (bits == 0xFFFFFFFFu)
+    if (bits == 0xFFFFFFFFu) {
       std::memset(p, white, 32);
-    else
-      paintBits(p, bits, white);
+      continue;
+    }
+    // A mixed word, eight pixels at a time, each byte taken from the row or the
+    // white index as its mask byte says: the same cost however the bits lie.
+    const uint64_t whites = 0x0101010101010101ull * white;
+    for (unsigned i = 0; i < 4; ++i) {
+      const uint8_t byte = m[i];
+      if (byte == 0) continue;
+      uint64_t pixels, select;
+      std::memcpy(&pixels, p + 8 * i, 8);
+      std::memcpy(&select, kByteMasks.mask[byte], 8);
+      pixels ^= (pixels ^ whites) & select;
+      std::memcpy(p + 8 * i, &pixels, 8);
+    }
   }
+  // The last word's pixels end inside it, so it is painted by runs, never past
+  // the row.
   if (rest == 0) return;
   const uint32_t bits = lastWord(m, rest, maskLeft);
-  if (bits == 0) return;
-  if (bits == 0xFFFFFFFFu << (32 - rest))
-    std::memset(p, white, rest);
-  else
-    paintBits(p, bits, white);
+  if (bits != 0) paintBits(p, bits, white);
 }
 
 }  // namespace
