@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/common/bytes.h"
+#include "host/chooser_state.h"
 #include "host/icohost/bmp.h"
-#include "host/icohost/chooser_state.h"
 #include "host/icohost/errors.h"
 #include "host/icohost/host_files.h"
 #include "host/icohost/host_record.h"
