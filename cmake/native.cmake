@@ -47,3 +47,6 @@ foreach(src ${VUZAZO_FUZZERS})
       -DWORK_DIR=${CMAKE_BINARY_DIR}/fuzz/${name}
       -P ${PROJECT_SOURCE_DIR}/cmake/run_fuzzer.cmake)
 endforeach()
+
+# Benchmarks of the row conversion, built without sanitizers (run by scripts/bench).
+add_subdirectory(bench/native)

@@ -39,7 +39,8 @@ set_target_properties(vuzazo_module PROPERTIES
 target_include_directories(vuzazo_module PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_options(vuzazo_module PRIVATE ${VUZAZO_WARNINGS} -fno-exceptions -fno-rtti)
 add_dependencies(vuzazo_module daduvuv_imports)
-target_link_options(vuzazo_module PRIVATE ${VUZAZO_STATIC_RUNTIME} -Wl,--no-insert-timestamp)
+# Shipped stripped: the host needs the export and import tables, not our symbols.
+target_link_options(vuzazo_module PRIVATE ${VUZAZO_STATIC_RUNTIME} -Wl,--no-insert-timestamp -s)
 target_link_libraries(vuzazo_module PRIVATE vuzazo_core ${DADUVUV_IMPORT_LIB} gdi32 user32 kernel32)
 
 add_subdirectory(host)
@@ -51,3 +52,5 @@ set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 add_subdirectory(tests/wine)
+
+add_subdirectory(bench)

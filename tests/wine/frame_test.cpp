@@ -172,8 +172,8 @@ TEST(Imports, OnlyPlainSystemLibrariesAndTheHostLibraryByOrdinal) {
       hostOrdinals.insert(static_cast<WORD>(IMAGE_ORDINAL32(t->u1.AddressOfData)));
     }
   }
-  for (WORD ordinal : hostOrdinals) EXPECT_TRUE(ordinal == 16 || ordinal == 20 || ordinal == 44) << ordinal;
-  EXPECT_EQ(hostOrdinals.count(44), 1u) << "hostReportError is not imported";
+  // The module takes exactly the host's palette, dialog set-up and report helpers.
+  EXPECT_EQ(hostOrdinals, (std::set<WORD>{16, 20, 44}));
 }
 
 // Attach runs before any import can be patched, so a missing string is made by

@@ -10,30 +10,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "host/chooser_state.h"
 #include "tests/wine/harness/module.h"
-
-struct IconChooserState {
-  HFILE file;
-  int32_t iconCount;
-  int32_t selectedIndex;
-  int32_t firstVisible;
-  int32_t currentIndex;
-  int32_t reserved;
-  int32_t lastVisible;
-  int32_t originX;
-  int32_t originY;
-  RECT* iconRects;
-  const char* fileName;
-  const char* profileName;
-};
-static_assert(sizeof(IconChooserState) == 48, "the record the dialog uses is 48 bytes");
-static_assert(offsetof(IconChooserState, iconCount) == 4 && offsetof(IconChooserState, selectedIndex) == 8 &&
-                  offsetof(IconChooserState, firstVisible) == 12 && offsetof(IconChooserState, currentIndex) == 16 &&
-                  offsetof(IconChooserState, reserved) == 20 && offsetof(IconChooserState, lastVisible) == 24 &&
-                  offsetof(IconChooserState, originX) == 28 && offsetof(IconChooserState, originY) == 32 &&
-                  offsetof(IconChooserState, iconRects) == 36 && offsetof(IconChooserState, fileName) == 40 &&
-                  offsetof(IconChooserState, profileName) == 44,
-              "field offsets as the host lays them out");
 
 // The host keeps words of its own after the dialog's 48 bytes; the dialog must
 // never touch them.

@@ -1,0 +1,785 @@
+// How fast the module opens and saves icons, measured against what a Windows
+// program would otherwise use and against the bare file reads: for each generated
+// icon, in one process and interleaved, the module's open (inspection, then
+// decoding into a row-copying callback), USER32's LoadImageA + GetDIBits, the
+// imaging codecs' icon decoder + CopyPixels, and the floor: the very _llseek and
+// _lread calls the module made, of the same sizes, into one buffer. Then the save
+// of a 255 x 255 image against the floor of the writes it makes.
+//
+// Every figure includes opening and closing the file by name, because both
+// platform readers do that themselves. Figures are medians of QueryPerformanceCounter
+// intervals in microseconds.
+//
+//   open_bench.exe [--iterations N]
+#include <windows.h>
+#include <wincodec.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/common/bytes.h"
+#include "plugin/image_file_info.h"
+#include "tests/common/icon_builder.h"
+#include "tests/wine/harness/module.h"
+#include "tests/wine/harness/platform_spy.h"
+
+namespace {
+
+// ---------------------------------------------------------------- timing
+
+double ticksPerMicrosecond() {
+  LARGE_INTEGER f;
+  QueryPerformanceFrequency(&f);
+  return static_cast<double>(f.QuadPart) / 1e6;
+}
+
+LONGLONG now() {
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return t.QuadPart;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// ---------------------------------------------------------------- fixtures
+
+enum class MaskKind { Opaque, Partial };
+
+// The typical icon shape: opaque inside the inscribed circle, transparent in the
+// corners, so mask rows mix whole opaque words, whole transparent words and
+// words that change inside.
+std::vector<uint8_t> circleMask(unsigned w, unsigned h) {
+  std::vector<uint8_t> mask(w * h, 0);
+  const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0, r = std::min(w, h) / 2.0;
+  for (unsigned y = 0; y < h; ++y)
+    for (unsigned x = 0; x < w; ++x) {
+      const double dx = x - cx, dy = y - cy;
+      mask[y * w + x] = dx * dx + dy * dy > r * r ? 1 : 0;
+    }
+  return mask;
+}
+
+fixtures::IconImage benchImage(unsigned size, uint8_t colorCount, MaskKind kind) {
+  fixtures::IconImage image = fixtures::makeImage(size, size, colorCount);
+  // A white entry, so that transparent pixels of 4- and 8-bit images take an
+  // index of their own and the check below sees the painting.
+  if (colorCount != 2) image.palette.back() = {255, 255, 255, 0};
+  if (kind == MaskKind::Partial) image.mask = circleMask(size, size);
+  return image;
+}
+
+// What the host should receive for row y (top row 0) of an image, in its own
+// form: one index per byte for 4 and 8 bits, packed bits for 1 bit.
+std::vector<uint8_t> expectedHostRow(const fixtures::IconImage& image, unsigned y) {
+  const unsigned w = image.width;
+  if (image.colorCount == 2) {
+    std::vector<uint8_t> row((w + 7) / 8, 0);
+    for (unsigned x = 0; x < w; ++x)
+      if ((image.pixel(x, y) & 1) || image.transparent(x, y)) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    return row;
+  }
+  const uint8_t white = static_cast<uint8_t>(image.palette.size() - 1);
+  std::vector<uint8_t> row(w);
+  for (unsigned x = 0; x < w; ++x) row[x] = image.transparent(x, y) ? white : image.pixel(x, y);
+  return row;
+}
+
+// ---------------------------------------------------------------- the module's open
+
+struct RowSink {
+  std::vector<uint8_t> pixels;  // the whole image, top row first, host form
+  unsigned rowBytes = 0;
+  unsigned height = 0;
+  unsigned calls = 0;
+};
+
+LONG WINAPI copyRow(LONG context, LONG, LONG row, LONG, LONG, void** rowCell, LONG, LONG, LONG) {
+  RowSink* sink = reinterpret_cast<RowSink*>(context);
+  if (row < 0 || static_cast<unsigned>(row) >= sink->height) return 0;
+  std::memcpy(&sink->pixels[static_cast<size_t>(row) * sink->rowBytes], *rowCell, sink->rowBytes);
+  ++sink->calls;
+  return 1;
+}
+
+void releaseRecord(HGLOBAL record) {
+  if (uint8_t* r = static_cast<uint8_t*>(GlobalLock(record))) {
+    HGDIOBJ palette = reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(vuzazo::loadU32(r + info::kPalette)));
+    GlobalUnlock(record);
+    if (palette) DeleteObject(palette);
+  }
+  GlobalFree(record);
+}
+
+// Opens the file like the host: inspection, then decoding. False when the module
+// could not open it.
+bool moduleOpen(const VuzazoModule& m, const std::string& path, RowSink& sink) {
+  HFILE file = _lopen(path.c_str(), OF_READ);
+  if (file == HFILE_ERROR) return false;
+  HGLOBAL record = m.qvIcoGetFileData(file, 0, 0, 0);
+  bool ok = false;
+  if (record && record != reinterpret_cast<HGLOBAL>(-1)) {
+    sink.calls = 0;
+    ok = m.qvIcoFileRead(file, 0, record, reinterpret_cast<LONG>(&sink), copyRow, 0) == 1;
+    releaseRecord(record);
+  }
+  _lclose(file);
+  return ok;
+}
+
+// ---------------------------------------------------------------- the floor
+
+struct FileOp {
+  enum Kind { Seek, Read, Write } kind;
+  LONG value;  // offset for Seek, count for Read and Write
+};
+
+// The module's own file calls, recorded through its import table.
+std::vector<FileOp> fileOpsOf(const PlatformSpy& spy) {
+  std::vector<FileOp> ops;
+  for (const Call& c : spy.log()) {
+    if (c.fn == Fn::Llseek) ops.push_back({FileOp::Seek, static_cast<LONG>(c.args[1])});
+    if (c.fn == Fn::Lread) ops.push_back({FileOp::Read, static_cast<LONG>(c.args[2])});
+    if (c.fn == Fn::Lwrite) ops.push_back({FileOp::Write, static_cast<LONG>(c.args[2])});
+  }
+  return ops;
+}
+
+// The reads a one-image file needs, as the module is meant to make them; stands in
+// for the recording while the module cannot open the file.
+std::vector<FileOp> plannedReads(const fixtures::IconImage& image) {
+  const LONG w = image.width, h = image.height;
+  const LONG n = static_cast<LONG>(image.palette.size());
+  const LONG bits = fixtures::bitsForColorCount(image.colorCount);
+  const LONG s = static_cast<LONG>(fixtures::storedRowSize(w, bits));
+  const LONG mrow = static_cast<LONG>(fixtures::storedRowSize(w, 1));
+  const LONG pixels = static_cast<LONG>(image.imageOffset) + 40 + 4 * n;
+  std::vector<FileOp> ops = {{FileOp::Seek, 0}, {FileOp::Read, 6}, {FileOp::Read, 16},
+                             {FileOp::Seek, static_cast<LONG>(image.imageOffset)}, {FileOp::Read, 40}};
+  if (image.colorCount != 2) {
+    ops.push_back({FileOp::Seek, static_cast<LONG>(image.imageOffset) + 40});
+    ops.push_back({FileOp::Read, 4 * n});
+  }
+  ops.push_back({FileOp::Seek, pixels + h * s});
+  ops.push_back({FileOp::Read, h * mrow});
+  ops.push_back({FileOp::Seek, pixels});
+  for (LONG i = 0; i < h; ++i) ops.push_back({FileOp::Read, s});
+  return ops;
+}
+
+unsigned countOf(const std::vector<FileOp>& ops, FileOp::Kind kind) {
+  return static_cast<unsigned>(std::count_if(ops.begin(), ops.end(), [kind](const FileOp& o) { return o.kind == kind; }));
+}
+
+uint8_t floorBuffer[1 << 17];
+
+bool floorRead(const std::string& path, const std::vector<FileOp>& ops) {
+  HFILE file = _lopen(path.c_str(), OF_READ);
+  if (file == HFILE_ERROR) return false;
+  bool ok = true;
+  for (const FileOp& op : ops) {
+    if (op.kind == FileOp::Seek) {
+      ok &= _llseek(file, op.value, FILE_BEGIN) == op.value;
+    } else if (op.kind == FileOp::Read) {
+      ok &= _lread(file, floorBuffer, static_cast<UINT>(op.value)) == static_cast<UINT>(op.value);
+    }
+  }
+  _lclose(file);
+  return ok;
+}
+
+// Just opening and closing the file: the part of every figure that no reader avoids.
+bool openClose(const std::string& path) {
+  HFILE file = _lopen(path.c_str(), OF_READ);
+  if (file == HFILE_ERROR) return false;
+  _lclose(file);
+  return true;
+}
+
+bool floorWrite(const std::string& path, const std::vector<FileOp>& ops) {
+  HFILE file = _lcreat(path.c_str(), 0);
+  if (file == HFILE_ERROR) return false;
+  bool ok = true;
+  for (const FileOp& op : ops) {
+    if (op.kind == FileOp::Seek) {
+      ok &= _llseek(file, op.value, FILE_BEGIN) == op.value;
+    } else if (op.kind == FileOp::Write) {
+      ok &= _lwrite(file, reinterpret_cast<LPCCH>(floorBuffer), static_cast<UINT>(op.value)) ==
+            static_cast<UINT>(op.value);
+    }
+  }
+  _lclose(file);
+  return ok;
+}
+
+// ---------------------------------------------------------------- USER32
+
+struct User32Reader {
+  HDC dc = CreateCompatibleDC(nullptr);
+  std::vector<uint8_t> pixels;
+  ~User32Reader() { DeleteDC(dc); }
+
+  // LoadImageA from the file at the image's own size, then the colour bitmap's
+  // pixels as 32-bit top-down DIB rows. A monochrome icon has no colour bitmap;
+  // its mask bitmap (AND over XOR) is read instead.
+  bool read(const std::string& path, unsigned* widthOut = nullptr, unsigned* heightOut = nullptr) {
+    HICON icon = static_cast<HICON>(LoadImageA(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+    if (!icon) return false;
+    ICONINFO ii = {};
+    bool ok = GetIconInfo(icon, &ii) != 0;
+    if (ok) {
+      HBITMAP bitmap = ii.hbmColor ? ii.hbmColor : ii.hbmMask;
+      BITMAP bm = {};
+      GetObjectA(bitmap, sizeof bm, &bm);
+      BITMAPINFO bi = {};
+      bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+      bi.bmiHeader.biWidth = bm.bmWidth;
+      bi.bmiHeader.biHeight = -bm.bmHeight;
+      bi.bmiHeader.biPlanes = 1;
+      bi.bmiHeader.biBitCount = 32;
+      bi.bmiHeader.biCompression = BI_RGB;
+      pixels.resize(static_cast<size_t>(bm.bmWidth) * bm.bmHeight * 4);
+      ok = GetDIBits(dc, bitmap, 0, bm.bmHeight, pixels.data(), &bi, DIB_RGB_COLORS) == bm.bmHeight;
+      if (widthOut) *widthOut = bm.bmWidth;
+      if (heightOut) *heightOut = bm.bmHeight;
+      if (ii.hbmColor) DeleteObject(ii.hbmColor);
+      if (ii.hbmMask) DeleteObject(ii.hbmMask);
+    }
+    DestroyIcon(icon);
+    return ok;
+  }
+};
+
+// ---------------------------------------------------------------- imaging codecs
+
+struct CodecReader {
+  IWICImagingFactory* factory = nullptr;
+  std::string unavailable;  // why the decoder cannot be measured, when it cannot
+  std::vector<uint8_t> pixels;
+
+  CodecReader() {
+    HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (FAILED(hr)) {
+      unavailable = "CoInitializeEx failed, " + hex(hr);
+      return;
+    }
+    hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                          reinterpret_cast<void**>(&factory));
+    if (FAILED(hr)) unavailable = "no imaging factory, " + hex(hr);
+  }
+  ~CodecReader() {
+    if (factory) factory->Release();
+    CoUninitialize();
+  }
+
+  static std::string hex(HRESULT hr) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lx", static_cast<unsigned long>(hr));
+    return text;
+  }
+
+  // The icon decoder itself (not found by probing), on a stream over the file,
+  // frame 0, every pixel copied out as the decoder gives it (32-bit BGRA).
+  HRESULT read(const std::wstring& path, unsigned* widthOut = nullptr, unsigned* heightOut = nullptr,
+               GUID* formatOut = nullptr) {
+    IWICStream* stream = nullptr;
+    IWICBitmapDecoder* decoder = nullptr;
+    IWICBitmapFrameDecode* frame = nullptr;
+    HRESULT hr = factory->CreateStream(&stream);
+    if (SUCCEEDED(hr)) hr = stream->InitializeFromFilename(path.c_str(), GENERIC_READ);
+    if (SUCCEEDED(hr)) hr = factory->CreateDecoder(GUID_ContainerFormatIco, nullptr, &decoder);
+    if (SUCCEEDED(hr))
+      hr = decoder->Initialize(stream, WICDecodeMetadataCacheOnDemand);
+    if (SUCCEEDED(hr)) hr = decoder->GetFrame(0, &frame);
+    UINT w = 0, h = 0;
+    if (SUCCEEDED(hr)) hr = frame->GetSize(&w, &h);
+    if (SUCCEEDED(hr) && formatOut) hr = frame->GetPixelFormat(formatOut);
+    if (SUCCEEDED(hr)) {
+      pixels.resize(static_cast<size_t>(w) * h * 4);
+      hr = frame->CopyPixels(nullptr, w * 4, static_cast<UINT>(pixels.size()), pixels.data());
+    }
+    if (widthOut) *widthOut = w;
+    if (heightOut) *heightOut = h;
+    if (frame) frame->Release();
+    if (decoder) decoder->Release();
+    if (stream) stream->Release();
+    return hr;
+  }
+};
+
+// ---------------------------------------------------------------- one open case
+
+struct OpenCase {
+  fixtures::IconImage image;
+  MaskKind kind;
+  std::string path;
+  std::wstring widePath;
+  std::vector<FileOp> reads;
+  bool moduleWorks = false;
+  bool recorded = false;   // reads come from the module rather than the plan
+  bool rowsMatch = false;  // the module's rows are the ones the image holds
+  bool codecAgrees = false;  // the codec's colours agree with the module's rows
+  std::string codecNote;
+  bool user32Works = false;
+  double open = 0, module = 0, floor = 0, user32 = 0, codec = 0;
+};
+
+// The codec's 32-bit pixels against the module's indices through the colour
+// table: opaque pixels must show their palette colour with full alpha,
+// transparent ones must have alpha 0. For 1-bit rows the module has already set
+// transparent bits, so only opaque pixels are compared.
+bool codecAgreesWithModule(const OpenCase& c, const RowSink& sink, const std::vector<uint8_t>& bgra) {
+  const fixtures::IconImage& im = c.image;
+  for (unsigned y = 0; y < im.height; ++y)
+    for (unsigned x = 0; x < im.width; ++x) {
+      const uint8_t* p = &bgra[(static_cast<size_t>(y) * im.width + x) * 4];
+      if (im.transparent(x, y)) {
+        if (p[3] != 0) return false;
+        continue;
+      }
+      const uint8_t* row = &sink.pixels[static_cast<size_t>(y) * sink.rowBytes];
+      const unsigned index = im.colorCount == 2 ? (row[x / 8] >> (7 - x % 8)) & 1 : row[x];
+      const fixtures::Rgbq& q = im.palette[index];
+      if (p[0] != q[0] || p[1] != q[1] || p[2] != q[2] || p[3] != 255) return false;
+    }
+  return true;
+}
+
+const char* maskName(MaskKind k) { return k == MaskKind::Opaque ? "opaque" : "partial"; }
+
+unsigned bitsOf(const fixtures::IconImage& im) { return fixtures::bitsForColorCount(im.colorCount); }
+
+void prepare(OpenCase& c, const VuzazoModule& m, CodecReader& codec, User32Reader& user32) {
+  std::vector<fixtures::IconImage> images = {c.image};
+  const std::vector<uint8_t> bytes = fixtures::buildIcon(images);
+  c.image = images[0];
+  char folder[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  char name[96];
+  std::snprintf(name, sizeof name, "vuzazo-bench-%lu-%ux%u-%u-%s.ico", GetCurrentProcessId(), c.image.width,
+                c.image.height, bitsOf(c.image), maskName(c.kind));
+  c.path = std::string(folder) + name;
+  c.widePath.assign(c.path.begin(), c.path.end());
+  HANDLE f = CreateFileA(c.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(f);
+
+  RowSink sink;
+  sink.height = c.image.height;
+  sink.rowBytes = c.image.colorCount == 2 ? (c.image.width + 7) / 8 : c.image.width;
+  sink.pixels.assign(static_cast<size_t>(sink.rowBytes) * sink.height, 0xEE);
+  {
+    PlatformSpy spy(m.handle);
+    c.moduleWorks = moduleOpen(m, c.path, sink) && sink.calls == sink.height;
+    if (c.moduleWorks) {
+      c.reads = fileOpsOf(spy);
+      c.recorded = true;
+    }
+  }
+  if (!c.recorded) c.reads = plannedReads(c.image);
+  if (c.moduleWorks) {
+    c.rowsMatch = true;
+    for (unsigned y = 0; y < c.image.height; ++y) {
+      const std::vector<uint8_t> want = expectedHostRow(c.image, y);
+      c.rowsMatch &= std::memcmp(want.data(), &sink.pixels[y * sink.rowBytes], want.size()) == 0;
+    }
+  }
+
+  unsigned w = 0, h = 0;
+  c.user32Works = user32.read(c.path, &w, &h);
+  if (c.user32Works && (w != c.image.width || (h != c.image.height && h != 2u * c.image.height))) {
+    c.user32Works = false;
+  }
+
+  if (!codec.unavailable.empty()) {
+    c.codecNote = codec.unavailable;
+  } else {
+    GUID format = {};
+    const HRESULT hr = codec.read(c.widePath, &w, &h, &format);
+    if (FAILED(hr)) {
+      c.codecNote = "decoder failed, " + CodecReader::hex(hr);
+    } else if (w != c.image.width || h != c.image.height || !IsEqualGUID(format, GUID_WICPixelFormat32bppBGRA)) {
+      c.codecNote = "unexpected size or pixel format";
+    } else if (c.moduleWorks) {
+      c.codecAgrees = codecAgreesWithModule(c, sink, codec.pixels);
+    }
+  }
+}
+
+// Runs the four openers of one file and the bare open in turn, rotating which goes
+// first, and keeps the median of each.
+void measure(OpenCase& c, const VuzazoModule& m, CodecReader& codec, User32Reader& user32, int iterations,
+             double tpu) {
+  RowSink sink;
+  sink.height = c.image.height;
+  sink.rowBytes = c.image.colorCount == 2 ? (c.image.width + 7) / 8 : c.image.width;
+  sink.pixels.assign(static_cast<size_t>(sink.rowBytes) * sink.height, 0);
+  std::vector<double> to, tm, tf, tu, tc;
+  const int warmup = std::max(3, iterations / 20);
+  for (int i = -warmup; i < iterations; ++i) {
+    for (int k = 0; k < 5; ++k) {
+      const int which = (i + warmup + k) % 5;
+      const LONGLONG t0 = now();
+      std::vector<double>* into = nullptr;
+      switch (which) {
+        case 0:
+          if (!c.moduleWorks) continue;
+          moduleOpen(m, c.path, sink);
+          into = &tm;
+          break;
+        case 1:
+          floorRead(c.path, c.reads);
+          into = &tf;
+          break;
+        case 2:
+          if (!c.user32Works) continue;
+          user32.read(c.path);
+          into = &tu;
+          break;
+        case 3:
+          if (!c.codecNote.empty()) continue;
+          codec.read(c.widePath);
+          into = &tc;
+          break;
+        case 4:
+          openClose(c.path);
+          into = &to;
+          break;
+      }
+      const double us = (now() - t0) / tpu;
+      if (i >= 0) into->push_back(us);
+    }
+  }
+  c.open = median(to);
+  c.module = median(tm);
+  c.floor = median(tf);
+  c.user32 = median(tu);
+  c.codec = median(tc);
+}
+
+std::string figure(bool have, double us) {
+  if (!have) return "n/a";
+  char t[32];
+  std::snprintf(t, sizeof t, "%.1f", us);
+  return t;
+}
+
+std::string ratio(bool have, double a, double b) {
+  if (!have || b <= 0) return "n/a";
+  char t[32];
+  std::snprintf(t, sizeof t, "%.2f", a / b);
+  return t;
+}
+
+// ---------------------------------------------------------------- where the time goes
+
+// The module's open taken apart, for a few of the files: inspection alone,
+// decoding alone (file open and inspected beforehand), and the two platform
+// calls inspection makes on every file, timed on their own.
+struct Breakdown {
+  const OpenCase* c;
+  double open = 0, inspect = 0, decode = 0, display = 0, palette = 0;
+};
+
+bool inspectOnly(const VuzazoModule& m, const std::string& path) {
+  HFILE file = _lopen(path.c_str(), OF_READ);
+  if (file == HFILE_ERROR) return false;
+  HGLOBAL record = m.qvIcoGetFileData(file, 0, 0, 0);
+  const bool ok = record && record != reinterpret_cast<HGLOBAL>(-1);
+  if (ok) releaseRecord(record);
+  _lclose(file);
+  return ok;
+}
+
+void displayResolution() {
+  HDC display = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
+  GetDeviceCaps(display, LOGPIXELSX);
+  GetDeviceCaps(display, LOGPIXELSY);
+  DeleteDC(display);
+}
+
+void paletteOf(unsigned n) {
+  std::vector<uint8_t> bytes(4 + 4 * n, 0);
+  LOGPALETTE* lp = reinterpret_cast<LOGPALETTE*>(bytes.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = static_cast<WORD>(n);
+  DeleteObject(CreatePalette(lp));
+}
+
+void measureBreakdown(Breakdown& b, const VuzazoModule& m, int iterations, double tpu) {
+  const OpenCase& c = *b.c;
+  RowSink sink;
+  sink.height = c.image.height;
+  sink.rowBytes = c.image.colorCount == 2 ? (c.image.width + 7) / 8 : c.image.width;
+  sink.pixels.assign(static_cast<size_t>(sink.rowBytes) * sink.height, 0);
+  HFILE file = _lopen(c.path.c_str(), OF_READ);
+  HGLOBAL record = m.qvIcoGetFileData(file, 0, 0, 0);
+  const unsigned colours = static_cast<unsigned>(c.image.palette.size());
+  std::vector<double> t[5];
+  const int warmup = std::max(3, iterations / 20);
+  for (int i = -warmup; i < iterations; ++i) {
+    for (int k = 0; k < 5; ++k) {
+      const int which = (i + warmup + k) % 5;
+      const LONGLONG t0 = now();
+      switch (which) {
+        case 0:
+          openClose(c.path);
+          break;
+        case 1:
+          inspectOnly(m, c.path);
+          break;
+        case 2:
+          m.qvIcoFileRead(file, 0, record, reinterpret_cast<LONG>(&sink), copyRow, 0);
+          break;
+        case 3:
+          displayResolution();
+          break;
+        case 4:
+          paletteOf(colours);
+          break;
+      }
+      const double us = (now() - t0) / tpu;
+      if (i >= 0) t[which].push_back(us);
+    }
+  }
+  releaseRecord(record);
+  _lclose(file);
+  b.open = median(t[0]);
+  b.inspect = median(t[1]);
+  b.decode = median(t[2]);
+  b.display = median(t[3]);
+  b.palette = median(t[4]);
+}
+
+// ---------------------------------------------------------------- the save
+
+struct SaveSource {
+  std::vector<uint8_t> row;
+  void* cell = nullptr;
+  unsigned calls = 0;
+};
+
+LONG_PTR WINAPI giveRow(LONG context, LONG, LONG, LONG, LONG, LONG, LONG, LONG) {
+  SaveSource* source = reinterpret_cast<SaveSource*>(context);
+  source->cell = source->row.data();
+  ++source->calls;
+  return reinterpret_cast<LONG_PTR>(&source->cell);
+}
+
+HGLOBAL hostRecord(int32_t dataType, uint32_t w, uint32_t h, HPALETTE palette) {
+  HGLOBAL record = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, info::kSize);
+  uint8_t* r = static_cast<uint8_t*>(GlobalLock(record));
+  vuzazo::storeU32(r + info::kTagOffset, info::kTag);
+  vuzazo::storeI32(r + info::kDataType, dataType);
+  vuzazo::storeU32(r + info::kWidth, w);
+  vuzazo::storeU32(r + info::kHeight, h);
+  vuzazo::storeU32(r + info::kPalette, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(palette)));
+  GlobalUnlock(record);
+  return record;
+}
+
+HPALETTE makePalette(unsigned n) {
+  std::vector<uint8_t> bytes(4 + 4 * n);
+  LOGPALETTE* lp = reinterpret_cast<LOGPALETTE*>(bytes.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = static_cast<WORD>(n);
+  const std::vector<fixtures::Rgbq> colours = fixtures::distinctPalette(n);
+  for (unsigned i = 0; i < n; ++i) {
+    PALETTEENTRY e = {colours[i][2], colours[i][1], colours[i][0], 0};
+    std::memcpy(bytes.data() + 4 + 4 * i, &e, sizeof e);
+  }
+  return CreatePalette(lp);
+}
+
+struct SaveCase {
+  const char* name;
+  int32_t dataType;
+  unsigned colours;
+  uint32_t fileSize;
+  std::vector<FileOp> writes;
+  bool works = false;
+  double module = 0, floor = 0;
+};
+
+bool moduleSave(const VuzazoModule& m, const std::string& path, HGLOBAL record, SaveSource& source) {
+  HFILE file = _lcreat(path.c_str(), 0);
+  if (file == HFILE_ERROR) return false;
+  source.calls = 0;
+  const bool ok = m.qvIcoFileWrite(file, record, reinterpret_cast<LONG>(&source), giveRow) == 1;
+  _lclose(file);
+  return ok;
+}
+
+void runSave(SaveCase& c, const VuzazoModule& m, int iterations, double tpu) {
+  const uint32_t w = 255, h = 255;
+  SaveSource source;
+  if (c.dataType == info::DT_BLACKWHITE) {
+    source.row.assign((w + 7) / 8, 0);
+    for (unsigned x = 0; x < w; ++x)
+      if ((x / 3) % 2) source.row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  } else {
+    source.row.resize(w);
+    for (unsigned x = 0; x < w; ++x) source.row[x] = static_cast<uint8_t>(x % 16);
+  }
+  HPALETTE palette = makePalette(c.colours);
+  HGLOBAL record = hostRecord(c.dataType, w, h, palette);
+  char folder[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  const std::string modulePath = std::string(folder) + "vuzazo-bench-save-" + c.name + ".ico";
+  const std::string floorPath = std::string(folder) + "vuzazo-bench-floor-" + c.name + ".ico";
+  {
+    PlatformSpy spy(m.handle);
+    c.works = moduleSave(m, modulePath, record, source) && source.calls == 32;
+    c.writes = fileOpsOf(spy);
+  }
+  if (c.works) {
+    WIN32_FILE_ATTRIBUTE_DATA a = {};
+    GetFileAttributesExA(modulePath.c_str(), GetFileExInfoStandard, &a);
+    c.works = a.nFileSizeLow == c.fileSize;
+  }
+  if (!c.works) {
+    // The writes the module is meant to make: three headers, the palette at 62,
+    // 32 rows after it, the mask.
+    const LONG rowBytes = c.colours == 16 ? 16 : 4;
+    c.writes = {{FileOp::Write, 6}, {FileOp::Write, 16}, {FileOp::Write, 40}, {FileOp::Seek, 62},
+                {FileOp::Write, 4 * static_cast<LONG>(c.colours)}, {FileOp::Seek, 62 + 4 * static_cast<LONG>(c.colours)}};
+    for (int i = 0; i < 32; ++i) c.writes.push_back({FileOp::Write, rowBytes});
+    c.writes.push_back({FileOp::Write, 128});
+  }
+  std::vector<double> tm, tf;
+  const int warmup = std::max(3, iterations / 20);
+  for (int i = -warmup; i < iterations; ++i) {
+    for (int k = 0; k < 2; ++k) {
+      const bool moduleTurn = ((i + k) & 1) == 0;
+      if (moduleTurn && !c.works) continue;
+      const LONGLONG t0 = now();
+      if (moduleTurn) {
+        moduleSave(m, modulePath, record, source);
+      } else {
+        floorWrite(floorPath, c.writes);
+      }
+      const double us = (now() - t0) / tpu;
+      if (i >= 0) (moduleTurn ? tm : tf).push_back(us);
+    }
+  }
+  c.module = median(tm);
+  c.floor = median(tf);
+  GlobalFree(record);
+  DeleteObject(palette);
+  DeleteFileA(modulePath.c_str());
+  DeleteFileA(floorPath.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int iterations = 200;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--iterations") == 0 && i + 1 < argc) iterations = std::max(1, std::atoi(argv[++i]));
+  }
+  const VuzazoModule m = VuzazoModule::load(shippedModulePath());
+  if (!m.handle || !m.qvIcoGetFileData || !m.qvIcoFileRead || !m.qvIcoFileWrite) {
+    std::fprintf(stderr, "open_bench: cannot load %s\n", shippedModulePath().c_str());
+    return 1;
+  }
+  const double tpu = ticksPerMicrosecond();
+  CodecReader codec;
+  User32Reader user32;
+
+  std::vector<OpenCase> cases;
+  for (unsigned size : {16u, 32u, 48u, 128u, 255u})
+    for (uint8_t cc : {uint8_t{2}, uint8_t{16}, uint8_t{0}})
+      for (MaskKind kind : {MaskKind::Opaque, MaskKind::Partial}) {
+        OpenCase c;
+        c.image = benchImage(size, cc, kind);
+        c.kind = kind;
+        cases.push_back(std::move(c));
+      }
+  for (OpenCase& c : cases) prepare(c, m, codec, user32);
+  for (OpenCase& c : cases) measure(c, m, codec, user32, iterations, tpu);
+
+  std::printf("Open: median microseconds of %d interleaved runs each, opening and closing the file included\n",
+              iterations);
+  std::printf("  open = _lopen + _lclose alone; floor = open + the module's own _llseek/_lread calls into one\n"
+              "  buffer; module = qvIcoGetFileData + qvIcoFileRead (rows copied out);\n"
+              "  LoadImage = LoadImageA(LR_LOADFROMFILE) + GetIconInfo + GetDIBits (32 bpp);\n"
+              "  WIC = the imaging codecs' icon decoder + CopyPixels (32bppBGRA)\n\n");
+  std::printf("%-8s %4s %-7s %5s | %7s %7s %7s %9s %7s | %7s %9s %7s\n", "size", "bits", "mask", "reads", "open",
+              "floor",
+              "module", "LoadImage", "WIC", "mod/flr", "mod/LdImg", "mod/WIC");
+  std::string notes;
+  bool anyPlanned = false, anyMismatch = false;
+  for (const OpenCase& c : cases) {
+    char size[16];
+    std::snprintf(size, sizeof size, "%ux%u", c.image.width, c.image.height);
+    const bool codecHas = c.codecNote.empty();
+    std::printf("%-8s %4u %-7s %4u%s | %7s %7s %7s %9s %7s | %7s %9s %7s%s\n", size, bitsOf(c.image),
+                maskName(c.kind), countOf(c.reads, FileOp::Read), c.recorded ? " " : "*",
+                figure(true, c.open).c_str(), figure(true, c.floor).c_str(),
+                figure(c.moduleWorks, c.module).c_str(), figure(c.user32Works, c.user32).c_str(),
+                figure(codecHas, c.codec).c_str(), ratio(c.moduleWorks, c.module, c.floor).c_str(),
+                ratio(c.moduleWorks && c.user32Works, c.module, c.user32).c_str(),
+                ratio(c.moduleWorks && codecHas, c.module, c.codec).c_str(),
+                (c.moduleWorks && (!c.rowsMatch || (codecHas && !c.codecAgrees))) ? "  !" : "");
+    anyPlanned |= !c.recorded;
+    anyMismatch |= c.moduleWorks && (!c.rowsMatch || (codecHas && !c.codecAgrees));
+    if (!codecHas && notes.find(c.codecNote) == std::string::npos) notes += "  WIC n/a: " + c.codecNote + "\n";
+  }
+  if (anyPlanned)
+    std::printf("  * the module could not open this file; the floor replays the reads it is meant to make\n");
+  if (anyMismatch) std::printf("  ! the module's rows differ from the image, or the codec's colours from them\n");
+  std::printf("%s", notes.c_str());
+  bool anyUser32Fails = false;
+  for (const OpenCase& c : cases) anyUser32Fails |= !c.user32Works;
+  if (anyUser32Fails) std::printf("  LoadImage n/a: LoadImageA or GetDIBits failed, or the bitmap had another size\n");
+
+  std::vector<Breakdown> parts;
+  for (const OpenCase& c : cases)
+    if (c.moduleWorks && c.kind == MaskKind::Partial && (c.image.width == 32 || c.image.width == 255))
+      parts.push_back({&c});
+  for (Breakdown& b : parts) measureBreakdown(b, m, iterations, tpu);
+  if (!parts.empty()) {
+    std::printf("\nWhere the module's open goes: median microseconds of %d interleaved runs each\n"
+                "  inspect = open + qvIcoGetFileData + freeing its record and palette; decode = qvIcoFileRead\n"
+                "  alone, file open and inspected beforehand; display = CreateICA(\"DISPLAY\") + 2 GetDeviceCaps\n"
+                "  + DeleteDC, made by every inspection; palette = CreatePalette + DeleteObject of as many colours\n\n",
+                iterations);
+    std::printf("%-8s %4s %-7s | %7s %7s %7s | %7s %7s\n", "size", "bits", "mask", "open", "inspect", "decode",
+                "display", "palette");
+    for (const Breakdown& b : parts) {
+      char size[16];
+      std::snprintf(size, sizeof size, "%ux%u", b.c->image.width, b.c->image.height);
+      std::printf("%-8s %4u %-7s | %7.1f %7.1f %7.1f | %7.1f %7.1f\n", size, bitsOf(b.c->image),
+                  maskName(b.c->kind), b.open, b.inspect, b.decode, b.display, b.palette);
+    }
+  }
+
+  SaveCase saves[] = {{"16-colour", info::DT_INDEXED16, 16, 766, {}},
+                      {"black-and-white", info::DT_BLACKWHITE, 2, 326, {}}};
+  for (SaveCase& s : saves) runSave(s, m, iterations, tpu);
+  std::printf("\nSave of a 255x255 image as a 32x32 icon: median microseconds of %d interleaved runs each,\n"
+              "  creating and closing the file included; floor = the module's own writes and seeks of the\n"
+              "  same sizes from one buffer\n\n",
+              iterations);
+  std::printf("%-16s %6s %6s | %8s %8s | %7s\n", "image", "writes", "bytes", "floor", "module", "mod/flr");
+  for (const SaveCase& s : saves) {
+    unsigned bytes = 0;
+    for (const FileOp& op : s.writes)
+      if (op.kind == FileOp::Write) bytes += static_cast<unsigned>(op.value);
+    std::printf("%-16s %6u %6u | %8s %8s | %7s\n", s.name, countOf(s.writes, FileOp::Write), bytes,
+                figure(true, s.floor).c_str(), figure(s.works, s.module).c_str(),
+                ratio(s.works, s.module, s.floor).c_str());
+  }
+  for (OpenCase& c : cases) DeleteFileA(c.path.c_str());
+  return 0;
+}

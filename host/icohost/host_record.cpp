@@ -1,0 +1,130 @@
+#include "host/icohost/host_record.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/common/bytes.h"
+#include "host/icohost/errors.h"
+#include "plugin/image_file_info.h"
+
+namespace icohost {
+namespace {
+
+// Locks a record for the length of a scope and checks it is large enough.
+class LockedRecord {
+ public:
+  explicit LockedRecord(HGLOBAL record) : record_(record) {
+    if (GlobalSize(record) < info::kSize) throw HostError("the module's record is smaller than 762 bytes");
+    bytes_ = static_cast<uint8_t*>(GlobalLock(record));
+    if (!bytes_) throw HostError("the module's record cannot be locked: " + lastErrorText());
+  }
+  ~LockedRecord() { GlobalUnlock(record_); }
+  LockedRecord(const LockedRecord&) = delete;
+  LockedRecord& operator=(const LockedRecord&) = delete;
+  uint8_t* bytes() const { return bytes_; }
+
+ private:
+  HGLOBAL record_;
+  uint8_t* bytes_ = nullptr;
+};
+
+uint32_t ppmToResolution(int32_t pelsPerMeter) {
+  // Pixels per inch times 10000 is pixels per metre times 254; a BMP without a
+  // resolution is taken as the usual 96 pixels per inch.
+  if (pelsPerMeter <= 0 || pelsPerMeter > 8000000) return 96 * 10000;
+  return static_cast<uint32_t>(pelsPerMeter) * 254;
+}
+
+}  // namespace
+
+RecordView readRecord(HGLOBAL record) {
+  LockedRecord r(record);
+  const uint8_t* b = r.bytes();
+  RecordView v;
+  v.tag = vuzazo::loadU32(b + info::kTagOffset);
+  v.width = vuzazo::loadU32(b + info::kWidth);
+  v.height = vuzazo::loadU32(b + info::kHeight);
+  v.dataType = vuzazo::loadI32(b + info::kDataType);
+  v.bitsPerPixel = vuzazo::loadI32(b + info::kBitsPerPixel);
+  v.colorCount = vuzazo::loadU16(b + info::kColorCount);
+  v.paletteOffset = vuzazo::loadU32(b + info::kPaletteOffset);
+  v.pixelOffset = vuzazo::loadU32(b + info::kPixelOffset);
+  v.whiteIndex = b[info::kWhiteIndex];
+  v.xResolution = vuzazo::loadI32(b + info::kXResolution);
+  v.yResolution = vuzazo::loadI32(b + info::kYResolution);
+  v.readable = vuzazo::loadU32(b + info::kReadable);
+  v.palette = reinterpret_cast<HPALETTE>(static_cast<uintptr_t>(vuzazo::loadU32(b + info::kPalette)));
+  return v;
+}
+
+OwnedRecord::~OwnedRecord() {
+  if (!record_) return;
+  if (GlobalSize(record_) >= info::kSize) {
+    if (uint8_t* b = static_cast<uint8_t*>(GlobalLock(record_))) {
+      const uint32_t palette = vuzazo::loadU32(b + info::kPalette);
+      if (palette) DeleteObject(reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(palette)));
+      vuzazo::storeU32(b + info::kPalette, 0);
+      GlobalUnlock(record_);
+    }
+  }
+  GlobalFree(record_);
+}
+
+void setFileFields(HGLOBAL record, const std::string& path, uint32_t fileSize) {
+  LockedRecord r(record);
+  uint8_t* b = r.bytes();
+  std::memset(b + info::kFilePath, 0, info::kFilePathSize);
+  std::memcpy(b + info::kFilePath, path.data(), std::min(path.size(), info::kFilePathSize - 1));
+  vuzazo::storeU32(b + info::kFileSize, fileSize);
+}
+
+HGLOBAL makeSaveRecord(const IndexedImage& image, int32_t dataType, size_t colours, const std::string& path) {
+  std::vector<Rgb> used(image.palette.begin(),
+                        image.palette.begin() + std::min(colours, image.palette.size()));
+  if (used.empty()) used.push_back(Rgb{});
+  HPALETTE palette = makePalette(used);
+  HGLOBAL record = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, info::kSize);
+  if (!record) {
+    DeleteObject(palette);
+    throw HostError("no memory for the host's record");
+  }
+  {
+    LockedRecord r(record);
+    uint8_t* b = r.bytes();
+    std::memcpy(b + info::kFilePath, path.data(), std::min(path.size(), info::kFilePathSize - 1));
+    vuzazo::storeU32(b + info::kTagOffset, info::kTag);
+    vuzazo::storeU32(b + info::kWidth, image.width);
+    vuzazo::storeU32(b + info::kHeight, image.height);
+    vuzazo::storeI32(b + info::kDataType, dataType);
+    vuzazo::storeI32(b + info::kBitsPerPixel, dataType == info::DT_BLACKWHITE ? 1 : 8);
+    vuzazo::storeU32(b + info::kXResolution, ppmToResolution(image.xPelsPerMeter));
+    vuzazo::storeU32(b + info::kYResolution, ppmToResolution(image.yPelsPerMeter));
+    vuzazo::storeU32(b + info::kPalette, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(palette)));
+  }
+  return record;
+}
+
+std::vector<Rgb> paletteColours(HPALETTE palette) {
+  std::vector<Rgb> colours;
+  if (!palette) return colours;
+  const UINT count = GetPaletteEntries(palette, 0, 0, nullptr);
+  if (count == 0 || count > 256) return colours;
+  std::vector<PALETTEENTRY> entries(count);
+  const UINT got = GetPaletteEntries(palette, 0, count, entries.data());
+  for (UINT i = 0; i < got; ++i) colours.push_back({entries[i].peRed, entries[i].peGreen, entries[i].peBlue});
+  return colours;
+}
+
+HPALETTE makePalette(const std::vector<Rgb>& colours) {
+  std::vector<uint8_t> block(sizeof(LOGPALETTE) + colours.size() * sizeof(PALETTEENTRY));
+  auto* logical = reinterpret_cast<LOGPALETTE*>(block.data());
+  logical->palVersion = 0x300;
+  logical->palNumEntries = static_cast<WORD>(colours.size());
+  for (size_t i = 0; i < colours.size(); ++i)
+    logical->palPalEntry[i] = PALETTEENTRY{colours[i].red, colours[i].green, colours[i].blue, 0};
+  HPALETTE palette = CreatePalette(logical);
+  if (!palette) throw HostError("cannot create a palette for the picture: " + lastErrorText());
+  return palette;
+}
+
+}  // namespace icohost

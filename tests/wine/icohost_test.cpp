@@ -1,0 +1,652 @@
+// icohost end to end: the built icohost.exe runs as its own process beside the
+// shipped VUZAZO.fio and DADUVUV.dll, on icons made by the builder. Each case
+// checks what the command prints, its exit status, and the files it writes, read
+// back with readers of the platform (LoadImage for BMP, the imaging codecs for
+// PNG) or of this test, never with icohost's own.
+#include <gtest/gtest.h>
+#include <wincodec.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/common/icon_builder.h"
+#include "tests/wine/harness/module.h"
+#include "tests/wine/harness/temp_file.h"
+
+namespace {
+
+using fixtures::IconImage;
+using fixtures::Rgbq;
+
+// ---------------------------------------------------------------------------
+// Running icohost.
+
+struct Outcome {
+  DWORD status = 0;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+std::string quote(const std::string& arg) { return "\"" + arg + "\""; }
+
+// Runs icohost.exe with these arguments and waits for it (a dialog that is never
+// pressed would hang the test, so it is given a minute and then stopped).
+Outcome icohost(const std::vector<std::string>& args) {
+  TempFile out({}, ".out");
+  TempFile err({}, ".err");
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE outHandle = CreateFileA(out.path().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+  HANDLE errHandle = CreateFileA(err.path().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+  std::string line = quote(programFolder() + "icohost.exe");
+  for (const std::string& a : args) line += " " + quote(a);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = outHandle;
+  startup.hStdError = errHandle;
+  PROCESS_INFORMATION process = {};
+  std::vector<char> mutableLine(line.begin(), line.end());
+  mutableLine.push_back('\0');
+  Outcome run;
+  if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    ADD_FAILURE() << "cannot start icohost.exe: error " << GetLastError();
+    run.status = 999;
+  } else {
+    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
+      TerminateProcess(process.hProcess, 998);
+      WaitForSingleObject(process.hProcess, 5000);
+      ADD_FAILURE() << "icohost did not finish: " << line;
+    }
+    GetExitCodeProcess(process.hProcess, &run.status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  CloseHandle(outHandle);
+  CloseHandle(errHandle);
+  run.out = slurp(out.path());
+  run.err = slurp(err.path());
+  return run;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) result.push_back(line);
+  return result;
+}
+
+// "name: value" lines as a map (the palette lines included, by their names).
+std::map<std::string, std::string> fields(const std::string& text) {
+  std::map<std::string, std::string> result;
+  for (const std::string& line : lines(text)) {
+    const size_t colon = line.find(": ");
+    if (colon != std::string::npos) result[line.substr(0, colon)] = line.substr(colon + 2);
+  }
+  return result;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// ---------------------------------------------------------------------------
+// Fixtures.
+
+Rgbq rgb(uint8_t r, uint8_t g, uint8_t b) { return {b, g, r, 0}; }
+
+// An image with a transparent top-left corner, so that decoding's white shows.
+IconImage cornered(unsigned w, unsigned h, uint8_t colorCount) {
+  IconImage image = fixtures::makeImage(w, h, colorCount);
+  for (unsigned y = 0; y < h && y < 3; ++y)
+    for (unsigned x = 0; x < w && x < 3; ++x) image.mask[y * w + x] = 1;
+  return image;
+}
+
+// The index decoding promises for pixel (x, y): transparent pixels take the white
+// index (1 for black and white).
+uint8_t decodedIndex(const IconImage& image, unsigned x, unsigned y, uint8_t whiteIndex) {
+  if (!image.transparent(x, y)) return image.pixel(x, y);
+  return image.colorCount == 2 ? 1 : whiteIndex;
+}
+
+struct Picture {
+  unsigned width = 0;
+  unsigned height = 0;
+  unsigned bits = 0;
+  std::vector<uint8_t> indexes;  // top row first
+  std::vector<RGBQUAD> table;
+};
+
+// The platform's reader: LoadImage keeps a DIB section at the file's own depth.
+Picture loadBmp(const std::string& path) {
+  Picture p;
+  HBITMAP bitmap = static_cast<HBITMAP>(
+      LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+  if (!bitmap) {
+    ADD_FAILURE() << "LoadImage cannot read " << path;
+    return p;
+  }
+  DIBSECTION dib = {};
+  GetObjectA(bitmap, sizeof dib, &dib);
+  p.width = static_cast<unsigned>(dib.dsBm.bmWidth);
+  p.height = static_cast<unsigned>(dib.dsBm.bmHeight);
+  p.bits = dib.dsBm.bmBitsPixel;
+  const auto* bits = static_cast<const uint8_t*>(dib.dsBm.bmBits);
+  const unsigned stride = static_cast<unsigned>(dib.dsBm.bmWidthBytes);
+  for (unsigned y = 0; y < p.height; ++y) {
+    const uint8_t* row = bits + (p.height - 1 - y) * stride;  // bottom-up
+    for (unsigned x = 0; x < p.width; ++x)
+      p.indexes.push_back(p.bits == 1 ? (row[x / 8] >> (7 - x % 8)) & 1 : p.bits == 4 ? (x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4) : row[x]);
+  }
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ previous = SelectObject(dc, bitmap);
+  RGBQUAD table[256];
+  const UINT n = GetDIBColorTable(dc, 0, 256, table);
+  p.table.assign(table, table + n);
+  SelectObject(dc, previous);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  return p;
+}
+
+// biClrUsed of a BMP file's header.
+unsigned bmpColoursUsed(const std::vector<uint8_t>& file) {
+  if (file.size() < 54) return 0;
+  return file[46] | (file[47] << 8) | (file[48] << 16) | (static_cast<unsigned>(file[49]) << 24);
+}
+
+// The platform's PNG decoder, converted to 24-bit blue-green-red rows.
+struct Rgb24 {
+  unsigned width = 0;
+  unsigned height = 0;
+  std::vector<uint8_t> bgr;  // 3 bytes a pixel, no padding
+  const uint8_t* at(unsigned x, unsigned y) const { return &bgr[(y * width + x) * 3]; }
+};
+
+Rgb24 loadPng(const std::string& path) {
+  Rgb24 picture;
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  IWICImagingFactory* factory = nullptr;
+  IWICBitmapDecoder* decoder = nullptr;
+  IWICBitmapFrameDecode* frame = nullptr;
+  IWICFormatConverter* converter = nullptr;
+  std::wstring wide(path.begin(), path.end());
+  GUID container = {};
+  if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                 reinterpret_cast<void**>(&factory))) &&
+      SUCCEEDED(factory->CreateDecoderFromFilename(wide.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+                                                   &decoder)) &&
+      SUCCEEDED(decoder->GetContainerFormat(&container)) && IsEqualGUID(container, GUID_ContainerFormatPng) &&
+      SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
+      SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone, nullptr, 0,
+                                      WICBitmapPaletteTypeCustom))) {
+    UINT w = 0, h = 0;
+    converter->GetSize(&w, &h);
+    picture.width = w;
+    picture.height = h;
+    picture.bgr.resize(static_cast<size_t>(w) * h * 3);
+    if (FAILED(converter->CopyPixels(nullptr, w * 3, static_cast<UINT>(picture.bgr.size()), picture.bgr.data())))
+      picture = Rgb24{};
+  } else {
+    ADD_FAILURE() << "the imaging codecs cannot read " << path << " as PNG";
+  }
+  if (converter) converter->Release();
+  if (frame) frame->Release();
+  if (decoder) decoder->Release();
+  if (factory) factory->Release();
+  return picture;
+}
+
+// A BMP written by this test: the given depth, a colour table of `colours`
+// entries (indexed depths only), pixels top row first.
+std::vector<uint8_t> testBmp(unsigned w, unsigned h, unsigned bits, unsigned colours, const std::vector<uint8_t>& pixels) {
+  const unsigned stride = ((w * bits + 31) / 32) * 4;
+  const unsigned offBits = 14 + 40 + 4 * colours;
+  std::vector<uint8_t> out(offBits + stride * h, 0);
+  auto put16 = [&](size_t at, uint16_t v) { out[at] = v & 0xff; out[at + 1] = v >> 8; };
+  auto put32 = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) out[at + i] = (v >> (8 * i)) & 0xff; };
+  out[0] = 'B';
+  out[1] = 'M';
+  put32(2, static_cast<uint32_t>(out.size()));
+  put32(10, offBits);
+  put32(14, 40);
+  put32(18, w);
+  put32(22, h);
+  put16(26, 1);
+  put16(28, static_cast<uint16_t>(bits));
+  put32(46, colours);
+  for (unsigned i = 0; i < colours; ++i) {
+    out[54 + 4 * i] = static_cast<uint8_t>(i * 16);  // blue
+    out[54 + 4 * i + 1] = static_cast<uint8_t>(255 - i);
+    out[54 + 4 * i + 2] = static_cast<uint8_t>(i);
+  }
+  for (unsigned y = 0; y < h; ++y) {
+    uint8_t* row = &out[offBits + (h - 1 - y) * stride];
+    for (unsigned x = 0; x < w; ++x) {
+      const uint8_t v = pixels[y * w + x];
+      if (bits == 1) row[x / 8] |= (v & 1) << (7 - x % 8);
+      if (bits == 4) row[x / 2] |= x % 2 ? v : v << 4;
+      if (bits == 8) row[x] = v;
+      if (bits == 24) row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = v;
+    }
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// info
+
+int displayPixelsPerInch(int axis) {
+  HDC ic = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
+  const int dpi = GetDeviceCaps(ic, axis);
+  DeleteDC(ic);
+  return dpi;
+}
+
+TEST(IcohostInfo, PrintsTheDescriptorNamesThenTheRecordOfTheChosenImage) {
+  IconImage small = fixtures::makeImage(16, 16, 16);
+  IconImage chosen = fixtures::makeImage(32, 32, 16);
+  chosen.palette[7] = rgb(255, 255, 255);
+  chosen.palette[15] = rgb(255, 255, 255);
+  std::vector<IconImage> images = {small, chosen};
+  TempFile icon(fixtures::buildIcon(images));
+  const Outcome run = icohost({"info", icon.path()});
+  ASSERT_EQ(run.status, 0u) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> out = lines(run.out);
+  ASSERT_GE(out.size(), 12u + 16u) << run.out;
+  const std::string dpiX = std::to_string(displayPixelsPerInch(LOGPIXELSX) * 10000);
+  const std::string dpiY = std::to_string(displayPixelsPerInch(LOGPIXELSY) * 10000);
+  const std::vector<std::string> expected = {
+      "shortName: ICO", "longName: Windows Icon", "width: 32", "height: 32", "dataType: 8", "bitsPerPixel: 8",
+      "colorCount: 16", "paletteOffset: " + std::to_string(images[1].imageOffset + 40),
+      "pixelOffset: " + std::to_string(images[1].imageOffset + 40 + 64), "whiteIndex: 15",
+      "xResolution: " + dpiX, "yResolution: " + dpiY};
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(out[i], expected[i]) << "line " << i;
+  EXPECT_EQ(out.size(), expected.size() + 16) << run.out;
+  for (unsigned i = 0; i < 16 && 12 + i < out.size(); ++i) {
+    const Rgbq& q = chosen.palette[i];
+    EXPECT_EQ(out[12 + i], "palette[" + std::to_string(i) + "]: " + std::to_string(q[2]) + " " + std::to_string(q[1]) +
+                               " " + std::to_string(q[0]));
+  }
+}
+
+TEST(IcohostInfo, ShowsEachDepthWithItsDataTypeAndPalette) {
+  struct Case {
+    unsigned w, h;
+    uint8_t colorCount;
+    const char* dataType;
+    const char* bitsPerPixel;
+    const char* recordColorCount;
+    unsigned tableBytes;
+    unsigned paletteLines;
+  };
+  const Case cases[] = {
+      {48, 48, 2, "64", "1", "0", 8, 2},
+      {30, 20, 0, "4", "8", "256", 1024, 256},
+      {255, 255, 16, "8", "8", "16", 64, 16},
+      {7, 5, 8, "8", "8", "16", 64, 16},  // 8 colours are read as 16
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " colour count " + std::to_string(c.colorCount));
+    std::vector<IconImage> images = {fixtures::makeImage(c.w, c.h, c.colorCount)};
+    TempFile icon(fixtures::buildIcon(images));
+    const Outcome run = icohost({"info", icon.path()});
+    ASSERT_EQ(run.status, 0u) << run.err;
+    auto f = fields(run.out);
+    EXPECT_EQ(f["width"], std::to_string(c.w));
+    EXPECT_EQ(f["height"], std::to_string(c.h));
+    EXPECT_EQ(f["dataType"], c.dataType);
+    EXPECT_EQ(f["bitsPerPixel"], c.bitsPerPixel);
+    EXPECT_EQ(f["colorCount"], c.recordColorCount);
+    EXPECT_EQ(f["pixelOffset"], std::to_string(images[0].imageOffset + 40 + c.tableBytes));
+    unsigned paletteLines = 0;
+    for (const auto& line : lines(run.out)) paletteLines += line.rfind("palette[", 0) == 0;
+    EXPECT_EQ(paletteLines, c.paletteLines);
+    if (c.colorCount == 2) {
+      // The host library's black and white, not the file's table.
+      EXPECT_EQ(f["palette[0]"], "0 0 0");
+      EXPECT_EQ(f["palette[1]"], "255 255 255");
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// open
+
+TEST(IcohostOpen, WritesAnIndexedBmpThatThePlatformReadsBackPixelForPixel) {
+  struct Case {
+    unsigned w, h;
+    uint8_t colorCount;
+    unsigned bits;
+    unsigned tableEntries;
+  };
+  const Case cases[] = {
+      {32, 32, 16, 8, 16}, {255, 255, 0, 8, 256}, {33, 17, 2, 1, 2}, {7, 5, 16, 8, 16}, {1, 1, 0, 8, 256},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " colour count " + std::to_string(c.colorCount));
+    IconImage image = cornered(c.w, c.h, c.colorCount);
+    uint8_t white = 0;
+    if (c.colorCount == 16) {
+      image.palette[12] = rgb(255, 255, 255);
+      white = 12;
+    }
+    std::vector<IconImage> images = {image};
+    TempFile icon(fixtures::buildIcon(images));
+    TempFile bmp({}, ".bmp");
+    const Outcome run = icohost({"open", icon.path(), bmp.path()});
+    ASSERT_EQ(run.status, 0u) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    const Picture p = loadBmp(bmp.path());
+    ASSERT_EQ(p.width, c.w);
+    ASSERT_EQ(p.height, c.h);
+    EXPECT_EQ(p.bits, c.bits);
+    // The platform gives every 8-bit DIB a table of 256; the file says how many
+    // of them it holds.
+    EXPECT_EQ(bmpColoursUsed(bmp.contents()), c.tableEntries);
+    EXPECT_GE(p.table.size(), c.tableEntries);
+    unsigned wrong = 0;
+    for (unsigned y = 0; y < c.h; ++y)
+      for (unsigned x = 0; x < c.w; ++x)
+        if (p.indexes[y * c.w + x] != decodedIndex(image, x, y, white) && wrong++ < 3)
+          ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(p.indexes[y * c.w + x]);
+    EXPECT_EQ(wrong, 0u);
+    if (c.colorCount != 2) {
+      for (unsigned i = 0; i < p.table.size() && i < image.palette.size(); ++i) {
+        EXPECT_EQ(p.table[i].rgbRed, image.palette[i][2]) << "entry " << i;
+        EXPECT_EQ(p.table[i].rgbGreen, image.palette[i][1]) << "entry " << i;
+        EXPECT_EQ(p.table[i].rgbBlue, image.palette[i][0]) << "entry " << i;
+      }
+    }
+  }
+}
+
+TEST(IcohostOpen, WritesAPngInThePaletteColoursWhenTheNameSaysPng) {
+  IconImage image = cornered(40, 24, 0);
+  std::vector<IconImage> images = {image};
+  TempFile icon(fixtures::buildIcon(images));
+  TempFile png({}, ".PNG");
+  const Outcome run = icohost({"open", icon.path(), png.path()});
+  ASSERT_EQ(run.status, 0u) << run.err;
+  const std::vector<uint8_t> bytes = png.contents();
+  ASSERT_GE(bytes.size(), 8u);
+  EXPECT_EQ(std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8), 0);
+  const Rgb24 picture = loadPng(png.path());
+  ASSERT_EQ(picture.width, 40u);
+  ASSERT_EQ(picture.height, 24u);
+  // No entry of the builder's table is white, so transparent pixels take index 0.
+  unsigned wrong = 0;
+  for (unsigned y = 0; y < 24; ++y)
+    for (unsigned x = 0; x < 40; ++x) {
+      const Rgbq& q = image.palette[decodedIndex(image, x, y, 0)];
+      const uint8_t* p = picture.at(x, y);
+      if ((p[0] != q[0] || p[1] != q[1] || p[2] != q[2]) && wrong++ < 3)
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
+    }
+  EXPECT_EQ(wrong, 0u);
+}
+
+// ---------------------------------------------------------------------------
+// save
+
+TEST(IcohostSave, ABmpFromOpenComesBackThroughSaveAndOpenUnchanged) {
+  struct Case {
+    uint8_t colorCount;
+    size_t fileSize;
+    uint8_t entryColours;
+  };
+  for (const Case& c : {Case{16, 766, 16}, Case{2, 326, 2}}) {
+    SCOPED_TRACE("colour count " + std::to_string(c.colorCount));
+    std::vector<IconImage> images = {cornered(32, 32, c.colorCount)};
+    TempFile icon(fixtures::buildIcon(images));
+    TempFile first({}, ".bmp");
+    TempFile saved({}, ".ico");
+    TempFile second({}, ".bmp");
+    ASSERT_EQ(icohost({"open", icon.path(), first.path()}).status, 0u);
+    const Outcome save = icohost({"save", first.path(), saved.path()});
+    ASSERT_EQ(save.status, 0u) << save.err;
+    EXPECT_EQ(save.out, "");
+    EXPECT_EQ(save.err, "");
+    const std::vector<uint8_t> file = saved.contents();
+    ASSERT_EQ(file.size(), c.fileSize);
+    EXPECT_EQ(file[2], 1);  // idType
+    EXPECT_EQ(file[4], 1);  // one image
+    EXPECT_EQ(file[6], 32);
+    EXPECT_EQ(file[7], 32);
+    EXPECT_EQ(file[8], c.entryColours);
+    ASSERT_EQ(icohost({"open", saved.path(), second.path()}).status, 0u);
+    const Picture a = loadBmp(first.path());
+    const Picture b = loadBmp(second.path());
+    EXPECT_EQ(a.indexes, b.indexes);
+    ASSERT_EQ(a.table.size(), b.table.size());
+    for (size_t i = 0; i < a.table.size(); ++i) {
+      EXPECT_EQ(a.table[i].rgbRed, b.table[i].rgbRed) << "entry " << i;
+      EXPECT_EQ(a.table[i].rgbGreen, b.table[i].rgbGreen) << "entry " << i;
+      EXPECT_EQ(a.table[i].rgbBlue, b.table[i].rgbBlue) << "entry " << i;
+    }
+  }
+}
+
+TEST(IcohostSave, HandsTheEncoderTheRowsItAsksForFromTheTop) {
+  // 64 x 16, 4 bits per pixel: columns are sampled every other one, and the 16
+  // rows sit at the top of the icon above 16 blank rows of index 0.
+  const unsigned w = 64, h = 16;
+  std::vector<uint8_t> pixels(w * h);
+  for (unsigned y = 0; y < h; ++y)
+    for (unsigned x = 0; x < w; ++x) pixels[y * w + x] = static_cast<uint8_t>((x / 2 + y) % 16);
+  TempFile bmp(testBmp(w, h, 4, 16, pixels), ".bmp");
+  TempFile saved({}, ".ico");
+  TempFile reopened({}, ".bmp");
+  const Outcome save = icohost({"save", bmp.path(), saved.path()});
+  ASSERT_EQ(save.status, 0u) << save.err;
+  ASSERT_EQ(icohost({"open", saved.path(), reopened.path()}).status, 0u);
+  const Picture p = loadBmp(reopened.path());
+  ASSERT_EQ(p.width, 32u);
+  ASSERT_EQ(p.height, 32u);
+  unsigned wrong = 0;
+  for (unsigned y = 0; y < 32; ++y)
+    for (unsigned x = 0; x < 32; ++x) {
+      const uint8_t want = y < h ? pixels[y * w + 2 * x] : 0;
+      if (p.indexes[y * 32 + x] != want && wrong++ < 3) ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
+    }
+  EXPECT_EQ(wrong, 0u);
+  // The BMP's own colours are the icon's palette.
+  EXPECT_EQ(bmpColoursUsed(reopened.contents()), 16u);
+  ASSERT_GE(p.table.size(), 16u);
+  EXPECT_EQ(p.table[5].rgbRed, 5);
+  EXPECT_EQ(p.table[5].rgbGreen, 250);
+  EXPECT_EQ(p.table[5].rgbBlue, 80);
+}
+
+// ---------------------------------------------------------------------------
+// Failures: what is said, on which stream, with which status.
+
+TEST(IcohostErrors, EachFailureSaysWhatAndWhereWithItsExitStatus) {
+  TempFile notAnIcon(std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'}, ".ico");
+  std::vector<uint8_t> grey(8 * 4, 9);
+  TempFile bmp24(testBmp(8, 4, 24, 0, grey), ".bmp");
+  std::vector<uint8_t> wide(8 * 4, 3);
+  wide[2 * 8 + 5] = 200;
+  TempFile bmp8(testBmp(8, 4, 8, 256, wide), ".bmp");
+  std::vector<IconImage> images = {fixtures::makeImage(16, 16, 16)};
+  TempFile icon(fixtures::buildIcon(images));
+  std::vector<uint8_t> cutBytes = fixtures::buildIcon(images);
+  cutBytes.resize(cutBytes.size() - 20);  // inside the mask
+  TempFile cut(cutBytes);
+  // Never created by any case: refused commands leave no file behind.
+  const std::string target = programFolder() + "icohost-test-never-written.ico";
+  DeleteFileA(target.c_str());
+  const std::string missing = programFolder() + "no-such-file.ico";
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    DWORD status;
+    std::vector<std::string> inErr;
+  };
+  const std::vector<Case> cases = {
+      {"missing file", {"info", missing}, 2, {"cannot open", missing}},
+      {"missing file to open", {"open", missing, target}, 2, {"cannot open", missing}},
+      {"not an icon", {"open", notAnIcon.path(), target}, 1,
+       {"error 731/1/2 7020: Unknown file format.", "could not inspect", notAnIcon.path()}},
+      {"not an icon for info", {"info", notAnIcon.path()}, 1, {"error 731/1/2 7020: Unknown file format."}},
+      {"icon cut short in its mask", {"open", cut.path(), target}, 1,
+       {"error 732/2/3 7021: File reading error.", "could not decode", cut.path()}},
+      {"24-bit BMP to save", {"save", bmp24.path(), target}, 2, {bmp24.path(), "24 bits per pixel"}},
+      {"8-bit BMP beyond 16 colours", {"save", bmp8.path(), target}, 2,
+       {bmp8.path(), "pixel (5, 2) has colour index 200", "indexes 0 to 15"}},
+      {"icon given to save", {"save", icon.path(), target}, 2, {icon.path(), "not a BMP"}},
+      {"output folder missing", {"open", icon.path(), programFolder() + "no-such-folder\\out.bmp"}, 2,
+       {"cannot create", "no-such-folder"}},
+      {"module missing", {"--module", programFolder() + "NOPE.fio", "info", icon.path()}, 2,
+       {"cannot load module", "NOPE.fio"}},
+      {"not a format module", {"--module", programFolder() + "DADUVUV.dll", "info", icon.path()}, 2,
+       {"DADUVUV.dll has no export qvDLLGetFileFmtNum"}},
+      {"no command", {}, 2, {"no command given", "--help"}},
+      {"unknown command", {"show", icon.path()}, 2, {"unknown command 'show'"}},
+      {"missing argument", {"open", icon.path()}, 2, {"usage: icohost open FILE.ico OUT.bmp"}},
+      {"option of another command", {"info", icon.path(), "--press", "ok"}, 2, {"--press does not apply to info"}},
+      {"unknown press", {"about", "--press", "maybe"}, 2, {"--press takes ok, cancel, prev or next"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome run = icohost(c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, "");
+    for (const std::string& part : c.inErr) EXPECT_TRUE(contains(run.err, part)) << "no '" << part << "' in: " << run.err;
+  }
+  EXPECT_EQ(GetFileAttributesA(target.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(IcohostHelp, ListsEveryCommandWithAnExample) {
+  const Outcome run = icohost({"--help"});
+  ASSERT_EQ(run.status, 0u);
+  EXPECT_EQ(run.err, "");
+  for (const char* command : {"info", "open", "save", "about", "props", "choose"}) {
+    EXPECT_TRUE(contains(run.out, std::string("\n  ") + command)) << command;
+    EXPECT_TRUE(contains(run.out, std::string("e.g. icohost ") + command)) << command;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Dialogs (under Xvfb in CTest).
+
+// The control lines of --print-controls, by id.
+std::map<int, std::string> controls(const std::string& out) {
+  std::map<int, std::string> result;
+  for (const std::string& line : lines(out)) {
+    int id = 0;
+    if (std::sscanf(line.c_str(), "control id=%d", &id) == 1 && !result.count(id)) result[id] = line;
+  }
+  return result;
+}
+
+TEST(IcohostDialogs, AboutShowsTheFormatInformationAndClosesWithOk) {
+  const Outcome run = icohost({"about", "--print-controls", "--press", "ok"});
+  ASSERT_EQ(run.status, 0u) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(contains(run.out, "dialog class=#32770 text=\"ICO Format Info\"")) << run.out;
+  auto c = controls(run.out);
+  ASSERT_TRUE(c.count(1));
+  EXPECT_TRUE(contains(c[1], "class=Button visible=1 enabled=1")) << c[1];
+  EXPECT_TRUE(contains(c[1], "text=\"OK\""));
+  EXPECT_TRUE(contains(run.out, "text=\"ICO is the Windows icon-resource file format. \""));
+  EXPECT_EQ(lines(run.out).back(), "result: 1");
+}
+
+TEST(IcohostDialogs, PropsEndsWithTheButtonPressedAndRefusesAHiddenOne) {
+  std::vector<IconImage> images = {fixtures::makeImage(48, 48, 16)};
+  TempFile icon(fixtures::buildIcon(images));
+
+  const Outcome prev = icohost({"props", icon.path(), "--prev", "--print-controls", "--press", "prev"});
+  ASSERT_EQ(prev.status, 0u) << prev.err;
+  EXPECT_EQ(lines(prev.out).back(), "result: 2");
+  auto c = controls(prev.out);
+  EXPECT_TRUE(contains(c[IDOK], "visible=1 enabled=1"));
+  EXPECT_TRUE(contains(c[201], "visible=1 enabled=1")) << c[201];
+  EXPECT_TRUE(contains(c[202], "visible=1 enabled=0")) << c[202];
+  EXPECT_TRUE(contains(c[121], "text=\"Indexed 16-Color (4-bit)\"")) << c[121];
+  EXPECT_TRUE(contains(c[122], "text=\"48 Pixels\"")) << c[122];
+
+  EXPECT_EQ(lines(icohost({"props", icon.path(), "--next", "--press", "next"}).out).back(), "result: 3");
+  EXPECT_EQ(lines(icohost({"props", icon.path(), "--press", "ok"}).out).back(), "result: 1");
+
+  const Outcome hidden = icohost({"props", icon.path(), "--press", "prev"});
+  EXPECT_EQ(hidden.status, 2u);
+  EXPECT_EQ(hidden.out, "");
+  EXPECT_TRUE(contains(hidden.err, "prev button is hidden")) << hidden.err;
+
+  const Outcome disabled = icohost({"props", icon.path(), "--prev", "--press", "next"});
+  EXPECT_EQ(disabled.status, 2u);
+  EXPECT_TRUE(contains(disabled.err, "next button is disabled")) << disabled.err;
+}
+
+TEST(IcohostDialogs, ChooseWritesTheChoiceToTheProfileAndPrintsIt) {
+  std::vector<IconImage> images = {fixtures::makeImage(16, 16, 16), fixtures::makeImage(32, 32, 2),
+                                   fixtures::makeImage(24, 24, 0)};
+  TempFile icon(fixtures::buildIcon(images));
+  TempFile profile({}, ".ini");
+
+  const Outcome ok = icohost({"choose", icon.path(), "--index", "1", "--profile", profile.path(), "--press", "ok"});
+  ASSERT_EQ(ok.status, 0u) << ok.err;
+  EXPECT_EQ(ok.out, "result: 1\nindex: 1\n");
+  char text[MAX_PATH] = "";
+  GetPrivateProfileStringA("ICON", "Entry", "", text, sizeof text, profile.path().c_str());
+  EXPECT_STREQ(text, "1");
+  GetPrivateProfileStringA("ICON", "NAME", "", text, sizeof text, profile.path().c_str());
+  EXPECT_EQ(std::string(text), icon.path());
+
+  const Outcome cancel = icohost({"choose", icon.path(), "--index", "2", "--profile", profile.path(), "--press", "cancel"});
+  ASSERT_EQ(cancel.status, 0u) << cancel.err;
+  EXPECT_EQ(cancel.out, "result: 0\nindex: 2\n");
+  GetPrivateProfileStringA("ICON", "Entry", "", text, sizeof text, profile.path().c_str());
+  EXPECT_STREQ(text, "2");
+
+  const Outcome outOfRange = icohost({"choose", icon.path(), "--index", "3", "--press", "ok"});
+  EXPECT_EQ(outOfRange.status, 2u);
+  EXPECT_TRUE(contains(outOfRange.err, "holds 3 icons")) << outOfRange.err;
+}
+
+TEST(IcohostDialogs, CaptureSavesTheDialogAsShownWithItsPaintedIcons) {
+  std::vector<IconImage> images = {fixtures::makeImage(32, 32, 16), fixtures::makeImage(32, 32, 0)};
+  TempFile icon(fixtures::buildIcon(images));
+  TempFile profile({}, ".ini");
+  TempFile png({}, ".png");
+  const Outcome run = icohost({"choose", icon.path(), "--profile", profile.path(), "--capture", png.path(),
+                           "--print-controls", "--press", "ok"});
+  ASSERT_EQ(run.status, 0u) << run.err;
+  long w = 0, h = 0;
+  for (const std::string& line : lines(run.out))
+    if (line.rfind("dialog ", 0) == 0) std::sscanf(line.c_str() + line.find("size="), "size=%ld,%ld", &w, &h);
+  const Rgb24 picture = loadPng(png.path());
+  ASSERT_EQ(static_cast<long>(picture.width), w);
+  ASSERT_EQ(static_cast<long>(picture.height), h);
+  // The highlighted icon's frame is pure red; nothing else in the dialog is.
+  unsigned red = 0;
+  for (unsigned y = 0; y < picture.height; ++y)
+    for (unsigned x = 0; x < picture.width; ++x) {
+      const uint8_t* p = picture.at(x, y);
+      red += p[2] == 255 && p[1] == 0 && p[0] == 0;
+    }
+  EXPECT_GE(red, 4u * 32u);
+}
+
+}  // namespace
