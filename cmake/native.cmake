@@ -29,8 +29,8 @@ target_link_libraries(native_tests PRIVATE vuzazo_core gtest_main)
 gtest_discover_tests(native_tests DISCOVERY_TIMEOUT 60)
 
 # Each tests/fuzz/NAME_fuzz.cpp is one libFuzzer target. CTest replays its seed
-# corpus (written by the target's own generator, see tests/fuzz/README.md) and any
-# saved crashers, then fuzzes it briefly.
+# corpus (written by the target itself when VUZAZO_WRITE_SEEDS names a folder), any
+# saved crashers under tests/fuzz/crashers/NAME/, then fuzzes it briefly.
 file(GLOB VUZAZO_FUZZERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/fuzz/*_fuzz.cpp)
 foreach(src ${VUZAZO_FUZZERS})
   get_filename_component(name ${src} NAME_WE)
