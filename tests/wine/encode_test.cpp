@@ -397,7 +397,7 @@ TEST_F(EncodeTest, AsksForTheSampledRowsAndWritesTheSampledPixels) {
       ASSERT_EQ(s.file.size(), bw ? 326u : 766u) << what;
 
       // The calls: one per file row that has a source row, in file-row order.
-      std::vector<RowCall> want;
+      std::vector<RowRequest> want;
       const uint64_t h = c.height;
       for (uint32_t y = 0; y < 32; ++y) {
         uint64_t fromBottom;
@@ -412,7 +412,7 @@ TEST_F(EncodeTest, AsksForTheSampledRowsAndWritesTheSampledPixels) {
         want.push_back({source.context(), 0, LONG(h - 1 - fromBottom), LONG(c.width), 1, flags, -1, 7,
                         writesBefore + 4 + int(y)});
       }
-      const std::vector<RowCall>& got = source.calls();
+      const std::vector<RowRequest>& got = source.calls();
       ASSERT_EQ(got.size(), want.size()) << what;
       for (size_t i = 0; i < want.size(); ++i) {
         const std::string call = what + ", call " + std::to_string(i + 1);
@@ -446,7 +446,7 @@ TEST_F(EncodeTest, TheNamedSizesAskForTheirRows) {
     EXPECT_EQ(save(record, source).result, 1);
     GlobalFree(record);
     std::vector<std::pair<uint32_t, LONG>> rows;
-    for (const RowCall& c : source.calls()) rows.push_back({uint32_t(c.row), c.flags});
+    for (const RowRequest& c : source.calls()) rows.push_back({uint32_t(c.row), c.flags});
     return rows;
   };
   auto rows = rowsOf(64, 64);

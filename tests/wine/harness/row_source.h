@@ -19,7 +19,7 @@
 
 #include "plugin/row_transfer.h"
 
-struct RowCall {
+struct RowRequest {
   LONG context;
   LONG zero;
   LONG row;
@@ -55,10 +55,10 @@ class RowSource {
   void fillOnly(std::vector<uint32_t> columns) { onlyColumns_ = std::move(columns); }
   // Hand out a cell that holds no row address.
   void giveNullRows() { nullRows_ = true; }
-  // Called at every call; its result is kept in RowCall::probe.
+  // Called at every call; its result is kept in RowRequest::probe.
   void setProbe(std::function<int()> probe) { probe_ = std::move(probe); }
 
-  const std::vector<RowCall>& calls() const { return calls_; }
+  const std::vector<RowRequest>& calls() const { return calls_; }
   uint32_t width() const { return width_; }
   uint32_t height() const { return height_; }
   uint8_t pixel(uint32_t x, uint32_t y) const { return pixel_(x, y); }
@@ -73,7 +73,7 @@ class RowSource {
   uint32_t height_;
   bool bits_;
   Pixel pixel_;
-  std::vector<RowCall> calls_;
+  std::vector<RowRequest> calls_;
   int stopCall_ = 0;
   LONG_PTR stopValue_ = 0;
   std::vector<uint32_t> onlyColumns_;
