@@ -18,28 +18,16 @@
 #include "core/dialogs/chooser_image.h"
 #include "core/ico/ico_layout.h"
 #include "tests/common/icon_builder.h"
+#include "tests/fuzz/fuzz_support.h"
 
 using namespace vuzazo;
+using fuzz::check;
+using fuzz::writeSeed;
 
 namespace {
 
 // Enough entries to reach every image of any seed; more only repeats the work.
 constexpr uint32_t kMaxEntries = 16;
-
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "chooser_image_fuzz: %s\n", what);
-    std::abort();
-  }
-}
-
-void writeSeed(const std::string& dir, const char* name, const std::vector<uint8_t>& bytes) {
-  const std::string path = dir + "/" + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
 
 void writeSeeds(const std::string& dir) {
   using fixtures::buildIcon;

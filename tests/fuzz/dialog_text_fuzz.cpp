@@ -15,17 +15,13 @@
 
 #include "core/dialogs/short_path.h"
 #include "core/dialogs/thousands.h"
+#include "tests/fuzz/fuzz_support.h"
 
 using namespace vuzazo;
+using fuzz::check;
+using fuzz::writeSeed;
 
 namespace {
-
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "dialog_text_fuzz: %s\n", what);
-    std::abort();
-  }
-}
 
 void fuzzPath(const uint8_t* data, size_t size, size_t limit) {
   std::unique_ptr<char[]> text(new char[kPathTextSize]);
@@ -107,11 +103,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     bytes += static_cast<char>(s.numberSize);
     for (int i = 0; i < 4; ++i) bytes += static_cast<char>(s.number >> (8 * i));
     bytes += s.path;
-    const std::string file = std::string(dir) + "/" + s.name;
-    FILE* f = std::fopen(file.c_str(), "wb");
-    if (f == nullptr) continue;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    writeSeed(dir, s.name, bytes);
   }
   return 0;
 }

@@ -18,25 +18,13 @@
 #include "core/ico/row_convert.h"
 #include "plugin/image_file_info.h"
 #include "tests/common/icon_builder.h"
+#include "tests/fuzz/fuzz_support.h"
 
 using namespace vuzazo;
+using fuzz::check;
+using fuzz::writeSeed;
 
 namespace {
-
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
-
-void writeSeed(const std::string& dir, const char* name, const std::vector<uint8_t>& bytes) {
-  const std::string path = dir + "/" + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
 
 void writeSeeds(const std::string& dir) {
   using fixtures::buildIcon;
