@@ -16,14 +16,6 @@ namespace {
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
-struct ExpectedItem {
-  const char* className;
-  WORD id;
-  const char* text;
-  short x, y, cx, cy;
-  DWORD style;
-};
-
 const ExpectedItem kItems[] = {
     {"static", 0xFFFF, "ICO is the Windows icon-resource file format. ", 6, 6, 144, 10, kChild | WS_GROUP | SS_LEFT},
     {"static", 0xFFFF, "An icon-resource file may contain more than ", 6, 18, 144, 10, kChild | WS_GROUP | SS_LEFT},
@@ -33,36 +25,9 @@ const ExpectedItem kItems[] = {
 };
 
 TEST(FormatInfoTemplate, HoldsEveryControlWithItsIdTextStyleAndRectangle) {
-  const DialogTemplate t = readDialogTemplate(VuzazoModule::shipped().handle, 103);
-  ASSERT_TRUE(t.found);
-  ASSERT_FALSE(t.extended);
-  EXPECT_EQ(t.style, DWORD(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT));
-  EXPECT_EQ(t.exStyle, 0u);
-  EXPECT_EQ(t.x, 83);
-  EXPECT_EQ(t.y, 42);
-  EXPECT_EQ(t.cx, 172);
-  EXPECT_EQ(t.cy, 79);
-  EXPECT_EQ(t.menu, "");
-  EXPECT_EQ(t.className, "");
-  EXPECT_EQ(t.caption, "ICO Format Info");
-  EXPECT_EQ(t.pointSize, 8);
-  EXPECT_EQ(t.fontName, "Helv");
-  ASSERT_EQ(t.items.size(), std::size(kItems));
-  for (size_t i = 0; i < t.items.size(); ++i) {
-    const TemplateItem& got = t.items[i];
-    const ExpectedItem& want = kItems[i];
-    SCOPED_TRACE("control " + std::to_string(i + 1));
-    EXPECT_EQ(got.className, want.className);
-    EXPECT_EQ(got.id, want.id);
-    EXPECT_EQ(got.text, want.text);
-    EXPECT_EQ(got.style, want.style);
-    EXPECT_EQ(got.exStyle, 0u);
-    EXPECT_EQ(got.x, want.x);
-    EXPECT_EQ(got.y, want.y);
-    EXPECT_EQ(got.cx, want.cx);
-    EXPECT_EQ(got.cy, want.cy);
-    EXPECT_EQ(got.extraBytes, 0);
-  }
+  const ExpectedDialog dialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+                                 83, 42, 172, 79, "ICO Format Info", 8, "Helv"};
+  expectTemplate(readDialogTemplate(VuzazoModule::shipped().handle, 103), dialog, kItems, std::size(kItems));
 }
 
 struct Shown {

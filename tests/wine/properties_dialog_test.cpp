@@ -23,14 +23,6 @@ constexpr DWORD kLabel = kChild | WS_GROUP | SS_LEFT;
 constexpr DWORD kPush = kChild | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON;
 constexpr WORD kNoId = 0xFFFF;
 
-struct ExpectedItem {
-  const char* className;
-  WORD id;
-  const char* text;
-  short x, y, cx, cy;
-  DWORD style;
-};
-
 const ExpectedItem kItems[] = {
     {"button", kNoId, "Attributes", 6, 6, 169, 54, kChild | BS_GROUPBOX},
     {"static", kNoId, "Data type:", 16, 20, 34, 10, kLabel},
@@ -62,36 +54,9 @@ const ExpectedItem kItems[] = {
 };
 
 TEST(PropertiesTemplate, HoldsEveryControlWithItsIdTextStyleAndRectangle) {
-  const DialogTemplate t = readDialogTemplate(VuzazoModule::shipped().handle, 110);
-  ASSERT_TRUE(t.found);
-  ASSERT_FALSE(t.extended);
-  EXPECT_EQ(t.style, DWORD(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT));
-  EXPECT_EQ(t.exStyle, 0u);
-  EXPECT_EQ(t.x, 25);
-  EXPECT_EQ(t.y, 23);
-  EXPECT_EQ(t.cx, 185);
-  EXPECT_EQ(t.cy, 183);
-  EXPECT_EQ(t.menu, "");
-  EXPECT_EQ(t.className, "");
-  EXPECT_EQ(t.caption, "Properties");
-  EXPECT_EQ(t.pointSize, 8);
-  EXPECT_EQ(t.fontName, "Helv");
-  ASSERT_EQ(t.items.size(), std::size(kItems));
-  for (size_t i = 0; i < t.items.size(); ++i) {
-    const TemplateItem& got = t.items[i];
-    const ExpectedItem& want = kItems[i];
-    SCOPED_TRACE("control " + std::to_string(i + 1));
-    EXPECT_EQ(got.className, want.className);
-    EXPECT_EQ(got.id, want.id);
-    EXPECT_EQ(got.text, want.text);
-    EXPECT_EQ(got.style, want.style);
-    EXPECT_EQ(got.exStyle, 0u);
-    EXPECT_EQ(got.x, want.x);
-    EXPECT_EQ(got.y, want.y);
-    EXPECT_EQ(got.cx, want.cx);
-    EXPECT_EQ(got.cy, want.cy);
-    EXPECT_EQ(got.extraBytes, 0);
-  }
+  const ExpectedDialog dialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+                                 25, 23, 185, 183, "Properties", 8, "Helv"};
+  expectTemplate(readDialogTemplate(VuzazoModule::shipped().handle, 110), dialog, kItems, std::size(kItems));
 }
 
 TEST(PropertiesStrings, TheTableHoldsEachTextUnderItsIdAndNothingUnder126) {

@@ -1,5 +1,7 @@
 #include "tests/wine/harness/dialog_template.h"
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 
 namespace {
@@ -119,4 +121,37 @@ DialogTemplate readDialogTemplate(HMODULE module, WORD id) {
   }
   t.found = c.ok;
   return t;
+}
+
+void expectTemplate(const DialogTemplate& t, const ExpectedDialog& dialog, const ExpectedItem* items,
+                    size_t itemCount) {
+  ASSERT_TRUE(t.found);
+  ASSERT_FALSE(t.extended);
+  EXPECT_EQ(t.style, dialog.style);
+  EXPECT_EQ(t.exStyle, 0u);
+  EXPECT_EQ(t.x, dialog.x);
+  EXPECT_EQ(t.y, dialog.y);
+  EXPECT_EQ(t.cx, dialog.cx);
+  EXPECT_EQ(t.cy, dialog.cy);
+  EXPECT_EQ(t.menu, "");
+  EXPECT_EQ(t.className, "");
+  EXPECT_EQ(t.caption, dialog.caption);
+  EXPECT_EQ(t.pointSize, dialog.pointSize);
+  EXPECT_EQ(t.fontName, dialog.fontName);
+  ASSERT_EQ(t.items.size(), itemCount);
+  for (size_t i = 0; i < itemCount; ++i) {
+    const TemplateItem& got = t.items[i];
+    const ExpectedItem& want = items[i];
+    SCOPED_TRACE("control " + std::to_string(i + 1));
+    EXPECT_EQ(got.className, want.className);
+    EXPECT_EQ(got.id, want.id);
+    EXPECT_EQ(got.text, want.text);
+    EXPECT_EQ(got.style, want.style);
+    EXPECT_EQ(got.exStyle, 0u);
+    EXPECT_EQ(got.x, want.x);
+    EXPECT_EQ(got.y, want.y);
+    EXPECT_EQ(got.cx, want.cx);
+    EXPECT_EQ(got.cy, want.cy);
+    EXPECT_EQ(got.extraBytes, 0);
+  }
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -36,3 +37,26 @@ struct DialogTemplate {
 
 // Template `id` of `module` in US English.
 DialogTemplate readDialogTemplate(HMODULE module, WORD id);
+
+// What a classic template must say of its dialog and of each control, in order.
+struct ExpectedDialog {
+  DWORD style;
+  short x, y, cx, cy;
+  const char* caption;
+  WORD pointSize;
+  const char* fontName;
+};
+
+struct ExpectedItem {
+  const char* className;
+  WORD id;
+  const char* text;
+  short x, y, cx, cy;
+  DWORD style;
+};
+
+// Compares (as gtest expectations) the dialog's own fields, with no extended
+// style, menu or class, and then every control with no extended style or extra
+// bytes.
+void expectTemplate(const DialogTemplate& t, const ExpectedDialog& dialog, const ExpectedItem* items,
+                    size_t itemCount);
