@@ -8,13 +8,14 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cwctype>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "resources/resource_ids.h"
 #include "tests/common/icon_builder.h"
 #include "tests/wine/harness/chooser_host.h"
+#include "tests/wine/harness/dialog_template.h"
 #include "tests/wine/harness/module.h"
 #include "tests/wine/harness/platform_spy.h"
 #include "tests/wine/harness/temp_file.h"
@@ -173,135 +174,22 @@ COLORREF boxBackground(const WindowPixels& px, HWND dialog, const IconChooserSta
 // ---------------------------------------------------------------------------
 // The template.
 
-struct TemplateItem {
-  DWORD style;
-  short x, y, cx, cy;
-  WORD id;
-  WORD classAtom;  // 0x80 button, 0x81 edit, 0x82 static, 0x84 scroll bar
-  std::wstring text;
-};
-
-struct ParsedTemplate {
-  DWORD style = 0;
-  short x = 0, y = 0, cx = 0, cy = 0;
-  std::wstring caption, font;
-  WORD pointSize = 0;
-  std::vector<TemplateItem> items;
-};
-
-// A DLGTEMPLATE read field by field from the module's resource.
-ParsedTemplate parseTemplate(const BYTE* p) {
-  auto word = [&p]() {
-    WORD v = static_cast<WORD>(p[0] | (p[1] << 8));
-    p += 2;
-    return v;
-  };
-  auto dword = [&]() {
-    DWORD lo = word();
-    return lo | (static_cast<DWORD>(word()) << 16);
-  };
-  auto text = [&]() {
-    std::wstring s;
-    for (WORD c = word(); c != 0; c = word()) s += static_cast<wchar_t>(c);
-    return s;
-  };
-  auto align = [&p](const BYTE* base) {
-    while ((p - base) % 4) ++p;
-  };
-  const BYTE* base = p;
-  ParsedTemplate t;
-  t.style = dword();
-  dword();  // extended style
-  const WORD count = word();
-  t.x = static_cast<short>(word());
-  t.y = static_cast<short>(word());
-  t.cx = static_cast<short>(word());
-  t.cy = static_cast<short>(word());
-  EXPECT_EQ(word(), 0) << "no menu";
-  EXPECT_EQ(word(), 0) << "the standard dialog class";
-  t.caption = text();
-  if (t.style & DS_SETFONT) {
-    t.pointSize = word();
-    t.font = text();
-  }
-  for (WORD i = 0; i < count; ++i) {
-    align(base);
-    TemplateItem item;
-    item.style = dword();
-    dword();
-    item.x = static_cast<short>(word());
-    item.y = static_cast<short>(word());
-    item.cx = static_cast<short>(word());
-    item.cy = static_cast<short>(word());
-    item.id = word();
-    // A predefined class, by its atom or by its name.
-    if (p[0] == 0xff && p[1] == 0xff) {
-      word();
-      item.classAtom = word();
-    } else {
-      std::wstring name = text();
-      for (wchar_t& ch : name) ch = static_cast<wchar_t>(towupper(ch));
-      const struct {
-        const wchar_t* name;
-        WORD atom;
-      } known[] = {{L"BUTTON", 0x80}, {L"EDIT", 0x81}, {L"STATIC", 0x82}, {L"SCROLLBAR", 0x84}};
-      item.classAtom = 0;
-      for (const auto& k : known)
-        if (name == k.name) item.classAtom = k.atom;
-    }
-    if (p[0] == 0xff && p[1] == 0xff) {
-      word();
-      word();
-    } else {
-      item.text = text();
-    }
-    p += word();  // creation data
-    t.items.push_back(item);
-  }
-  return t;
-}
-
 TEST(ChooserTemplate, HoldsEveryControlWithItsClassTextStyleAndPlace) {
-  HRSRC found = FindResourceA(module().handle, MAKEINTRESOURCEA(IDD_ICON_CHOOSER), MAKEINTRESOURCEA(5));
-  ASSERT_NE(found, nullptr);
-  const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module().handle, found)));
-  ASSERT_NE(bytes, nullptr);
-  const ParsedTemplate t = parseTemplate(bytes);
-
-  EXPECT_EQ(t.style, DWORD(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT));
-  EXPECT_EQ(t.x, 0);
-  EXPECT_EQ(t.y, 0);
-  EXPECT_EQ(t.cx, 189);
-  EXPECT_EQ(t.cy, 161);
-  EXPECT_EQ(t.caption, L"Select Icon");
-  EXPECT_EQ(t.pointSize, 8);
-  EXPECT_EQ(t.font, L"MS Sans Serif");
-
   const DWORD child = WS_CHILD | WS_VISIBLE;
-  const TemplateItem expected[] = {
-      {child | SS_LEFT | WS_GROUP, 8, 5, 171, 20, 0xffff, 0x82,
-       L"An icon file may contain several icons. Choose one icon from the following pictures."},
-      {child | BS_GROUPBOX, 6, 24, 175, 86, IDC_ICONS_BOX, 0x80, L"Icons"},
-      {child | SBS_HORZ | WS_TABSTOP, 6, 98, 174, 11, IDC_ICONS_SCROLL, 0x84, L""},
-      {child | SS_LEFT | WS_GROUP, 9, 117, 36, 8, 0xffff, 0x82, L"File name:"},
-      {child | WS_BORDER | WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL, 45, 117, 136, 13, IDC_CHOOSER_FILE_NAME,
-       0x81, L""},
-      {child | BS_DEFPUSHBUTTON | WS_TABSTOP, 70, 137, 50, 14, IDOK, 0x80, L"OK"},
-      {child | BS_DEFPUSHBUTTON | WS_TABSTOP, 129, 137, 50, 14, IDCANCEL, 0x80, L"CANCEL"},
+  const ExpectedItem items[] = {
+      {"static", 0xffff, "An icon file may contain several icons. Choose one icon from the following pictures.", 8,
+       5, 171, 20, child | SS_LEFT | WS_GROUP},
+      {"button", IDC_ICONS_BOX, "Icons", 6, 24, 175, 86, child | BS_GROUPBOX},
+      {"scrollbar", IDC_ICONS_SCROLL, "", 6, 98, 174, 11, child | SBS_HORZ | WS_TABSTOP},
+      {"static", 0xffff, "File name:", 9, 117, 36, 8, child | SS_LEFT | WS_GROUP},
+      {"edit", IDC_CHOOSER_FILE_NAME, "", 45, 117, 136, 13,
+       child | WS_BORDER | WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL},
+      {"button", IDOK, "OK", 70, 137, 50, 14, child | BS_DEFPUSHBUTTON | WS_TABSTOP},
+      {"button", IDCANCEL, "CANCEL", 129, 137, 50, 14, child | BS_DEFPUSHBUTTON | WS_TABSTOP},
   };
-  ASSERT_EQ(t.items.size(), sizeof expected / sizeof expected[0]);
-  for (size_t i = 0; i < t.items.size(); ++i) {
-    const TemplateItem& got = t.items[i];
-    const TemplateItem& want = expected[i];
-    EXPECT_EQ(got.style, want.style) << "control " << i;
-    EXPECT_EQ(got.x, want.x) << "control " << i;
-    EXPECT_EQ(got.y, want.y) << "control " << i;
-    EXPECT_EQ(got.cx, want.cx) << "control " << i;
-    EXPECT_EQ(got.cy, want.cy) << "control " << i;
-    EXPECT_EQ(got.id, want.id) << "control " << i;
-    EXPECT_EQ(got.classAtom, want.classAtom) << "control " << i;
-    EXPECT_EQ(got.text, want.text) << "control " << i;
-  }
+  const ExpectedDialog dialog = {WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+                                 0, 0, 189, 161, "Select Icon", 8, "MS Sans Serif"};
+  expectTemplate(readDialogTemplate(module().handle, IDD_ICON_CHOOSER), dialog, items, std::size(items));
 }
 
 // ---------------------------------------------------------------------------
