@@ -29,29 +29,6 @@ std::vector<WCHAR> packBlock(const std::vector<std::wstring>& strings) {
 }
 }  // namespace
 
-bool copyModuleWithoutStrings(const std::string& source, const std::string& destination,
-                              const std::vector<UINT>& ids) {
-  if (!CopyFileA(source.c_str(), destination.c_str(), FALSE)) return false;
-  HMODULE data = LoadLibraryExA(source.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  if (!data) return false;
-  std::map<UINT, std::vector<std::wstring>> blocks;
-  for (UINT id : ids) {
-    const UINT block = id / 16 + 1;
-    if (!blocks.count(block)) blocks[block] = readBlock(data, block);
-    blocks[block][id % 16].clear();
-  }
-  FreeLibrary(data);
-  HANDLE update = BeginUpdateResourceA(destination.c_str(), FALSE);
-  if (!update) return false;
-  bool ok = true;
-  for (const auto& [block, strings] : blocks) {
-    std::vector<WCHAR> packed = packBlock(strings);
-    ok = ok && UpdateResourceW(update, reinterpret_cast<LPCWSTR>(RT_STRING), MAKEINTRESOURCEW(block), kLanguage,
-                               packed.data(), static_cast<DWORD>(packed.size() * sizeof(WCHAR)));
-  }
-  return EndUpdateResourceA(update, !ok) && ok;
-}
-
 bool copyModuleWithStrings(const std::string& source, const std::string& destination,
                            const std::map<UINT, std::wstring>& texts) {
   if (!CopyFileA(source.c_str(), destination.c_str(), FALSE)) return false;
@@ -73,4 +50,12 @@ bool copyModuleWithStrings(const std::string& source, const std::string& destina
                                packed.data(), static_cast<DWORD>(packed.size() * sizeof(WCHAR)));
   }
   return EndUpdateResourceA(update, !ok) && ok;
+}
+
+// A string that is not there is an empty one in its block.
+bool copyModuleWithoutStrings(const std::string& source, const std::string& destination,
+                              const std::vector<UINT>& ids) {
+  std::map<UINT, std::wstring> empty;
+  for (UINT id : ids) empty[id];
+  return copyModuleWithStrings(source, destination, empty);
 }
