@@ -1,0 +1,35 @@
+// Reduction of an opaque picture to at most 256 colours, for a host that only
+// takes indexed images. Exact whenever the picture has 256 colours or fewer;
+// otherwise a palette chosen to keep the error as small as possible and each
+// pixel's nearest palette colour, without dithering. Deterministic: the same
+// pixels always give the same palette and indices.
+#pragma once
+#include <cstdint>
+
+namespace vuzazo {
+
+constexpr uint32_t kReducedPaletteSize = 256;
+
+struct ReducedPalette {
+  uint8_t rgb[kReducedPaletteSize][3] = {};  // red, green, blue; unused entries black
+  uint32_t size = 0;                          // entries in use, 1 to 256 (0 for no pixels)
+};
+
+struct ReductionResult {
+  uint32_t distinctColours = 0;  // distinct colours in the picture, counted exactly
+  bool exact = false;            // every pixel kept its own colour
+  bool hasWhite = false;         // some pixel is white, and whiteIndex is its entry
+  uint8_t whiteIndex = 0;        // the one entry summing to 765; 0 when no pixel is white
+};
+
+// Working memory reduceColours needs for pixelCount pixels; 0 when that does not
+// fit in 32 bits.
+uint32_t reductionWorkBytes(uint32_t pixelCount);
+
+// rgba: pixelCount pixels of red, green, blue and a fourth byte that is ignored
+// (the picture has been laid over white). Writes the palette and one index per
+// pixel into indices. False only when work is smaller than reductionWorkBytes asks.
+bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint32_t workBytes,
+                   ReducedPalette* palette, uint8_t* indices, ReductionResult* result);
+
+}  // namespace vuzazo

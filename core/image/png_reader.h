@@ -1,0 +1,43 @@
+// The PNG reader: an icon's PNG image block, read through a byte source, to 8-bit
+// RGBA. Every colour type at every legal depth, Adam7 included; 16-bit samples by
+// their high byte; tRNS honoured for grey, RGB and palette images; gamma and the
+// other ancillary chunks skipped. The image data is inflated into exactly the
+// bytes the header implies, in memory the caller sized from the probe.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "core/common/byte_source.h"
+#include "core/image/image_status.h"
+#include "core/image/picture.h"
+
+namespace vuzazo {
+
+constexpr size_t kPngSignatureSize = 8;
+
+// True when the bytes begin with the eight-byte PNG signature.
+bool hasPngSignature(const uint8_t* bytes, size_t size);
+
+struct PngHeader {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint8_t bitDepth = 0;
+  uint8_t colourType = 0;
+  uint8_t interlace = 0;
+};
+
+struct PngPlan {
+  PngHeader header;
+  uint32_t workBytes = 0;  // the working memory decodePng needs besides the picture
+};
+
+// Reads the signature and the IHDR chunk at offset and checks them. TooLarge
+// when either side exceeds kMaxTrueColourSide.
+ImageStatus probePng(ByteSource& source, uint32_t offset, PngPlan* plan);
+
+// Decodes the PNG at offset (read again from its signature) into picture, whose
+// size must be the plan's. work holds at least plan.workBytes bytes.
+ImageStatus decodePng(ByteSource& source, uint32_t offset, const PngPlan& plan, uint8_t* work, uint32_t workBytes,
+                      PictureView picture);
+
+}  // namespace vuzazo
