@@ -42,12 +42,12 @@ struct DibImage {
   std::vector<uint32_t> raw;
   // Header fields; those left at their default follow the kind and the size.
   uint32_t biSize = 40;
-  int32_t biWidth = 0;   // 0: width
-  int32_t biHeight = 0;  // 0: 2 * height
-  uint16_t biBitCount = 0;                            // 0: the kind's
-  uint32_t biCompression = UINT32_MAX;                // UINT32_MAX: the kind's
-  std::array<uint32_t, 3> fieldMasks = {0, 0, 0};     // all 0: the kind's (BI_BITFIELDS only)
-  bool withMask = true;  // false: the block ends after the colour rows
+  int32_t biWidth = 0;                             // 0: width
+  int32_t biHeight = 0;                            // 0: 2 * height
+  uint16_t biBitCount = 0;                         // 0: the kind's
+  uint32_t biCompression = UINT32_MAX;             // UINT32_MAX: the kind's
+  std::array<uint32_t, 3> fieldMasks = {0, 0, 0};  // all 0: the kind's (BI_BITFIELDS only)
+  bool withMask = true;                            // false: the block ends after the colour rows
 };
 
 // Bits a pixel of the kind takes: 16, 24 or 32.

@@ -40,9 +40,12 @@ void writeSeeds(const std::string& dir) {
     DibKind kind;
     uint32_t w, h;
   } kinds[] = {
-      {"555-5x4.dib", DibKind::Rgb555, 5, 4},        {"565-3x7.dib", DibKind::Fields565, 3, 7},
-      {"24-5x3.dib", DibKind::Rgb24, 5, 3},          {"32-alpha-6x6.dib", DibKind::Rgb32Alpha, 6, 6},
-      {"32-no-alpha-7x2.dib", DibKind::Rgb32NoAlpha, 7, 2}, {"32-fields-4x4.dib", DibKind::Fields32, 4, 4},
+      {"555-5x4.dib", DibKind::Rgb555, 5, 4},
+      {"565-3x7.dib", DibKind::Fields565, 3, 7},
+      {"24-5x3.dib", DibKind::Rgb24, 5, 3},
+      {"32-alpha-6x6.dib", DibKind::Rgb32Alpha, 6, 6},
+      {"32-no-alpha-7x2.dib", DibKind::Rgb32NoAlpha, 7, 2},
+      {"32-fields-4x4.dib", DibKind::Fields32, 4, 4},
       {"24-33x2.dib", DibKind::Rgb24, 33, 2},
   };
   for (const auto& k : kinds) {
@@ -64,8 +67,8 @@ void writeSeeds(const std::string& dir) {
   fixtures::DibImage b = makeDib(16, 16, DibKind::Rgb555);
   b.mask = fixtures::checkerMask(16, 16);
   writeSeed(dir, "mixed.ico",
-            fixtures::buildIconFile({fixtures::entryFor(a), fixtures::entryFor(fixtures::makeImage(16, 16, 16)),
-                                     fixtures::entryFor(b)}));
+            fixtures::buildIconFile(
+                {fixtures::entryFor(a), fixtures::entryFor(fixtures::makeImage(16, 16, 16)), fixtures::entryFor(b)}));
 }
 
 void checkPlan(const DibPlan& plan) {

@@ -92,16 +92,26 @@ struct KindCase {
 };
 
 const KindCase kKinds[] = {
-    {"555 w1", DibKind::Rgb555, 1, 3, true},         {"555 w2", DibKind::Rgb555, 2, 3, true},
-    {"555 w3", DibKind::Rgb555, 3, 2, true},         {"555 w5", DibKind::Rgb555, 5, 4, false},
-    {"565 w1", DibKind::Fields565, 1, 2, true},      {"565 w3", DibKind::Fields565, 3, 3, true},
-    {"565 w5", DibKind::Fields565, 5, 2, false},     {"24 w1", DibKind::Rgb24, 1, 3, true},
-    {"24 w2", DibKind::Rgb24, 2, 2, true},           {"24 w3", DibKind::Rgb24, 3, 4, true},
-    {"24 w5", DibKind::Rgb24, 5, 3, false},          {"32 alpha w1", DibKind::Rgb32Alpha, 1, 2, true},
-    {"32 alpha w3", DibKind::Rgb32Alpha, 3, 3, true}, {"32 alpha w5", DibKind::Rgb32Alpha, 5, 2, false},
-    {"32 no alpha w2", DibKind::Rgb32NoAlpha, 2, 3, true}, {"32 no alpha w5", DibKind::Rgb32NoAlpha, 5, 5, true},
-    {"32 fields w3", DibKind::Fields32, 3, 2, true}, {"32 fields w5", DibKind::Fields32, 5, 3, false},
-    {"24 w33 two mask words", DibKind::Rgb24, 33, 3, true}, {"555 w48", DibKind::Rgb555, 48, 48, true},
+    {"555 w1", DibKind::Rgb555, 1, 3, true},
+    {"555 w2", DibKind::Rgb555, 2, 3, true},
+    {"555 w3", DibKind::Rgb555, 3, 2, true},
+    {"555 w5", DibKind::Rgb555, 5, 4, false},
+    {"565 w1", DibKind::Fields565, 1, 2, true},
+    {"565 w3", DibKind::Fields565, 3, 3, true},
+    {"565 w5", DibKind::Fields565, 5, 2, false},
+    {"24 w1", DibKind::Rgb24, 1, 3, true},
+    {"24 w2", DibKind::Rgb24, 2, 2, true},
+    {"24 w3", DibKind::Rgb24, 3, 4, true},
+    {"24 w5", DibKind::Rgb24, 5, 3, false},
+    {"32 alpha w1", DibKind::Rgb32Alpha, 1, 2, true},
+    {"32 alpha w3", DibKind::Rgb32Alpha, 3, 3, true},
+    {"32 alpha w5", DibKind::Rgb32Alpha, 5, 2, false},
+    {"32 no alpha w2", DibKind::Rgb32NoAlpha, 2, 3, true},
+    {"32 no alpha w5", DibKind::Rgb32NoAlpha, 5, 5, true},
+    {"32 fields w3", DibKind::Fields32, 3, 2, true},
+    {"32 fields w5", DibKind::Fields32, 5, 3, false},
+    {"24 w33 two mask words", DibKind::Rgb24, 33, 3, true},
+    {"555 w48", DibKind::Rgb555, 48, 48, true},
     {"32 alpha w256", DibKind::Rgb32Alpha, 256, 2, false},
 };
 
@@ -133,8 +143,8 @@ TEST(DibReader, FirstStoredRowIsTheBottomOfThePicture) {
   const uint8_t rows[] = {
       0x10, 0x20, 0x30, 0,  // bottom: blue 10, green 20, red 30, padding
       0x40, 0x50, 0x60, 0,  // top
-      0x00, 0, 0, 0,        // mask, bottom row: opaque
-      0x80, 0, 0, 0,        // mask, top row: transparent
+      0x00, 0,    0,    0,  // mask, bottom row: opaque
+      0x80, 0,    0,    0,  // mask, top row: transparent
   };
   block.insert(block.end(), std::begin(rows), std::end(rows));
   const Decoded d = decodeBytes(block);
@@ -165,13 +175,22 @@ const ScaleCase kScales[] = {
     {"16-bit 4-4-4 masks", DibKind::Fields565, {0x0f00, 0x00f0, 0x000f}, 0x08f1, {136, 255, 17, 255}},
     {"16-bit one-bit masks", DibKind::Fields565, {0x0004, 0x0002, 0x0001}, 0x0005, {255, 0, 255, 255}},
     {"32 8-bit masks", DibKind::Fields32, {}, 0x00804001, {128, 64, 1, 255}},
-    {"32 masks in another order", DibKind::Fields32, {0x000000ff, 0x0000ff00, 0xff000000}, 0x12003456,
+    {"32 masks in another order",
+     DibKind::Fields32,
+     {0x000000ff, 0x0000ff00, 0xff000000},
+     0x12003456,
      {0x56, 0x34, 0x12, 255}},
     {"32 10-bit 1023 -> 255", DibKind::Fields32, {0x3ff00000, 0x000ffc00, 0x000003ff}, 0x3ff00000, {255, 0, 0, 255}},
     {"32 10-bit 512 -> 128", DibKind::Fields32, {0x3ff00000, 0x000ffc00, 0x000003ff}, 512u << 10, {0, 128, 0, 255}},
-    {"32 10-bit 2 -> 0, 3 -> 1", DibKind::Fields32, {0x3ff00000, 0x000ffc00, 0x000003ff}, (2u << 20) | 3,
+    {"32 10-bit 2 -> 0, 3 -> 1",
+     DibKind::Fields32,
+     {0x3ff00000, 0x000ffc00, 0x000003ff},
+     (2u << 20) | 3,
      {0, 0, 1, 255}},
-    {"32 16-bit red 0x8000 -> 128", DibKind::Fields32, {0xffff0000, 0x0000ff00, 0x000000ff}, 0x80000000,
+    {"32 16-bit red 0x8000 -> 128",
+     DibKind::Fields32,
+     {0xffff0000, 0x0000ff00, 0x000000ff},
+     0x80000000,
      {128, 0, 0, 255}},
 };
 
@@ -232,7 +251,8 @@ TEST(DibReader, TakesTransparencyAsWindowsDrawsIcons) {
     const uint16_t bits = fixtures::dibBits(c.kind);
     const uint32_t colour[4] = {0x00123456, 0x00654321, 0x00a0b0c0, 0x000f0e0d};
     for (int i = 0; i < 4; ++i) {
-      const uint32_t top = bits == 16 ? static_cast<uint32_t>(c.alpha[i]) << 8 : static_cast<uint32_t>(c.alpha[i]) << 24;
+      const uint32_t top =
+          bits == 16 ? static_cast<uint32_t>(c.alpha[i]) << 8 : static_cast<uint32_t>(c.alpha[i]) << 24;
       const uint32_t low = bits == 16 ? colour[i] & 0x7fff : colour[i];
       image.raw.push_back(top | low);
       image.mask.push_back(c.mask[i]);
@@ -261,9 +281,12 @@ struct PrefixCase {
 };
 
 const PrefixCase kPrefixes[] = {
-    {"32 with alpha", DibKind::Rgb32Alpha, true}, {"32 without alpha", DibKind::Rgb32NoAlpha, false},
-    {"24", DibKind::Rgb24, false},                {"555", DibKind::Rgb555, false},
-    {"565 bitfields", DibKind::Fields565, false}, {"32 bitfields", DibKind::Fields32, false},
+    {"32 with alpha", DibKind::Rgb32Alpha, true},
+    {"32 without alpha", DibKind::Rgb32NoAlpha, false},
+    {"24", DibKind::Rgb24, false},
+    {"555", DibKind::Rgb555, false},
+    {"565 bitfields", DibKind::Fields565, false},
+    {"32 bitfields", DibKind::Fields32, false},
 };
 
 TEST(DibReader, EveryPrefixIsTruncatedUnlessTheMaskIsNotNeeded) {
@@ -338,17 +361,35 @@ const RefusalCase kRefusals[] = {
     {"depth 65535", DibKind::Rgb24, [](DibImage& i) { i.biBitCount = 0xffff; }, ImageStatus::Unsupported},
     {"depth 64", DibKind::Rgb32Alpha, [](DibImage& i) { i.biBitCount = 64; }, ImageStatus::Unsupported},
     {"bitfields at depth 8", DibKind::Fields32, [](DibImage& i) { i.biBitCount = 8; }, ImageStatus::Unsupported},
-    {"red mask zero", DibKind::Fields565, [](DibImage& i) { i.fieldMasks = {0, 0x07e0, 0x001f}; },
+    {"red mask zero", DibKind::Fields565,
+     [](DibImage& i) {
+       i.fieldMasks = {0, 0x07e0, 0x001f};
+     },
      ImageStatus::Corrupt},
-    {"green mask zero", DibKind::Fields32, [](DibImage& i) { i.fieldMasks = {0xff0000, 0, 0xff}; },
+    {"green mask zero", DibKind::Fields32,
+     [](DibImage& i) {
+       i.fieldMasks = {0xff0000, 0, 0xff};
+     },
      ImageStatus::Corrupt},
-    {"blue mask zero", DibKind::Fields32, [](DibImage& i) { i.fieldMasks = {0xff0000, 0xff00, 0}; },
+    {"blue mask zero", DibKind::Fields32,
+     [](DibImage& i) {
+       i.fieldMasks = {0xff0000, 0xff00, 0};
+     },
      ImageStatus::Corrupt},
-    {"red mask with a gap", DibKind::Fields565, [](DibImage& i) { i.fieldMasks = {0xd800, 0x07e0, 0x001f}; },
+    {"red mask with a gap", DibKind::Fields565,
+     [](DibImage& i) {
+       i.fieldMasks = {0xd800, 0x07e0, 0x001f};
+     },
      ImageStatus::Corrupt},
-    {"blue mask two runs", DibKind::Fields32, [](DibImage& i) { i.fieldMasks = {0xff0000, 0xff00, 0x0f0000f0}; },
+    {"blue mask two runs", DibKind::Fields32,
+     [](DibImage& i) {
+       i.fieldMasks = {0xff0000, 0xff00, 0x0f0000f0};
+     },
      ImageStatus::Corrupt},
-    {"16-bit mask past the pixel", DibKind::Fields565, [](DibImage& i) { i.fieldMasks = {0x1f000, 0x07e0, 0x001f}; },
+    {"16-bit mask past the pixel", DibKind::Fields565,
+     [](DibImage& i) {
+       i.fieldMasks = {0x1f000, 0x07e0, 0x001f};
+     },
      ImageStatus::Corrupt},
     {"width 0", DibKind::Rgb24, [](DibImage& i) { i.width = 0; }, ImageStatus::Corrupt},
     {"width -3", DibKind::Rgb24, [](DibImage& i) { i.biWidth = -3; }, ImageStatus::Corrupt},
@@ -458,7 +499,8 @@ TEST(DibReader, ReadsEachBlockOfAMixedIconAtItsOffset) {
   DibImage b = makeDib(7, 9, DibKind::Fields565);
   b.mask = fixtures::checkerMask(7, 9);
   const std::vector<uint8_t> fakePng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 1, 2, 3};
-  std::vector<fixtures::IconEntry> entries = {fixtures::entryFor(a), fixtures::entryFor(fixtures::makeImage(16, 16, 16)),
+  std::vector<fixtures::IconEntry> entries = {fixtures::entryFor(a),
+                                              fixtures::entryFor(fixtures::makeImage(16, 16, 16)),
                                               fixtures::pngEntry(fakePng, 256, 256), fixtures::entryFor(b)};
   const std::vector<uint8_t> file = fixtures::buildIconFile(entries);
   const ByteReader reader(file.data(), file.size());
