@@ -105,31 +105,48 @@ std::vector<uint8_t> buildImageBlock(const IconImage& image) {
   return out;
 }
 
-std::vector<uint8_t> buildIcon(std::vector<IconImage>& images) {
+IconEntry entryFor(const IconImage& image) {
+  IconEntry entry;
+  entry.width = image.width;
+  entry.height = image.height;
+  entry.colorCount = image.colorCount;
+  entry.reserved = image.reserved;
+  entry.planes = image.entryPlanes;
+  entry.bitCount = image.entryBitCount;
+  entry.block = buildImageBlock(image);
+  return entry;
+}
+
+std::vector<uint8_t> buildIconFile(const std::vector<IconEntry>& entries) {
   std::vector<uint8_t> out;
   put16(out, 0);
   put16(out, 1);
-  put16(out, static_cast<uint16_t>(images.size()));
-  std::vector<std::vector<uint8_t>> blocks;
+  put16(out, static_cast<uint16_t>(entries.size()));
+  uint32_t offset = static_cast<uint32_t>(6 + 16 * entries.size());
+  for (const IconEntry& entry : entries) {
+    out.push_back(entry.width);
+    out.push_back(entry.height);
+    out.push_back(entry.colorCount);
+    out.push_back(entry.reserved);
+    put16(out, entry.planes);
+    put16(out, entry.bitCount);
+    put32(out, entry.bytesInRes.value_or(static_cast<uint32_t>(entry.block.size())));
+    put32(out, entry.imageOffset.value_or(offset));
+    offset += static_cast<uint32_t>(entry.block.size());
+  }
+  for (const IconEntry& entry : entries) out.insert(out.end(), entry.block.begin(), entry.block.end());
+  return out;
+}
+
+std::vector<uint8_t> buildIcon(std::vector<IconImage>& images) {
+  std::vector<IconEntry> entries;
   uint32_t offset = static_cast<uint32_t>(6 + 16 * images.size());
   for (IconImage& image : images) {
-    blocks.push_back(buildImageBlock(image));
+    entries.push_back(entryFor(image));
     image.imageOffset = offset;
-    offset += static_cast<uint32_t>(blocks.back().size());
+    offset += static_cast<uint32_t>(entries.back().block.size());
   }
-  for (std::size_t i = 0; i < images.size(); ++i) {
-    const IconImage& image = images[i];
-    out.push_back(image.width);
-    out.push_back(image.height);
-    out.push_back(image.colorCount);
-    out.push_back(image.reserved);
-    put16(out, image.entryPlanes);
-    put16(out, image.entryBitCount);
-    put32(out, static_cast<uint32_t>(blocks[i].size()));
-    put32(out, image.imageOffset);
-  }
-  for (const auto& block : blocks) out.insert(out.end(), block.begin(), block.end());
-  return out;
+  return buildIconFile(entries);
 }
 
 std::vector<uint8_t> buildIcon(const std::vector<IconImage>& images) {

@@ -10,6 +10,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace fixtures {
@@ -62,5 +63,26 @@ std::vector<uint8_t> buildIcon(const std::vector<IconImage>& images);
 
 // Just the image block (bitmap header, colour table, colour bitmap, mask).
 std::vector<uint8_t> buildImageBlock(const IconImage& image);
+
+// One directory entry and the block it points at, for files whose blocks are made
+// elsewhere (true colour, PNG) or mixed with indexed ones. Every byte of the entry
+// is the caller's; the size and offset follow the block unless set.
+struct IconEntry {
+  uint8_t width = 0;  // 0 stands for 256
+  uint8_t height = 0;
+  uint8_t colorCount = 0;
+  uint8_t reserved = 0;
+  uint16_t planes = 0;
+  uint16_t bitCount = 0;
+  std::vector<uint8_t> block;
+  std::optional<uint32_t> bytesInRes;   // default: the block's size
+  std::optional<uint32_t> imageOffset;  // default: where the block is written
+};
+
+// An indexed image's entry, with the same bytes buildIcon writes for it.
+IconEntry entryFor(const IconImage& image);
+
+// Header, directory, then every block in order, each right after the one before.
+std::vector<uint8_t> buildIconFile(const std::vector<IconEntry>& entries);
 
 }  // namespace fixtures
