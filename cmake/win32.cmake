@@ -11,6 +11,10 @@ set(VUZAZO_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
 add_library(vuzazo_core STATIC ${VUZAZO_CORE_SOURCES})
 target_include_directories(vuzazo_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(vuzazo_core PRIVATE ${VUZAZO_WARNINGS} -fno-exceptions -fno-rtti)
+# The PNG reader's inflate: Debian's mingw-w64 zlib, linked in statically, so the
+# module imports no zlib1.dll. Whatever links the core links it too.
+find_library(VUZAZO_ZLIB NAMES libz.a REQUIRED)
+target_link_libraries(vuzazo_core PUBLIC ${VUZAZO_ZLIB})
 
 # DADUVUV.dll is imported by ordinal only; the import library comes from a .def
 # that names each function NONAME.
