@@ -15,6 +15,18 @@ target_compile_options(vuzazo_core PRIVATE ${VUZAZO_WARNINGS} -fno-exceptions -f
 # module imports no zlib1.dll. Whatever links the core links it too.
 find_library(VUZAZO_ZLIB NAMES libz.a REQUIRED)
 target_link_libraries(vuzazo_core PUBLIC ${VUZAZO_ZLIB})
+# The PNG reader and zlib must fit the module's size budget (under 96 KiB). The
+# chunk walk runs once an image: small beats fast there. The per-pixel loops keep
+# -O2, without -O3's unrolled and vectorised copies. Nothing in the reader
+# throws, so it needs no unwind tables.
+set_source_files_properties(
+  ${PROJECT_SOURCE_DIR}/core/image/png_reader.cpp
+  ${PROJECT_SOURCE_DIR}/core/image/png_layout.cpp
+  PROPERTIES COMPILE_OPTIONS "-Os;-fno-asynchronous-unwind-tables")
+set_source_files_properties(
+  ${PROJECT_SOURCE_DIR}/core/image/png_unfilter.cpp
+  ${PROJECT_SOURCE_DIR}/core/image/png_expand.cpp
+  PROPERTIES COMPILE_OPTIONS "-O2;-fno-asynchronous-unwind-tables")
 
 # DADUVUV.dll is imported by ordinal only; the import library comes from a .def
 # that names each function NONAME.
