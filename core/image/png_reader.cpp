@@ -280,7 +280,8 @@ class PngDecoder {
   }
 
   // Consecutive IDAT chunks, streamed through the input buffer into inflate and
-  // their CRCs, until the chunk that holds the end of the zlib stream.
+  // their CRCs, until the chunk that holds the end of the zlib stream (or the
+  // first byte beyond the image).
   ImageStatus inflateImageData(ChunkHeader chunk) {
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);
@@ -298,7 +299,7 @@ class PngDecoder {
   }
 
   ImageStatus inflateChunks(z_stream& zs, ChunkHeader chunk) {
-    bool ended = false;
+    bool done = false;
     for (;;) {
       uLong crc = crc32(0L, chunk.type, 4);
       uint32_t left = chunk.length;
@@ -308,31 +309,42 @@ class PngDecoder {
         if (status != ImageStatus::Ok) return status;
         crc = crc32(crc, input_, n);
         left -= n;
-        if (ended) continue;  // bytes after the stream's end: only the CRC still wants them
+        if (done) continue;  // past the image: only the CRC still wants these bytes
         zs.next_in = input_;
         zs.avail_in = n;
-        status = inflateInput(zs, &ended);
+        status = inflateInput(zs, &done);
         if (status != ImageStatus::Ok) return status;
       }
       const ImageStatus status = checkCrc(in_, static_cast<uint32_t>(crc));
-      if (status != ImageStatus::Ok || ended) return status;
+      if (status != ImageStatus::Ok || done) return status;
       const ImageStatus next = readChunkHeader(in_, &chunk);
       if (next != ImageStatus::Ok) return next;
-      if (!chunk.is("IDAT")) return ImageStatus::Corrupt;  // the stream stops short
+      if (!chunk.is("IDAT")) {
+        // The image data ends here. With every byte of the image inflated, a
+        // stream left without its end (and so without its checksum) is
+        // accepted, as other decoders do; with bytes missing, it is not.
+        return zs.avail_out == 0 ? ImageStatus::Ok : ImageStatus::Corrupt;
+      }
     }
   }
 
-  ImageStatus inflateInput(z_stream& zs, bool* ended) {
+  // Inflates the input buffer into the image. done when the stream has ended,
+  // or when the image is full and the stream has more: that rest is passed over.
+  ImageStatus inflateInput(z_stream& zs, bool* done) {
     while (zs.avail_in != 0) {
       const int rc = inflate(&zs, Z_NO_FLUSH);
       if (rc == Z_STREAM_END) {
         if (zs.avail_out != 0) return ImageStatus::Corrupt;  // fewer bytes than the header implies
-        *ended = true;
+        *done = true;
+        return ImageStatus::Ok;
+      }
+      if (rc == Z_BUF_ERROR && zs.avail_out == 0) {
+        // No room for what the stream still holds: more data than the image.
+        // Ignored, as libspng does; the exact-size buffer is all that was filled.
+        *done = true;
         return ImageStatus::Ok;
       }
       if (rc == Z_MEM_ERROR) return ImageStatus::NoMemory;
-      // Z_BUF_ERROR with input left: the buffer is full and the stream has more
-      // to give than the image holds.
       if (rc != Z_OK) return ImageStatus::Corrupt;
     }
     return ImageStatus::Ok;

@@ -48,11 +48,12 @@ bool pngWorkBytes(const PngHeader& header, uint32_t* workBytes);
 
 // Decodes the PNG at offset (read again from its signature) into picture, whose
 // size must be the plan's. work holds at least plan.workBytes bytes (NoMemory
-// otherwise, and for a picture of another size). Reading stops at the end of the
-// chunk that holds the end of the zlib stream: nothing after it is needed. The
-// stream must inflate to exactly the bytes the header implies: short data and
-// data left over beyond them are both Corrupt, so a stream that would inflate
-// to far more than the image only ever fills the buffer the header sized.
+// otherwise, and for a picture of another size). The zlib stream inflates into
+// exactly the bytes the header implies: too few are Corrupt; beyond them, the
+// rest of the stream is ignored (as libspng does), so a stream that would
+// inflate to far more than the image only fills the buffer the header sized.
+// Reading stops after the CRC of the chunk that holds the end of the stream, or
+// the first byte beyond the image: nothing after it is needed.
 ImageStatus decodePng(ByteSource& source, uint32_t offset, const PngPlan& plan, uint8_t* work, uint32_t workBytes,
                       PictureView picture);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -489,7 +490,30 @@ const FailureCase kFailures[] = {
     {"empty IDAT", [] { return assemble({grey4x4Header(), idat({}), iend()}); }, ImageStatus::Corrupt},
     {"image data one byte short", [] { return scanlinesWith([](Bytes& s) { s.pop_back(); }); },
      ImageStatus::Corrupt},
-    {"image data one byte long", [] { return scanlinesWith([](Bytes& s) { s.push_back(0); }); },
+    // Beyond the image, the rest of the stream is passed over, as libspng does.
+    {"image data a byte long", [] { return scanlinesWith([](Bytes& s) { s.push_back(0); }); }, ImageStatus::Ok},
+    {"image data a kilobyte long, over two IDATs",
+     [] {
+       Bytes s = pngScanlines(pngRecipe(4, 4, kPngGreyType, 8));
+       s.resize(s.size() + 1000, 9);
+       const Bytes d = zlibCompress(s, 0);
+       return assemble({grey4x4Header(), idat(Bytes(d.begin(), d.begin() + 60)), idat(Bytes(d.begin() + 60, d.end())),
+                        iend()});
+     },
+     ImageStatus::Ok},
+    {"image whole, stream without its checksum",
+     [] {
+       Bytes d = grey4x4Data();
+       d.resize(d.size() - 4);
+       return assemble({grey4x4Header(), idat(d), iend()});
+     },
+     ImageStatus::Ok},
+    {"image whole, checksum in an IDAT whose CRC is wrong",
+     [] {
+       const Bytes d = grey4x4Data();
+       return assemble({grey4x4Header(), idat(Bytes(d.begin(), d.end() - 4)),
+                        withCrcFlipped(idat(Bytes(d.end() - 4, d.end()))), iend()});
+     },
      ImageStatus::Corrupt},
     {"filter type 5", [] { return scanlinesWith([](Bytes& s) { s[5] = 5; }); }, ImageStatus::Corrupt},
     {"stream cut short by a chunk between IDATs",
@@ -539,7 +563,7 @@ TEST(PngReader, EachFailureHasItsOutcome) {
 }
 
 // IHDR says 1024 x 1024 RGBA, the stream inflates to 64 MiB: the reader fills
-// the buffer the probe sized and refuses the rest.
+// the buffer the probe sized and passes over the rest.
 TEST(PngReader, DecompressionBombStaysInTheWorkMemoryTheProbeAsked) {
   const Bytes zeros(64u << 20, 0);
   const Bytes file = assemble({pngChunk("IHDR", pngHeaderData(1024, 1024, 8, kPngRgbaType)),
@@ -548,7 +572,8 @@ TEST(PngReader, DecompressionBombStaysInTheWorkMemoryTheProbeAsked) {
   const PngReadResult got = readPngBytes(file);  // work exactly plan.workBytes: ASan sees any step beyond
   EXPECT_EQ(got.probe, ImageStatus::Ok);
   EXPECT_EQ(got.plan.workBytes, 1024u * (1 + 4096) + 64 * 1024);
-  EXPECT_EQ(got.status, ImageStatus::Corrupt);
+  ASSERT_EQ(got.status, ImageStatus::Ok);
+  EXPECT_EQ(std::count(got.rgba.begin(), got.rgba.end(), 0), static_cast<long>(got.rgba.size()));
 }
 
 }  // namespace
