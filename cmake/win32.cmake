@@ -22,6 +22,7 @@ target_link_libraries(vuzazo_core PUBLIC ${VUZAZO_ZLIB})
 set_source_files_properties(
   ${PROJECT_SOURCE_DIR}/core/image/png_reader.cpp
   ${PROJECT_SOURCE_DIR}/core/image/png_layout.cpp
+  ${PROJECT_SOURCE_DIR}/core/image/png_zlib_arena.cpp
   PROPERTIES COMPILE_OPTIONS "-Os;-fno-asynchronous-unwind-tables")
 set_source_files_properties(
   ${PROJECT_SOURCE_DIR}/core/image/png_unfilter.cpp

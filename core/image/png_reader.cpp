@@ -10,6 +10,7 @@
 #include "core/image/png_expand.h"
 #include "core/image/png_layout.h"
 #include "core/image/png_unfilter.h"
+#include "core/image/png_zlib_arena.h"
 
 namespace vuzazo {
 
@@ -156,32 +157,6 @@ bool workFor(const PngLayout& layout, uint32_t* workBytes) {
          checkedAdd(total, kPngZlibArenaBytes, workBytes);
 }
 
-// zlib's allocations come from a bump arena in the work memory; freeing is a
-// no-op, as everything goes at once when decoding ends. A request beyond the
-// arena fails, and zlib reports it as Z_MEM_ERROR.
-struct ZlibArena {
-  uint8_t* base = nullptr;
-  size_t size = 0;
-  size_t used = 0;
-};
-
-constexpr size_t kArenaAlignment = 16;
-
-voidpf arenaAlloc(voidpf opaque, uInt items, uInt size) {
-  ZlibArena* arena = static_cast<ZlibArena*>(opaque);
-  size_t bytes = 0;
-  if (!checkedMulSize(items, size, &bytes)) return Z_NULL;
-  const uintptr_t at = reinterpret_cast<uintptr_t>(arena->base) + arena->used;
-  const size_t pad = (kArenaAlignment - at % kArenaAlignment) % kArenaAlignment;
-  size_t start = 0, end = 0;
-  if (!checkedAddSize(arena->used, pad, &start) || !checkedAddSize(start, bytes, &end) || end > arena->size)
-    return Z_NULL;
-  arena->used = end;
-  return arena->base + start;
-}
-
-void arenaFree(voidpf, voidpf) {}
-
 class PngDecoder {
  public:
   PngDecoder(ChunkStream& in, const PngHeader& header, const PngLayout& layout, uint8_t* work)
@@ -285,9 +260,7 @@ class PngDecoder {
   ImageStatus inflateImageData(ChunkHeader chunk) {
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);
-    zs.zalloc = arenaAlloc;
-    zs.zfree = arenaFree;
-    zs.opaque = &arena_;
+    useZlibArena(&zs, &arena_);
     const int init = inflateInit(&zs);
     if (init == Z_MEM_ERROR) return ImageStatus::NoMemory;
     if (init != Z_OK) return ImageStatus::Corrupt;
