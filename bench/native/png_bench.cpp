@@ -62,8 +62,9 @@ PngRecipe paletteRecipe(uint32_t side) {
   const std::vector<uint8_t> rgba = drawIcon(side);
   for (size_t p = 0; p < r.samples.size(); ++p) {
     const uint8_t* px = &rgba[p * 4];
-    r.samples[p] = px[3] < 128 ? static_cast<uint16_t>(216 + px[3] / 4 % 40)
-                               : static_cast<uint16_t>((px[0] + 25) / 51 + (px[1] + 25) / 51 * 6 + (px[2] + 25) / 51 * 36);
+    r.samples[p] = px[3] < 128
+                       ? static_cast<uint16_t>(216 + px[3] / 4 % 40)
+                       : static_cast<uint16_t>((px[0] + 25) / 51 + (px[1] + 25) / 51 * 6 + (px[2] + 25) / 51 * 36);
   }
   return r;
 }
@@ -75,9 +76,9 @@ void decodeOurs(benchmark::State& state, const std::vector<uint8_t>& file) {
     if (vuzazo::probePng(source, 0, &plan) != vuzazo::ImageStatus::Ok) state.SkipWithError("probe failed");
     const size_t picture = size_t{plan.header.width} * plan.header.height * 4;
     std::unique_ptr<uint8_t[]> block(new uint8_t[plan.workBytes + picture]);
-    const vuzazo::ImageStatus status = vuzazo::decodePng(
-        source, 0, plan, block.get(), plan.workBytes,
-        vuzazo::PictureView{block.get() + plan.workBytes, plan.header.width, plan.header.height});
+    const vuzazo::ImageStatus status =
+        vuzazo::decodePng(source, 0, plan, block.get(), plan.workBytes,
+                          vuzazo::PictureView{block.get() + plan.workBytes, plan.header.width, plan.header.height});
     if (status != vuzazo::ImageStatus::Ok) state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(block.get());
     benchmark::ClobberMemory();

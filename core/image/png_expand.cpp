@@ -18,8 +18,8 @@ inline void put(uint8_t* out, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 inline uint16_t sample16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 
 // Grey and palette pixels narrower than a byte, most significant bits first.
-void expandPacked(const PngHeader& header, const PngColours& colours, const uint8_t* row, uint32_t width,
-                  uint8_t* out, size_t outStep) {
+void expandPacked(const PngHeader& header, const PngColours& colours, const uint8_t* row, uint32_t width, uint8_t* out,
+                  size_t outStep) {
   const uint32_t depth = header.bitDepth;
   const uint32_t perByte = 8 / depth;
   const uint32_t mask = (1u << depth) - 1;
@@ -48,8 +48,8 @@ void expand8(const PngHeader& header, const PngColours& colours, const uint8_t* 
       break;
     case kPngRgb:
       for (uint32_t x = 0; x < width; ++x, out += outStep, row += 3) {
-        const bool key = colours.hasKey && row[0] == colours.keyRed && row[1] == colours.keyGreen &&
-                         row[2] == colours.keyBlue;
+        const bool key =
+            colours.hasKey && row[0] == colours.keyRed && row[1] == colours.keyGreen && row[2] == colours.keyBlue;
         put(out, row[0], row[1], row[2], key ? 0 : 255);
       }
       break;
@@ -66,7 +66,8 @@ void expand8(const PngHeader& header, const PngColours& colours, const uint8_t* 
         for (uint32_t x = 0; x < width; ++x, out += outStep, row += 4) std::memcpy(out, row, kRgbaSize);
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -93,14 +94,15 @@ void expand16(const PngHeader& header, const PngColours& colours, const uint8_t*
     case kPngRgbAlpha:
       for (uint32_t x = 0; x < width; ++x, out += outStep, row += 8) put(out, row[0], row[2], row[4], row[6]);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
 }  // namespace
 
-void expandPngRow(const PngHeader& header, const PngColours& colours, const uint8_t* row, uint32_t width,
-                  uint8_t* out, size_t outStep) {
+void expandPngRow(const PngHeader& header, const PngColours& colours, const uint8_t* row, uint32_t width, uint8_t* out,
+                  size_t outStep) {
   if (header.bitDepth < 8)
     expandPacked(header, colours, row, width, out, outStep);
   else if (header.bitDepth == 8)

@@ -21,7 +21,7 @@ struct PngColours {
 
 // Expands width pixels of row into out, one pixel every outStep bytes (kRgbaSize
 // for a plain row, more for an Adam7 pass).
-void expandPngRow(const PngHeader& header, const PngColours& colours, const uint8_t* row, uint32_t width,
-                  uint8_t* out, size_t outStep);
+void expandPngRow(const PngHeader& header, const PngColours& colours, const uint8_t* row, uint32_t width, uint8_t* out,
+                  size_t outStep);
 
 }  // namespace vuzazo

@@ -23,23 +23,33 @@ uint32_t stepsWithin(uint32_t size, uint32_t start, uint32_t step) {
 
 uint32_t pngChannels(uint8_t colourType) {
   switch (colourType) {
-    case kPngGrey: return 1;
-    case kPngRgb: return 3;
-    case kPngPalette: return 1;
-    case kPngGreyAlpha: return 2;
-    case kPngRgbAlpha: return 4;
-    default: return 0;
+    case kPngGrey:
+      return 1;
+    case kPngRgb:
+      return 3;
+    case kPngPalette:
+      return 1;
+    case kPngGreyAlpha:
+      return 2;
+    case kPngRgbAlpha:
+      return 4;
+    default:
+      return 0;
   }
 }
 
 bool pngDepthAllowed(uint8_t colourType, uint8_t bitDepth) {
   switch (colourType) {
-    case kPngGrey: return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8 || bitDepth == 16;
-    case kPngPalette: return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8;
+    case kPngGrey:
+      return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8 || bitDepth == 16;
+    case kPngPalette:
+      return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8;
     case kPngRgb:
     case kPngGreyAlpha:
-    case kPngRgbAlpha: return bitDepth == 8 || bitDepth == 16;
-    default: return false;
+    case kPngRgbAlpha:
+      return bitDepth == 8 || bitDepth == 16;
+    default:
+      return false;
   }
 }
 

@@ -21,7 +21,8 @@ inline uint8_t paethPredictor(int a, int b, int c) {
 template <uint32_t kStride>
 void unpaeth(uint8_t* row, const uint8_t* above, size_t n, size_t runtimeStride) {
   const size_t s = kStride != 0 ? kStride : runtimeStride;
-  for (size_t i = s; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + paethPredictor(row[i - s], above[i], above[i - s]));
+  for (size_t i = s; i < n; ++i)
+    row[i] = static_cast<uint8_t>(row[i] + paethPredictor(row[i - s], above[i], above[i - s]));
 }
 
 void unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* above, size_t n, size_t s) {
@@ -50,13 +51,22 @@ void unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* above, size_t n, s
       }
       for (size_t i = 0; i < lead; ++i) row[i] = static_cast<uint8_t>(row[i] + above[i]);
       switch (s) {
-        case 1: unpaeth<1>(row, above, n, s); break;
-        case 3: unpaeth<3>(row, above, n, s); break;
-        case 4: unpaeth<4>(row, above, n, s); break;
-        default: unpaeth<0>(row, above, n, s); break;
+        case 1:
+          unpaeth<1>(row, above, n, s);
+          break;
+        case 3:
+          unpaeth<3>(row, above, n, s);
+          break;
+        case 4:
+          unpaeth<4>(row, above, n, s);
+          break;
+        default:
+          unpaeth<0>(row, above, n, s);
+          break;
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

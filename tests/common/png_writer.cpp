@@ -23,7 +23,9 @@ void putU32be(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
 }
 
-void append(std::vector<uint8_t>& out, const std::vector<uint8_t>& more) { out.insert(out.end(), more.begin(), more.end()); }
+void append(std::vector<uint8_t>& out, const std::vector<uint8_t>& more) {
+  out.insert(out.end(), more.begin(), more.end());
+}
 
 // Packs one row of a pass: samples most significant bits first, 16-bit big-endian.
 std::vector<uint8_t> packRow(const PngRecipe& r, const PassStep& pass, uint32_t y, uint32_t passWidth) {
@@ -65,11 +67,20 @@ std::vector<uint8_t> filterRow(uint8_t filter, const std::vector<uint8_t>& row, 
     const int c = i >= stride && !above.empty() ? above[i - stride] : 0;
     int predictor = 0;
     switch (filter) {
-      case 1: predictor = a; break;
-      case 2: predictor = b; break;
-      case 3: predictor = (a + b) / 2; break;
-      case 4: predictor = paeth(a, b, c); break;
-      default: break;
+      case 1:
+        predictor = a;
+        break;
+      case 2:
+        predictor = b;
+        break;
+      case 3:
+        predictor = (a + b) / 2;
+        break;
+      case 4:
+        predictor = paeth(a, b, c);
+        break;
+      default:
+        break;
     }
     out[i] = static_cast<uint8_t>(row[i] - predictor);
   }
@@ -86,12 +97,18 @@ uint64_t absoluteSum(const std::vector<uint8_t>& filtered) {
 
 uint32_t pngSamplesPerPixel(uint8_t colourType) {
   switch (colourType) {
-    case kPngGreyType: return 1;
-    case kPngRgbType: return 3;
-    case kPngPaletteType: return 1;
-    case kPngGreyAlphaType: return 2;
-    case kPngRgbaType: return 4;
-    default: return 0;
+    case kPngGreyType:
+      return 1;
+    case kPngRgbType:
+      return 3;
+    case kPngPaletteType:
+      return 1;
+    case kPngGreyAlphaType:
+      return 2;
+    case kPngRgbaType:
+      return 4;
+    default:
+      return 0;
   }
 }
 

@@ -30,11 +30,16 @@ void writeSeeds(const std::string& dir) {
     bool interlaced;
   };
   const Seed seeds[] = {
-      {"grey1.png", 13, 7, kPngGreyType, 1, false},       {"grey4-adam7.png", 9, 9, kPngGreyType, 4, true},
-      {"grey16.png", 5, 6, kPngGreyType, 16, false},      {"rgb8-adam7.png", 16, 16, kPngRgbType, 8, true},
-      {"rgb16.png", 7, 3, kPngRgbType, 16, false},        {"palette2.png", 17, 5, kPngPaletteType, 2, false},
-      {"palette8-adam7.png", 12, 12, kPngPaletteType, 8, true}, {"grey-alpha8.png", 6, 6, kPngGreyAlphaType, 8, false},
-      {"grey-alpha16-adam7.png", 5, 5, kPngGreyAlphaType, 16, true}, {"rgba8.png", 32, 32, kPngRgbaType, 8, false},
+      {"grey1.png", 13, 7, kPngGreyType, 1, false},
+      {"grey4-adam7.png", 9, 9, kPngGreyType, 4, true},
+      {"grey16.png", 5, 6, kPngGreyType, 16, false},
+      {"rgb8-adam7.png", 16, 16, kPngRgbType, 8, true},
+      {"rgb16.png", 7, 3, kPngRgbType, 16, false},
+      {"palette2.png", 17, 5, kPngPaletteType, 2, false},
+      {"palette8-adam7.png", 12, 12, kPngPaletteType, 8, true},
+      {"grey-alpha8.png", 6, 6, kPngGreyAlphaType, 8, false},
+      {"grey-alpha16-adam7.png", 5, 5, kPngGreyAlphaType, 16, true},
+      {"rgba8.png", 32, 32, kPngRgbaType, 8, false},
       {"rgba16-adam7.png", 4, 9, kPngRgbaType, 16, true},
   };
   uint32_t n = 0;

@@ -20,16 +20,16 @@ struct Format {
   uint8_t type, depth;
 };
 const Format kFormats[] = {
-    {kPngGreyType, 1},  {kPngGreyType, 2},    {kPngGreyType, 4},       {kPngGreyType, 8},
-    {kPngGreyType, 16}, {kPngRgbType, 8},     {kPngRgbType, 16},       {kPngPaletteType, 1},
-    {kPngPaletteType, 2}, {kPngPaletteType, 4}, {kPngPaletteType, 8},  {kPngGreyAlphaType, 8},
-    {kPngGreyAlphaType, 16}, {kPngRgbaType, 8}, {kPngRgbaType, 16},
+    {kPngGreyType, 1},    {kPngGreyType, 2},      {kPngGreyType, 4},       {kPngGreyType, 8},    {kPngGreyType, 16},
+    {kPngRgbType, 8},     {kPngRgbType, 16},      {kPngPaletteType, 1},    {kPngPaletteType, 2}, {kPngPaletteType, 4},
+    {kPngPaletteType, 8}, {kPngGreyAlphaType, 8}, {kPngGreyAlphaType, 16}, {kPngRgbaType, 8},    {kPngRgbaType, 16},
 };
 
 // A tRNS the image can use: a key equal to the first pixel, or falling alphas.
 std::vector<uint8_t> transparencyFor(const PngRecipe& r) {
   switch (r.colourType) {
-    case kPngGreyType: return {static_cast<uint8_t>(r.samples[0] >> 8), static_cast<uint8_t>(r.samples[0])};
+    case kPngGreyType:
+      return {static_cast<uint8_t>(r.samples[0] >> 8), static_cast<uint8_t>(r.samples[0])};
     case kPngRgbType: {
       std::vector<uint8_t> t;
       for (int c = 0; c < 3; ++c) {
@@ -43,7 +43,8 @@ std::vector<uint8_t> transparencyFor(const PngRecipe& r) {
       for (size_t i = 0; i < r.palette.size() / 3 && i < 100; ++i) t.push_back(static_cast<uint8_t>(255 - i * 5));
       return t;
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -83,8 +84,8 @@ TEST(PngDifferential, AgreesWithLibspng) {
             }
             const std::string what = "type " + std::to_string(f.type) + " depth " + std::to_string(f.depth) + " " +
                                      std::to_string(size[0]) + "x" + std::to_string(size[1]) +
-                                     (interlaced ? " Adam7" : "") + (withTransparency ? " tRNS" : "") +
-                                     " filters " + std::to_string(filters.size() ? filters[0] : -1);
+                                     (interlaced ? " Adam7" : "") + (withTransparency ? " tRNS" : "") + " filters " +
+                                     std::to_string(filters.size() ? filters[0] : -1);
             expectSameAsSpng(r, what);
           }
 }

@@ -73,10 +73,9 @@ struct Format {
   uint8_t type, depth;
 };
 const Format kFormats[] = {
-    {kPngGreyType, 1},      {kPngGreyType, 2},      {kPngGreyType, 4},      {kPngGreyType, 8},
-    {kPngGreyType, 16},     {kPngRgbType, 8},       {kPngRgbType, 16},      {kPngPaletteType, 1},
-    {kPngPaletteType, 2},   {kPngPaletteType, 4},   {kPngPaletteType, 8},   {kPngGreyAlphaType, 8},
-    {kPngGreyAlphaType, 16}, {kPngRgbaType, 8},     {kPngRgbaType, 16},
+    {kPngGreyType, 1},    {kPngGreyType, 2},      {kPngGreyType, 4},       {kPngGreyType, 8},    {kPngGreyType, 16},
+    {kPngRgbType, 8},     {kPngRgbType, 16},      {kPngPaletteType, 1},    {kPngPaletteType, 2}, {kPngPaletteType, 4},
+    {kPngPaletteType, 8}, {kPngGreyAlphaType, 8}, {kPngGreyAlphaType, 16}, {kPngRgbaType, 8},    {kPngRgbaType, 16},
 };
 
 std::string describe(const PngRecipe& r) {
@@ -136,11 +135,19 @@ const TransparencyCase kTransparency[] = {
     {"grey 8 key", kPngGreyType, 8, {0, 7}, {7, 8, 7, 0}, {0, 255, 0, 255}},
     {"grey 1 key", kPngGreyType, 1, {0, 1}, {1, 0, 0, 1}, {0, 255, 255, 0}},
     {"grey 4 key", kPngGreyType, 4, {0, 9}, {9, 8, 10, 9}, {0, 255, 255, 0}},
-    {"grey 16 key compares all 16 bits", kPngGreyType, 16, {0x12, 0x34}, {0x1234, 0x1235, 0x12ff, 0x1234},
+    {"grey 16 key compares all 16 bits",
+     kPngGreyType,
+     16,
+     {0x12, 0x34},
+     {0x1234, 0x1235, 0x12ff, 0x1234},
      {0, 255, 255, 0}},
     {"rgb 8 key", kPngRgbType, 8, {0, 1, 0, 2, 0, 3}, {1, 2, 3, 1, 2, 4, 3, 2, 1, 1, 2, 3}, {0, 255, 255, 0}},
-    {"rgb 16 key compares all 16 bits", kPngRgbType, 16, {1, 1, 2, 2, 3, 3},
-     {0x101, 0x202, 0x303, 0x101, 0x202, 0x304, 0x1ff, 0x202, 0x303, 0x101, 0x202, 0x303}, {0, 255, 255, 0}},
+    {"rgb 16 key compares all 16 bits",
+     kPngRgbType,
+     16,
+     {1, 1, 2, 2, 3, 3},
+     {0x101, 0x202, 0x303, 0x101, 0x202, 0x304, 0x1ff, 0x202, 0x303, 0x101, 0x202, 0x303},
+     {0, 255, 255, 0}},
     {"palette alphas, shorter than PLTE", kPngPaletteType, 8, {10, 200}, {0, 1, 2, 3}, {10, 200, 255, 255}},
     {"palette 2-bit alphas", kPngPaletteType, 2, {0, 50, 100, 150}, {3, 2, 1, 0}, {150, 100, 50, 0}},
 };
@@ -392,7 +399,10 @@ struct FailureCase {
 };
 
 const FailureCase kFailures[] = {
-    {"the sound file itself", [] { return assemble({grey4x4Header(), idat(grey4x4Data()), iend()}); },
+    {"the sound file itself",
+     [] {
+       return assemble({grey4x4Header(), idat(grey4x4Data()), iend()});
+     },
      ImageStatus::Ok},
     {"bad signature",
      [] {
@@ -401,9 +411,15 @@ const FailureCase kFailures[] = {
        return f;
      },
      ImageStatus::Corrupt},
-    {"nothing but a wrong byte", [] { return Bytes{0x89, 'X'}; }, ImageStatus::Corrupt},
+    {"nothing but a wrong byte",
+     [] {
+       return Bytes{0x89, 'X'};
+     },
+     ImageStatus::Corrupt},
     {"IHDR not first",
-     [] { return assemble({pngChunk("gAMA", {0, 0, 0, 1}), grey4x4Header(), idat(grey4x4Data()), iend()}); },
+     [] {
+       return assemble({pngChunk("gAMA", {0, 0, 0, 1}), grey4x4Header(), idat(grey4x4Data()), iend()});
+     },
      ImageStatus::Corrupt},
     {"IHDR of 12 bytes",
      [] {
@@ -419,7 +435,10 @@ const FailureCase kFailures[] = {
        return assemble({pngChunk("IHDR", d), idat(grey4x4Data()), iend()});
      },
      ImageStatus::Corrupt},
-    {"IHDR with a bad CRC", [] { return assemble({withCrcFlipped(grey4x4Header()), idat(grey4x4Data()), iend()}); },
+    {"IHDR with a bad CRC",
+     [] {
+       return assemble({withCrcFlipped(grey4x4Header()), idat(grey4x4Data()), iend()});
+     },
      ImageStatus::Corrupt},
     {"width 0", [] { return header(0, 4, 8, 0); }, ImageStatus::Corrupt},
     {"height 0", [] { return header(4, 0, 8, 0); }, ImageStatus::Corrupt},
@@ -441,9 +460,15 @@ const FailureCase kFailures[] = {
     {"compression method 1", [] { return header(4, 4, 8, 0, 0, 1); }, ImageStatus::Unsupported},
     {"filter method 1", [] { return header(4, 4, 8, 0, 0, 0, 1); }, ImageStatus::Unsupported},
     {"interlace method 2", [] { return header(4, 4, 8, 0, 2); }, ImageStatus::Unsupported},
-    {"a second IHDR", [] { return assemble({grey4x4Header(), grey4x4Header(), idat(grey4x4Data()), iend()}); },
+    {"a second IHDR",
+     [] {
+       return assemble({grey4x4Header(), grey4x4Header(), idat(grey4x4Data()), iend()});
+     },
      ImageStatus::Corrupt},
-    {"IDAT with a bad CRC", [] { return assemble({grey4x4Header(), withCrcFlipped(idat(grey4x4Data())), iend()}); },
+    {"IDAT with a bad CRC",
+     [] {
+       return assemble({grey4x4Header(), withCrcFlipped(idat(grey4x4Data())), iend()});
+     },
      ImageStatus::Corrupt},
     {"PLTE with a bad CRC",
      [] {
@@ -452,15 +477,24 @@ const FailureCase kFailures[] = {
      },
      ImageStatus::Corrupt},
     {"unknown critical chunk",
-     [] { return assemble({grey4x4Header(), pngChunk("ZZZZ", {1}), idat(grey4x4Data()), iend()}); },
+     [] {
+       return assemble({grey4x4Header(), pngChunk("ZZZZ", {1}), idat(grey4x4Data()), iend()});
+     },
      ImageStatus::Unsupported},
     {"chunk type not letters",
-     [] { return assemble({grey4x4Header(), pngChunk("tE1t", {1}), idat(grey4x4Data()), iend()}); },
+     [] {
+       return assemble({grey4x4Header(), pngChunk("tE1t", {1}), idat(grey4x4Data()), iend()});
+     },
      ImageStatus::Corrupt},
     {"chunk length over 2^31 - 1",
-     [] { return assemble({grey4x4Header(), rawChunk(0x80000000u, "tEXt", {}), idat(grey4x4Data()), iend()}); },
+     [] {
+       return assemble({grey4x4Header(), rawChunk(0x80000000u, "tEXt", {}), idat(grey4x4Data()), iend()});
+     },
      ImageStatus::Corrupt},
-    {"ancillary chunk longer than the file", [] { return assemble({grey4x4Header(), rawChunk(5000, "tEXt", {})}); },
+    {"ancillary chunk longer than the file",
+     [] {
+       return assemble({grey4x4Header(), rawChunk(5000, "tEXt", {})});
+     },
      ImageStatus::Truncated},
     {"zlib header wrong",
      [] {
@@ -483,13 +517,23 @@ const FailureCase kFailures[] = {
        return assemble({grey4x4Header(), idat(d), iend()});
      },
      ImageStatus::Corrupt},
-    {"preset dictionary", [] { return assemble({grey4x4Header(), idat({0x78, 0xbb, 0, 0, 0, 1}), iend()}); },
+    {"preset dictionary",
+     [] {
+       return assemble({grey4x4Header(), idat({0x78, 0xbb, 0, 0, 0, 1}), iend()});
+     },
      ImageStatus::Corrupt},
-    {"no IDAT before IEND", [] { return assemble({grey4x4Header(), iend()}); }, ImageStatus::Corrupt},
+    {"no IDAT before IEND",
+     [] {
+       return assemble({grey4x4Header(), iend()});
+     },
+     ImageStatus::Corrupt},
     {"no IDAT and no IEND", [] { return assemble({grey4x4Header()}); }, ImageStatus::Truncated},
-    {"empty IDAT", [] { return assemble({grey4x4Header(), idat({}), iend()}); }, ImageStatus::Corrupt},
-    {"image data one byte short", [] { return scanlinesWith([](Bytes& s) { s.pop_back(); }); },
+    {"empty IDAT",
+     [] {
+       return assemble({grey4x4Header(), idat({}), iend()});
+     },
      ImageStatus::Corrupt},
+    {"image data one byte short", [] { return scanlinesWith([](Bytes& s) { s.pop_back(); }); }, ImageStatus::Corrupt},
     // Beyond the image, the rest of the stream is passed over, as libspng does.
     {"image data a byte long", [] { return scanlinesWith([](Bytes& s) { s.push_back(0); }); }, ImageStatus::Ok},
     {"image data a kilobyte long, over two IDATs",
@@ -497,8 +541,8 @@ const FailureCase kFailures[] = {
        Bytes s = pngScanlines(pngRecipe(4, 4, kPngGreyType, 8));
        s.resize(s.size() + 1000, 9);
        const Bytes d = zlibCompress(s, 0);
-       return assemble({grey4x4Header(), idat(Bytes(d.begin(), d.begin() + 60)), idat(Bytes(d.begin() + 60, d.end())),
-                        iend()});
+       return assemble(
+           {grey4x4Header(), idat(Bytes(d.begin(), d.begin() + 60)), idat(Bytes(d.begin() + 60, d.end())), iend()});
      },
      ImageStatus::Ok},
     {"image whole, stream without its checksum",
@@ -524,24 +568,30 @@ const FailureCase kFailures[] = {
      },
      ImageStatus::Corrupt},
     {"palette image without PLTE",
-     [] { return assemble({pngChunk("IHDR", pngHeaderData(4, 4, 8, 3)), idat(grey4x4Data()), iend()}); },
+     [] {
+       return assemble({pngChunk("IHDR", pngHeaderData(4, 4, 8, 3)), idat(grey4x4Data()), iend()});
+     },
      ImageStatus::Corrupt},
     {"PLTE in a grey image",
-     [] { return assemble({grey4x4Header(), pngChunk("PLTE", {1, 2, 3}), idat(grey4x4Data()), iend()}); },
+     [] {
+       return assemble({grey4x4Header(), pngChunk("PLTE", {1, 2, 3}), idat(grey4x4Data()), iend()});
+     },
      ImageStatus::Corrupt},
     {"PLTE of 0 bytes",
-     [] { return assemble({pngChunk("IHDR", pngHeaderData(4, 4, 8, 3)), pngChunk("PLTE", {}), idat(grey4x4Data())}); },
+     [] {
+       return assemble({pngChunk("IHDR", pngHeaderData(4, 4, 8, 3)), pngChunk("PLTE", {}), idat(grey4x4Data())});
+     },
      ImageStatus::Corrupt},
     {"PLTE of 4 bytes",
      [] {
-       return assemble({pngChunk("IHDR", pngHeaderData(4, 4, 8, 3)), pngChunk("PLTE", {1, 2, 3, 4}),
-                        idat(grey4x4Data())});
+       return assemble(
+           {pngChunk("IHDR", pngHeaderData(4, 4, 8, 3)), pngChunk("PLTE", {1, 2, 3, 4}), idat(grey4x4Data())});
      },
      ImageStatus::Corrupt},
     {"PLTE of 257 entries",
      [] {
-       return assemble({pngChunk("IHDR", pngHeaderData(4, 4, 8, 3)), pngChunk("PLTE", Bytes(771, 1)),
-                        idat(grey4x4Data())});
+       return assemble(
+           {pngChunk("IHDR", pngHeaderData(4, 4, 8, 3)), pngChunk("PLTE", Bytes(771, 1)), idat(grey4x4Data())});
      },
      ImageStatus::Corrupt},
     {"two PLTEs",
@@ -566,8 +616,8 @@ TEST(PngReader, EachFailureHasItsOutcome) {
 // the buffer the probe sized and passes over the rest.
 TEST(PngReader, DecompressionBombStaysInTheWorkMemoryTheProbeAsked) {
   const Bytes zeros(64u << 20, 0);
-  const Bytes file = assemble({pngChunk("IHDR", pngHeaderData(1024, 1024, 8, kPngRgbaType)),
-                               idat(zlibCompress(zeros, 9)), iend()});
+  const Bytes file =
+      assemble({pngChunk("IHDR", pngHeaderData(1024, 1024, 8, kPngRgbaType)), idat(zlibCompress(zeros, 9)), iend()});
   ASSERT_LT(file.size(), 100000u);
   const PngReadResult got = readPngBytes(file);  // work exactly plan.workBytes: ASan sees any step beyond
   EXPECT_EQ(got.probe, ImageStatus::Ok);
