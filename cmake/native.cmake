@@ -4,15 +4,22 @@
 
 set(VUZAZO_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
+# zlib is the PNG reader's inflate and the PNG writer's deflate; libspng is a
+# second PNG decoder the reader's tests, fuzzer and benchmark compare against.
+find_package(ZLIB REQUIRED)
+find_library(VUZAZO_SPNG spng REQUIRED)
+
 add_library(vuzazo_core STATIC ${VUZAZO_CORE_SOURCES})
 target_include_directories(vuzazo_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(vuzazo_core PRIVATE ${VUZAZO_WARNINGS} ${VUZAZO_SANITIZE})
 target_link_options(vuzazo_core PUBLIC ${VUZAZO_SANITIZE})
+target_link_libraries(vuzazo_core PUBLIC ZLIB::ZLIB)
 
 # Fuzzers need the core built with coverage instrumentation as well.
 add_library(vuzazo_core_fuzz STATIC ${VUZAZO_CORE_SOURCES} ${VUZAZO_TEST_COMMON_SOURCES})
 target_include_directories(vuzazo_core_fuzz PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(vuzazo_core_fuzz PRIVATE ${VUZAZO_WARNINGS} ${VUZAZO_SANITIZE} -fsanitize=fuzzer-no-link)
+target_link_libraries(vuzazo_core_fuzz PUBLIC ZLIB::ZLIB)
 
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
@@ -25,7 +32,7 @@ file(GLOB VUZAZO_NATIVE_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/nati
 add_executable(native_tests ${VUZAZO_NATIVE_TESTS} ${VUZAZO_TEST_COMMON_SOURCES})
 target_include_directories(native_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_options(native_tests PRIVATE ${VUZAZO_WARNINGS} ${VUZAZO_SANITIZE})
-target_link_libraries(native_tests PRIVATE vuzazo_core gtest_main)
+target_link_libraries(native_tests PRIVATE vuzazo_core gtest_main ${VUZAZO_SPNG})
 gtest_discover_tests(native_tests DISCOVERY_TIMEOUT 60)
 
 # Each tests/fuzz/NAME_fuzz.cpp is one libFuzzer target. CTest replays its seed
@@ -39,6 +46,9 @@ foreach(src ${VUZAZO_FUZZERS})
   target_compile_options(${name} PRIVATE ${VUZAZO_WARNINGS} ${VUZAZO_SANITIZE} -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE ${VUZAZO_SANITIZE} -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE vuzazo_core_fuzz)
+  if(name STREQUAL "png_reader_fuzz")
+    target_link_libraries(${name} PRIVATE ${VUZAZO_SPNG})
+  endif()
   add_test(NAME fuzz.${name}
     COMMAND ${CMAKE_COMMAND}
       -DFUZZER=$<TARGET_FILE:${name}>
@@ -48,5 +58,5 @@ foreach(src ${VUZAZO_FUZZERS})
       -P ${PROJECT_SOURCE_DIR}/cmake/run_fuzzer.cmake)
 endforeach()
 
-# Benchmarks of the row conversion, built without sanitizers (run by scripts/bench).
+# Benchmarks of the row conversion and the PNG reader, built without sanitizers (run by scripts/bench).
 add_subdirectory(bench/native)

@@ -11,6 +11,23 @@ set(VUZAZO_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
 add_library(vuzazo_core STATIC ${VUZAZO_CORE_SOURCES})
 target_include_directories(vuzazo_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(vuzazo_core PRIVATE ${VUZAZO_WARNINGS} -fno-exceptions -fno-rtti)
+# The PNG reader's inflate: Debian's mingw-w64 zlib, linked in statically, so the
+# module imports no zlib1.dll. Whatever links the core links it too.
+find_library(VUZAZO_ZLIB NAMES libz.a REQUIRED)
+target_link_libraries(vuzazo_core PUBLIC ${VUZAZO_ZLIB})
+# The PNG reader and zlib must fit the module's size budget (under 96 KiB). The
+# chunk walk runs once an image: small beats fast there. The per-pixel loops keep
+# -O2, without -O3's unrolled and vectorised copies. Nothing in the reader
+# throws, so it needs no unwind tables.
+set_source_files_properties(
+  ${PROJECT_SOURCE_DIR}/core/image/png_reader.cpp
+  ${PROJECT_SOURCE_DIR}/core/image/png_layout.cpp
+  ${PROJECT_SOURCE_DIR}/core/image/png_zlib_arena.cpp
+  PROPERTIES COMPILE_OPTIONS "-Os;-fno-asynchronous-unwind-tables")
+set_source_files_properties(
+  ${PROJECT_SOURCE_DIR}/core/image/png_unfilter.cpp
+  ${PROJECT_SOURCE_DIR}/core/image/png_expand.cpp
+  PROPERTIES COMPILE_OPTIONS "-O2;-fno-asynchronous-unwind-tables")
 
 # DADUVUV.dll is imported by ordinal only; the import library comes from a .def
 # that names each function NONAME.

@@ -1,6 +1,7 @@
 // Size arithmetic that cannot wrap: every product or sum that sizes a buffer or an
 // offset goes through these, and a result that does not fit is refused.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace vuzazo {
@@ -14,6 +15,19 @@ inline bool checkedMul(uint32_t a, uint32_t b, uint32_t* out) {
 
 inline bool checkedAdd(uint32_t a, uint32_t b, uint32_t* out) {
   if (a > UINT32_MAX - b) return false;
+  *out = a + b;
+  return true;
+}
+
+// The same for sizes of memory in this process (32 bits in the module).
+inline bool checkedMulSize(size_t a, size_t b, size_t* out) {
+  if (a != 0 && b > SIZE_MAX / a) return false;
+  *out = a * b;
+  return true;
+}
+
+inline bool checkedAddSize(size_t a, size_t b, size_t* out) {
+  if (a > SIZE_MAX - b) return false;
   *out = a + b;
   return true;
 }

@@ -15,6 +15,13 @@ namespace vuzazo {
 
 constexpr size_t kPngSignatureSize = 8;
 
+// The fixed part of the working memory: the buffer IDAT bytes are read into on
+// their way to inflate, and the arena zlib's own allocations come from (its
+// state and its 32 KiB window, with room to spare). The rest is the inflated,
+// still filtered image data, every Adam7 pass included.
+constexpr uint32_t kPngInputBufferBytes = 16 * 1024;
+constexpr uint32_t kPngZlibArenaBytes = 48 * 1024;
+
 // True when the bytes begin with the eight-byte PNG signature.
 bool hasPngSignature(const uint8_t* bytes, size_t size);
 
@@ -35,8 +42,18 @@ struct PngPlan {
 // when either side exceeds kMaxTrueColourSide.
 ImageStatus probePng(ByteSource& source, uint32_t offset, PngPlan* plan);
 
+// The working memory decodePng needs for an image with this header (already
+// checked by probePng); false when it does not fit in 32 bits.
+bool pngWorkBytes(const PngHeader& header, uint32_t* workBytes);
+
 // Decodes the PNG at offset (read again from its signature) into picture, whose
-// size must be the plan's. work holds at least plan.workBytes bytes.
+// size must be the plan's. work holds at least plan.workBytes bytes (NoMemory
+// otherwise, and for a picture of another size). The zlib stream inflates into
+// exactly the bytes the header implies: too few are Corrupt; beyond them, the
+// rest of the stream is ignored (as libspng does), so a stream that would
+// inflate to far more than the image only fills the buffer the header sized.
+// Reading stops after the CRC of the chunk that holds the end of the stream, or
+// the first byte beyond the image: nothing after it is needed.
 ImageStatus decodePng(ByteSource& source, uint32_t offset, const PngPlan& plan, uint8_t* work, uint32_t workBytes,
                       PictureView picture);
 

@@ -1,0 +1,92 @@
+// The PNG reader over arbitrary bytes: probe, then decode into work memory and a
+// picture of exactly the sizes the probe gave (no slack, so a step outside them
+// is caught). Where the reader and libspng both accept the bytes, they must agree
+// on every pixel. Seeds come from our own PNG writer.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/image/png_reader.h"
+#include "tests/common/png_samples.h"
+#include "tests/common/png_writer.h"
+#include "tests/common/spng_read.h"
+#include "tests/fuzz/fuzz_support.h"
+
+using namespace vuzazo;
+using fuzz::check;
+using fuzz::writeSeed;
+
+namespace {
+
+void writeSeeds(const std::string& dir) {
+  using namespace fixtures;
+  struct Seed {
+    const char* name;
+    uint32_t width, height;
+    uint8_t type, depth;
+    bool interlaced;
+  };
+  const Seed seeds[] = {
+      {"grey1.png", 13, 7, kPngGreyType, 1, false},
+      {"grey4-adam7.png", 9, 9, kPngGreyType, 4, true},
+      {"grey16.png", 5, 6, kPngGreyType, 16, false},
+      {"rgb8-adam7.png", 16, 16, kPngRgbType, 8, true},
+      {"rgb16.png", 7, 3, kPngRgbType, 16, false},
+      {"palette2.png", 17, 5, kPngPaletteType, 2, false},
+      {"palette8-adam7.png", 12, 12, kPngPaletteType, 8, true},
+      {"grey-alpha8.png", 6, 6, kPngGreyAlphaType, 8, false},
+      {"grey-alpha16-adam7.png", 5, 5, kPngGreyAlphaType, 16, true},
+      {"rgba8.png", 32, 32, kPngRgbaType, 8, false},
+      {"rgba16-adam7.png", 4, 9, kPngRgbaType, 16, true},
+  };
+  uint32_t n = 0;
+  for (const Seed& s : seeds) {
+    PngRecipe r = pngRecipe(s.width, s.height, s.type, s.depth);
+    r.interlaced = s.interlaced;
+    uint32_t entries = 0;
+    if (s.type == kPngPaletteType) {
+      entries = 1u << s.depth;
+      r.palette = pngTestPalette(entries);
+      r.transparency = {0, 128};
+    }
+    if (s.type == kPngGreyType) r.transparency = {0, 1};
+    if (s.type == kPngRgbType) r.transparency = {0, 1, 0, 2, 0, 3};
+    fillPngSamples(r, ++n, entries);
+    if (n % 3 == 0) r.idatPiece = 40;
+    if (n % 4 == 0) r.extraChunks = {{"gAMA", {0, 0, 0xb1, 0x8f}}, {"tEXt", {'k', 0, 'v'}}};
+    writeSeed(dir, s.name, writePng(r));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (const char* dir = std::getenv("VUZAZO_WRITE_SEEDS")) writeSeeds(dir);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  BufferSource source(data, size);
+  PngPlan plan;
+  if (probePng(source, 0, &plan) != ImageStatus::Ok) return 0;
+  const uint32_t w = plan.header.width, h = plan.header.height;
+  check(w >= 1 && h >= 1 && w <= kMaxTrueColourSide && h <= kMaxTrueColourSide, "probe passed a bad size");
+  // Filtered data (at most 8 bytes a pixel, a filter byte a row of up to 7
+  // passes) and the fixed 64 KiB.
+  check(plan.workBytes <= uint64_t{h} * (uint64_t{w} * 8 + 7 * 2) + 64 * 1024, "work memory beyond its bound");
+
+  std::unique_ptr<uint8_t[]> work(new uint8_t[plan.workBytes]);
+  std::vector<uint8_t> rgba(size_t{w} * h * kRgbaSize, 0xa5);
+  const ImageStatus status = decodePng(source, 0, plan, work.get(), plan.workBytes, {rgba.data(), w, h});
+  check(status != ImageStatus::NoMemory && status != ImageStatus::TooLarge, "decode wanted more than the probe said");
+  if (status != ImageStatus::Ok) return 0;
+
+  const fixtures::SpngResult theirs = fixtures::spngDecode(data, size);
+  if (theirs.error != 0) return 0;
+  check(theirs.width == w && theirs.height == h, "libspng reads another size");
+  check(theirs.rgba == rgba, "libspng decodes other pixels");
+  return 0;
+}
