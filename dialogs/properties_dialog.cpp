@@ -17,8 +17,6 @@
 #include "resources/resource_ids.h"
 
 namespace {
-constexpr int kStageDialog = 2;
-constexpr int kStepNotCreated = 2;
 constexpr int kHostSetupMode = 1;
 
 constexpr int kEndOk = 1;
@@ -185,7 +183,7 @@ LONG WINAPI qvIcoShowDlgFileData(LONG hostValue, HWND owner, HGLOBAL fileInfo, L
   // The block outlives the window on both sides; it goes whatever the call gave.
   FreeDialogParam(block);
   if (result == -1) {
-    ReportError(OP_FILE_DATA, kStageDialog, kStepNotCreated, IDS_DIALOG_FAILED);
+    ReportError(vuzazo::Failure::PropertiesDialogNotCreated);
     return 0;
   }
   return static_cast<LONG>(result);

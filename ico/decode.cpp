@@ -21,14 +21,6 @@ using namespace vuzazo;
 
 namespace {
 
-constexpr int kStageRecord = 1;
-constexpr int kStepBadTag = 1;
-constexpr int kStageDecode = 2;
-constexpr int kStepNoBlock = 1;
-constexpr int kStepNoLock = 2;
-constexpr int kStepMaskShort = 3;
-constexpr int kStepRowShort = 4;
-
 // Decodes every row; 1 when all were delivered, 0 after a reported failure, or
 // the callback's own result of 0 or less.
 LONG decodeRows(HFILE file, const uint8_t* record, LONG context, RowPutProc rowProc) {
@@ -42,19 +34,19 @@ LONG decodeRows(HFILE file, const uint8_t* record, LONG context, RowPutProc rowP
   // sized in 32 bits is as short of memory as one that cannot be allocated.
   DecodeLayout layout;
   if (!planDecode(dataType, width, height, &layout)) {
-    ReportError(OP_FILE_READ, kStageDecode, kStepNoBlock, IDS_NO_GLOBAL_MEMORY);
+    ReportError(Failure::RowBlockNotAllocated);
     return 0;
   }
   // A block of no bytes cannot be locked; an image without rows or width still
   // gets one byte so that it decodes as the empty image it is.
   GlobalBlock block(GMEM_MOVEABLE | GMEM_ZEROINIT, layout.blockSize ? layout.blockSize : 1);
   if (!block) {
-    ReportError(OP_FILE_READ, kStageDecode, kStepNoBlock, IDS_NO_GLOBAL_MEMORY);
+    ReportError(Failure::RowBlockNotAllocated);
     return 0;
   }
   BlockLock locked(block.get());
   if (!locked) {
-    ReportError(OP_FILE_READ, kStageDecode, kStepNoLock, IDS_NO_GLOBAL_MEMORY);
+    ReportError(Failure::RowBlockNotLocked);
     return 0;
   }
   uint8_t* area = locked.bytes();
@@ -64,18 +56,18 @@ LONG decodeRows(HFILE file, const uint8_t* record, LONG context, RowPutProc rowP
   uint32_t maskOffset = 0;
   if (!checkedAdd(pixelOffset, layout.bitmapBytes, &maskOffset) ||
       !readAt(file, maskOffset, mask, layout.maskBytes)) {
-    ReportError(OP_FILE_READ, kStageDecode, kStepMaskShort, IDS_READ_ERROR);
+    ReportError(Failure::MaskShort);
     return 0;
   }
 
   // Then the colour rows in file order, each with one read.
   if (!seekTo(file, pixelOffset) && height != 0) {
-    ReportError(OP_FILE_READ, kStageDecode, kStepRowShort, IDS_READ_ERROR);
+    ReportError(Failure::RowShort);
     return 0;
   }
   for (uint32_t l = 0; l < height; ++l) {
     if (!readExactly(file, area + layout.unpackArea, layout.colourRow)) {
-      ReportError(OP_FILE_READ, kStageDecode, kStepRowShort, IDS_READ_ERROR);
+      ReportError(Failure::RowShort);
       return 0;
     }
     convertRow(layout, area, mask + l * layout.maskRow, white);
@@ -96,7 +88,7 @@ LONG WINAPI qvIcoFileRead(HFILE file, LONG, HGLOBAL fileInfo, LONG context, RowP
   BlockLock record(fileInfo);
   // A record that cannot be locked cannot be told from one of another kind.
   if (!record || loadU32(record.bytes() + info::kTagOffset) != info::kTag) {
-    ReportError(OP_FILE_READ, kStageRecord, kStepBadTag, IDS_INVALID_PARAMETER);
+    ReportError(Failure::RecordTagWrong);
     return 0;
   }
   const LONG result = decodeRows(file, record.bytes(), context, rowProc);

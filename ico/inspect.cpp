@@ -21,28 +21,11 @@ using namespace vuzazo;
 
 namespace {
 
-// Second steps of the inspection's reports (first step 1).
-constexpr int kStageInspect = 1;
-constexpr int kStepHeaderShort = 1;
-constexpr int kStepHeaderInvalid = 2;
-constexpr int kStepEntryShort = 3;
-constexpr int kStepBitmapHeaderShort = 4;
-constexpr int kStepBitmapHeaderSize = 5;
-constexpr int kStepNoRecord = 6;
-constexpr int kStepUnsupported = 7;
-constexpr int kStepHostPalette = 9;
-constexpr int kStepColourTable = 10;
-
 constexpr UINT kMovableZeroed = GMEM_MOVEABLE | GMEM_ZEROINIT;
 
-HGLOBAL notReadable(int step, int messageId) {
-  ReportError(OP_FILE_DATA, kStageInspect, step, messageId);
-  return nullptr;
-}
-
-HGLOBAL noMemory(int step, int messageId) {
-  ReportError(OP_FILE_DATA, kStageInspect, step, messageId);
-  return reinterpret_cast<HGLOBAL>(static_cast<LONG_PTR>(-1));
+HGLOBAL fail(Failure failure) {
+  ReportError(failure);
+  return reinterpret_cast<HGLOBAL>(static_cast<LONG_PTR>(failureRow(failure).result));
 }
 
 // The display's resolution in pixels per inch, times 10000. Without an
@@ -87,15 +70,15 @@ HGLOBAL WINAPI qvIcoGetFileData(HFILE file, LONG, LONG, LONG) {
   // Header.
   uint8_t headerBytes[kIconDirSize];
   if (!readAt(file, 0, headerBytes, kIconDirSize))
-    return notReadable(kStepHeaderShort, IDS_UNKNOWN_FORMAT);
+    return fail(Failure::HeaderShort);
   const IconDirHeader header = parseIconDir(headerBytes);
-  if (!iconDirValid(header)) return notReadable(kStepHeaderInvalid, IDS_UNKNOWN_FORMAT);
+  if (!iconDirValid(header)) return fail(Failure::HeaderNotIcon);
 
   // The choice of image: the entries follow the header, read one after another.
   ImageChoice choice;
   for (uint32_t i = 0; i < header.count; ++i) {
     uint8_t entryBytes[kDirEntrySize];
-    if (!readExactly(file, entryBytes, kDirEntrySize)) return notReadable(kStepEntryShort, IDS_UNKNOWN_FORMAT);
+    if (!readExactly(file, entryBytes, kDirEntrySize)) return fail(Failure::EntryShort);
     choice.offer(parseDirEntry(entryBytes));
   }
   const ChosenImage chosen = choice.chosen();
@@ -104,22 +87,22 @@ HGLOBAL WINAPI qvIcoGetFileData(HFILE file, LONG, LONG, LONG) {
   // fails the size test.
   uint8_t bitmapBytes[kBitmapHeaderSize];
   if (!readAt(file, chosen.imageOffset, bitmapBytes, kBitmapHeaderSize))
-    return notReadable(kStepBitmapHeaderShort, IDS_UNKNOWN_FORMAT);
+    return fail(Failure::BitmapHeaderShort);
   const BitmapHeader bitmap = parseBitmapHeader(bitmapBytes);
   switch (judgeBitmapHeader(choice, bitmap)) {
     case HeaderVerdict::Accepted:
       break;
     case HeaderVerdict::BadSize:
-      return notReadable(kStepBitmapHeaderSize, IDS_UNKNOWN_FORMAT);
+      return fail(Failure::BitmapHeaderNot40);
     case HeaderVerdict::OnlyTrueColour:
-      return notReadable(kStepUnsupported, IDS_UNSUPPORTED_FILE);
+      return fail(Failure::DepthUnsupported);
   }
 
   // The record.
   GlobalBlock record(kMovableZeroed, info::kSize);
-  if (!record) return noMemory(kStepNoRecord, IDS_NO_GLOBAL_MEMORY);
+  if (!record) return fail(Failure::RecordNotAllocated);
   BlockLock locked(record.get());
-  if (!locked) return noMemory(kStepNoRecord, IDS_NO_GLOBAL_MEMORY);
+  if (!locked) return fail(Failure::RecordNotAllocated);
   uint8_t* r = locked.bytes();
   storeU32(r + info::kTagOffset, info::kTag);
   storeU32(r + info::kWidth, chosen.width);
@@ -133,7 +116,7 @@ HGLOBAL WINAPI qvIcoGetFileData(HFILE file, LONG, LONG, LONG) {
 
   // Colour depth and offsets.
   InspectionPlan plan;
-  if (!planInspection(chosen, bitmap.bitCount, &plan)) return notReadable(kStepUnsupported, IDS_UNSUPPORTED_FILE);
+  if (!planInspection(chosen, bitmap.bitCount, &plan)) return fail(Failure::DepthUnsupported);
   storeI32(r + info::kBitsPerPixel, plan.bitsPerPixel);
   storeI32(r + info::kDataType, plan.dataType);
   storeU32(r + info::kPaletteOffset, plan.paletteOffset);
@@ -145,10 +128,10 @@ HGLOBAL WINAPI qvIcoGetFileData(HFILE file, LONG, LONG, LONG) {
   uint8_t whiteIndex = 0;
   if (plan.tableEntries == 0) {
     palette = hostCreatePalette(2, 0);
-    if (!palette) return noMemory(kStepHostPalette, IDS_PALETTE_FAILED);
+    if (!palette) return fail(Failure::HostPaletteNotMade);
   } else {
     palette = paletteFromColourTable(file, plan, &whiteIndex);
-    if (!palette) return noMemory(kStepColourTable, IDS_PALETTE_FAILED);
+    if (!palette) return fail(Failure::PaletteNotMade);
   }
   storeU32(r + info::kPalette, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(palette)));
   r[info::kWhiteIndex] = whiteIndex;
