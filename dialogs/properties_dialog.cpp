@@ -11,7 +11,7 @@
 #include "dialogs/param_table.h"
 #include "plugin/exports.h"
 #include "plugin/host_library.h"
-#include "plugin/image_file_info.h"
+#include "core/host/image_file_info.h"
 #include "plugin/module_state.h"
 #include "plugin/report.h"
 #include "resources/resource_ids.h"

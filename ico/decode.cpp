@@ -11,7 +11,7 @@
 #include "ico/file_access.h"
 #include "plugin/exports.h"
 #include "plugin/global_block.h"
-#include "plugin/image_file_info.h"
+#include "core/host/image_file_info.h"
 #include "plugin/module_state.h"
 #include "plugin/report.h"
 #include "plugin/row_transfer.h"

@@ -11,16 +11,11 @@
 #include "core/ico/encoder_plan.h"
 #include "plugin/exports.h"
 #include "plugin/global_block.h"
-#include "plugin/image_file_info.h"
+#include "core/host/image_file_info.h"
 #include "plugin/report.h"
 #include "resources/resource_ids.h"
 
 using namespace vuzazo;
-
-static_assert(kIconRowFlagAlways == static_cast<uint32_t>(kRowFlagAlways) &&
-                  kIconRowFlagFirst == static_cast<uint32_t>(kRowFlagFirst) &&
-                  kIconRowFlagLast == static_cast<uint32_t>(kRowFlagLast),
-              "the encoder's row flags are the callback's flags");
 
 namespace {
 

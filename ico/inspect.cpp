@@ -13,7 +13,7 @@
 #include "plugin/exports.h"
 #include "plugin/global_block.h"
 #include "plugin/host_library.h"
-#include "plugin/image_file_info.h"
+#include "core/host/image_file_info.h"
 #include "plugin/report.h"
 #include "resources/resource_ids.h"
 

@@ -16,7 +16,7 @@
 #include "core/ico/image_choice.h"
 #include "core/ico/inspection_plan.h"
 #include "core/ico/row_convert.h"
-#include "plugin/image_file_info.h"
+#include "core/host/image_file_info.h"
 #include "tests/common/icon_builder.h"
 #include "tests/fuzz/fuzz_support.h"
 

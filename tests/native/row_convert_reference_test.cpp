@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/ico/row_convert.h"
-#include "plugin/image_file_info.h"
+#include "core/host/image_file_info.h"
 
 namespace vuzazo {
 namespace {

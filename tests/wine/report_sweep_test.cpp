@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/host/failures.h"
+#include "host/host_record_layout.h"
 #include "tests/common/icon_builder.h"
 #include "tests/wine/harness/fake_dialog.h"
 #include "tests/wine/harness/file_info_record.h"
@@ -33,10 +34,11 @@ using vuzazo::kFailures;
 
 namespace {
 
+using namespace hostrec;
+
 const VuzazoModule& module() { return VuzazoModule::shipped(); }
 
 constexpr LONG_PTR kMinusOne = -1;
-constexpr size_t kTag = 684, kDataType = 608, kWidth = 592, kHeight = 596;
 constexpr size_t kImage = 22;  // the one image's block, after the header and one entry
 
 // What one way of reaching a row has to work with, and the host's own blocks it
