@@ -24,7 +24,9 @@ class Win32Decoding final : public DecodingPlatform {
 
   // A block of no bytes cannot be locked; an image without rows or width still
   // gets one byte so that it decodes as the empty image it is.
-  bool allocateRowBlock(uint32_t size) override { return block_.allocate(GMEM_MOVEABLE | GMEM_ZEROINIT, size ? size : 1); }
+  bool allocateRowBlock(uint32_t size) override {
+    return block_.allocate(GMEM_MOVEABLE | GMEM_ZEROINIT, size ? size : 1);
+  }
   uint8_t* lockRowBlock() override { return lock_.lock(block_.get()); }
 
   int32_t deliverRow(uint8_t* row, uint32_t rowNumber, uint32_t width, uint32_t flags) override {

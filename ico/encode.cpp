@@ -8,12 +8,12 @@
 #include <cstring>
 
 #include "core/common/bytes.h"
+#include "core/host/image_file_info.h"
 #include "core/ico/encoder_plan.h"
+#include "ico/file_source.h"
 #include "plugin/exports.h"
 #include "plugin/global_block.h"
-#include "core/host/image_file_info.h"
 #include "plugin/report.h"
-#include "resources/resource_ids.h"
 
 using namespace vuzazo;
 
@@ -40,10 +40,6 @@ bool writeAll(HFILE file, const uint8_t* bytes, UINT count) {
   return _lwrite(file, reinterpret_cast<LPCCH>(bytes), count) == count;
 }
 
-bool seekTo(HFILE file, uint32_t offset) {
-  return _llseek(file, static_cast<LONG>(offset), FILE_BEGIN) == static_cast<LONG>(offset);
-}
-
 // The colour table: from the host's palette when it has one, else the default of
 // the depth; written in one piece at its offset.
 bool writePalette(HFILE file, const EncoderFormat& format, HPALETTE palette) {
@@ -62,7 +58,7 @@ bool writePalette(HFILE file, const EncoderFormat& format, HPALETTE palette) {
   } else {
     buildDefaultPalette(format, tableLock.bytes());
   }
-  return seekTo(file, kIconPaletteOffset) && writeAll(file, tableLock.bytes(), paletteBytes(format));
+  return seekFile(file, kIconPaletteOffset) && writeAll(file, tableLock.bytes(), paletteBytes(format));
 }
 
 void storeSavedFields(uint8_t* record, const EncoderFormat& format) {
@@ -113,7 +109,8 @@ LONG WINAPI qvIcoFileWrite(HFILE file, HGLOBAL record, LONG context, RowGetProc 
   buildIconDir(dir);
   buildDirEntry(format, entry);
   buildBitmapHeader(format, header);
-  if (!writeAll(file, dir, sizeof dir) || !writeAll(file, entry, sizeof entry)) return fail(Failure::DirectoryNotWritten);
+  if (!writeAll(file, dir, sizeof dir) || !writeAll(file, entry, sizeof entry))
+    return fail(Failure::DirectoryNotWritten);
   if (!writeAll(file, header, sizeof header)) return fail(Failure::BitmapHeaderNotWritten);
 
   // 4. The palette.
@@ -127,7 +124,7 @@ LONG WINAPI qvIcoFileWrite(HFILE file, HGLOBAL record, LONG context, RowGetProc 
   if (!buffer) return fail(Failure::RowBufferNotLocked);
   uint8_t* pixels = buffer;
   uint8_t* packed = buffer + kPackedRowAt;
-  if (!seekTo(file, iconPixelOffset(format))) return fail(Failure::RowNotWritten);
+  if (!seekFile(file, iconPixelOffset(format))) return fail(Failure::RowNotWritten);
   for (uint32_t y = 0; y < kIconSide; ++y) {
     const IconRowSource source = iconRowSource(y, height);
     const uint8_t* row = nullptr;

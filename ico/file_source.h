@@ -1,6 +1,7 @@
 // The byte source over a file the host opened: _llseek to a position from the
 // start, _lread of up to n bytes. Every read of the module's walks goes through
-// here, one platform call for each seek and each read they ask for.
+// here, one platform call for each seek and each read they ask for; the encoder
+// positions the file it writes with the same seek.
 #pragma once
 #include <windows.h>
 
@@ -8,15 +9,18 @@
 
 #include "core/common/byte_source.h"
 
+// Positions a host file at offset from its start, for reading or writing. A
+// position beyond what _llseek takes cannot be reached; it is not asked for.
+inline bool seekFile(HFILE file, uint32_t offset) {
+  if (offset > 0x7FFFFFFFu) return false;
+  return _llseek(file, static_cast<LONG>(offset), FILE_BEGIN) != HFILE_ERROR;
+}
+
 class FileSource final : public vuzazo::ByteSource {
  public:
   explicit FileSource(HFILE file) : file_(file) {}
 
-  // A position beyond what _llseek takes cannot be reached; it is not asked for.
-  bool seek(uint32_t offset) override {
-    if (offset > 0x7FFFFFFFu) return false;
-    return _llseek(file_, static_cast<LONG>(offset), FILE_BEGIN) != HFILE_ERROR;
-  }
+  bool seek(uint32_t offset) override { return seekFile(file_, offset); }
 
   // _lread's own count. Its error, HFILE_ERROR, comes back with all bits set: more
   // than any read asks for, so a read that must come whole fails even when it

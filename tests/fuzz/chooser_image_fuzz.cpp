@@ -4,8 +4,9 @@
 // over a BufferSource. The entry is read at 6 + 16 i (the header is not tested,
 // as the chooser does not test it), the 40-byte bitmap header at the entry's
 // offset with zeros past the end, the block planned, read into a buffer of
-// exactly its planned length (zeros where the string runs out) and prepared. The buffer has no slack, so a read or write past the planned
-// length is caught; the results are checked against what preparation promises.
+// exactly its planned length (zeros where the string runs out) and prepared. The
+// buffer has no slack, so a read or write past the planned length is caught; the
+// results are checked against what preparation promises.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ico/row_convert.h"
 #include "core/host/image_file_info.h"
+#include "core/ico/row_convert.h"
 
 namespace vuzazo {
 namespace {

@@ -204,7 +204,8 @@ std::vector<Reach> reaches() {
            return showFileData(r);
          }}}},
       {Failure::DialogTableFull,
-       {{"qvIcoShowDlgFormatInfo", [](Attempt& r) { return withTableFull(r, [](Attempt&) { return showFormatInfo(); }); }},
+       {{"qvIcoShowDlgFormatInfo",
+         [](Attempt& r) { return withTableFull(r, [](Attempt&) { return showFormatInfo(); }); }},
         {"qvIcoShowDlgFileData", [](Attempt& r) { return withTableFull(r, showFileData); }}}},
       {Failure::DialogBlockNotFound, {},
        "each show export releases only the block it allocated itself, and nothing else in the module releases a "
