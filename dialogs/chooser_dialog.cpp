@@ -9,7 +9,6 @@
 // file gathers its inputs and draws.
 #include <windows.h>
 
-
 #include "core/common/bytes.h"
 #include "core/dialogs/chooser_image.h"
 #include "core/dialogs/chooser_layout.h"
