@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "core/common/bytes.h"
-#include "plugin/image_file_info.h"
+#include "host/host_record_layout.h"
 #include "tests/common/icon_builder.h"
 #include "tests/wine/harness/module.h"
 #include "tests/wine/harness/platform_spy.h"
@@ -113,7 +113,7 @@ LONG WINAPI copyRow(LONG context, LONG, LONG row, LONG, LONG, void** rowCell, LO
 
 void releaseRecord(HGLOBAL record) {
   if (uint8_t* r = static_cast<uint8_t*>(GlobalLock(record))) {
-    HGDIOBJ palette = reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(vuzazo::loadU32(r + info::kPalette)));
+    HGDIOBJ palette = reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(vuzazo::loadU32(r + hostrec::kPalette)));
     GlobalUnlock(record);
     if (palette) DeleteObject(palette);
   }
@@ -577,13 +577,13 @@ LONG_PTR WINAPI giveRow(LONG context, LONG, LONG, LONG, LONG, LONG, LONG, LONG) 
 }
 
 HGLOBAL hostRecord(int32_t dataType, uint32_t w, uint32_t h, HPALETTE palette) {
-  HGLOBAL record = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, info::kSize);
+  HGLOBAL record = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, hostrec::kRecordSize);
   uint8_t* r = static_cast<uint8_t*>(GlobalLock(record));
-  vuzazo::storeU32(r + info::kTagOffset, info::kTag);
-  vuzazo::storeI32(r + info::kDataType, dataType);
-  vuzazo::storeU32(r + info::kWidth, w);
-  vuzazo::storeU32(r + info::kHeight, h);
-  vuzazo::storeU32(r + info::kPalette, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(palette)));
+  vuzazo::storeU32(r + hostrec::kTag, hostrec::kTagValue);
+  vuzazo::storeI32(r + hostrec::kDataType, dataType);
+  vuzazo::storeU32(r + hostrec::kWidth, w);
+  vuzazo::storeU32(r + hostrec::kHeight, h);
+  vuzazo::storeU32(r + hostrec::kPalette, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(palette)));
   GlobalUnlock(record);
   return record;
 }
@@ -623,7 +623,7 @@ bool moduleSave(const VuzazoModule& m, const std::string& path, HGLOBAL record, 
 void runSave(SaveCase& c, const VuzazoModule& m, int iterations, double tpu) {
   const uint32_t w = 255, h = 255;
   SaveSource source;
-  if (c.dataType == info::DT_BLACKWHITE) {
+  if (c.dataType == hostrec::kBlackWhite) {
     source.row.assign((w + 7) / 8, 0);
     for (unsigned x = 0; x < w; ++x)
       if ((x / 3) % 2) source.row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
@@ -764,8 +764,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  SaveCase saves[] = {{"16-colour", info::DT_INDEXED16, 16, 766, {}},
-                      {"black-and-white", info::DT_BLACKWHITE, 2, 326, {}}};
+  SaveCase saves[] = {{"16-colour", hostrec::kIndexed16, 16, 766, {}},
+                      {"black-and-white", hostrec::kBlackWhite, 2, 326, {}}};
   for (SaveCase& s : saves) runSave(s, m, iterations, tpu);
   std::printf("\nSave of a 255x255 image as a 32x32 icon: median microseconds of %d interleaved runs each,\n"
               "  creating and closing the file included; floor = the module's own writes and seeks of the\n"

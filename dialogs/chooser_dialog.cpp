@@ -9,15 +9,12 @@
 // file gathers its inputs and draws.
 #include <windows.h>
 
-#include <climits>
-#include <cstring>
-
 #include "core/common/bytes.h"
-#include "core/common/checked.h"
 #include "core/dialogs/chooser_image.h"
 #include "core/dialogs/chooser_layout.h"
+#include "core/dialogs/chooser_read.h"
 #include "core/dialogs/chooser_state.h"
-#include "core/ico/ico_layout.h"
+#include "ico/file_source.h"
 #include "plugin/exports.h"
 #include "plugin/host_library.h"
 #include "resources/resource_ids.h"
@@ -105,48 +102,20 @@ void DrawIconFrame(HDC dc, const RECT& rect, int selected) {
   }
 }
 
-bool seekTo(HFILE file, uint32_t offset) {
-  return offset <= static_cast<uint32_t>(LONG_MAX) && _llseek(file, static_cast<LONG>(offset), FILE_BEGIN) != HFILE_ERROR;
-}
-
-// Reads up to length bytes; whatever the file does not give stays as it was
-// (zeros, in every buffer passed here). Returns the bytes read.
-UINT readAccepted(HFILE file, uint8_t* buffer, UINT length) {
-  const UINT got = _lread(file, buffer, length);
-  if (got == static_cast<UINT>(HFILE_ERROR)) {
-    std::memset(buffer, 0, length);
-    return 0;
-  }
-  return got;
-}
-
 // Draws icon index of the open file with its top-left corner at (x, y), from its
 // directory entry and its image block read straight from the file. An entry that
 // cannot be read, an image the chooser does not draw, or a block that cannot be
 // had leaves the place empty.
 void DrawIconImage(HFILE file, int32_t index, HDC dc, int x, int y) {
-  uint32_t entryOffset = 0;
-  if (index < 0 || !vuzazo::checkedMul(static_cast<uint32_t>(index), vuzazo::kDirEntrySize, &entryOffset) ||
-      !vuzazo::checkedAdd(entryOffset, vuzazo::kIconDirSize, &entryOffset))
-    return;
-  if (!seekTo(file, 0) || !seekTo(file, entryOffset)) return;
-  uint8_t entryBytes[vuzazo::kDirEntrySize];
-  if (_lread(file, entryBytes, sizeof entryBytes) != sizeof entryBytes) return;
-  const vuzazo::IconDirEntry entry = vuzazo::parseDirEntry(entryBytes);
-  if (!seekTo(file, entry.imageOffset)) return;
-
-  // The depth, and so the length of the block, comes from the stored bitmap
-  // header: read it first, then the rest of the block after it.
-  uint8_t header[vuzazo::kBitmapHeaderSize] = {};
-  readAccepted(file, header, sizeof header);
-  const vuzazo::IconBlockPlan plan = vuzazo::planIconBlock(entry, header);
-  if (!plan.drawable) return;
+  FileSource source(file);
+  vuzazo::IconStart start;
+  if (!vuzazo::readIconStart(source, index, &start) || !start.plan.drawable) return;
+  const vuzazo::IconBlockPlan& plan = start.plan;
 
   HGLOBAL memory = GlobalAlloc(GHND, plan.blockLength);
   if (!memory) return;
   if (auto* block = static_cast<uint8_t*>(GlobalLock(memory))) {
-    std::memcpy(block, header, sizeof header);
-    readAccepted(file, block + sizeof header, plan.blockLength - sizeof header);
+    vuzazo::readIconBlock(source, start, block);
     if (vuzazo::prepareIconBlock(plan, block, plan.blockLength)) {
       // The header and colour table are the file's own (as prepared); the H rows
       // drawn are the colour bitmap's, the bottom row first.

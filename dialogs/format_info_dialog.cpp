@@ -11,8 +11,6 @@
 #include "resources/resource_ids.h"
 
 namespace {
-constexpr int kStageDialog = 8;
-constexpr int kStepNotCreated = 2;
 constexpr int kEndClosed = 1;
 constexpr int kHostSetupMode = 1;
 }  // namespace
@@ -28,7 +26,7 @@ LONG WINAPI qvIcoShowDlgFormatInfo(LONG hostValue, HWND owner, LONG /*unused3*/)
   // The block outlives the window on both sides; it goes whatever the call gave.
   FreeDialogParam(block);
   if (result == -1) {
-    ReportError(OP_MODULE, kStageDialog, kStepNotCreated, IDS_DIALOG_FAILED);
+    ReportError(vuzazo::Failure::FormatInfoDialogNotCreated);
     return 0;
   }
   return static_cast<LONG>(result);

@@ -1,19 +1,10 @@
 #include "dialogs/param_table.h"
 
 #include "plugin/report.h"
-#include "resources/resource_ids.h"
 
 DialogParamTable dialogParamTable;
 
 namespace {
-constexpr int kStageAlloc = 5;
-constexpr int kStepNoMemory = 1;
-constexpr int kStepTableFull = 2;
-constexpr int kStageFree = 6;
-constexpr int kStepNotFound = 1;
-constexpr int kStageFind = 7;
-constexpr int kStepNoBlock = 1;
-
 uint16_t low16(const void* value) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(value)); }
 }  // namespace
 
@@ -26,14 +17,14 @@ void* AllocDialogParam(UINT size) {
     }
   }
   if (slot == nullptr) {
-    ReportError(OP_MODULE, kStageAlloc, kStepTableFull, IDS_DIALOG_TABLE_FULL);
+    ReportError(vuzazo::Failure::DialogTableFull);
     return nullptr;
   }
   const uint16_t bytes = static_cast<uint16_t>(size);
   // Stored at once: a failed allocation leaves 0 there, and the slot stays free.
   slot->blockHandle = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes);
   if (slot->blockHandle == nullptr) {
-    ReportError(OP_MODULE, kStageAlloc, kStepNoMemory, IDS_NO_GLOBAL_MEMORY);
+    ReportError(vuzazo::Failure::DialogBlockNotAllocated);
     return nullptr;
   }
   void* address = GlobalLock(slot->blockHandle);
@@ -41,7 +32,7 @@ void* AllocDialogParam(UINT size) {
     // Fixed memory always locks; should it not, the block is no use to anyone.
     GlobalFree(slot->blockHandle);
     slot->blockHandle = nullptr;
-    ReportError(OP_MODULE, kStageAlloc, kStepNoMemory, IDS_NO_GLOBAL_MEMORY);
+    ReportError(vuzazo::Failure::DialogBlockNotAllocated);
     return nullptr;
   }
   slot->blockAddress = address;
@@ -65,7 +56,7 @@ int FreeDialogParam(void* address) {
     s.blockAddress = nullptr;
     return 1;
   }
-  ReportError(OP_MODULE, kStageFree, kStepNotFound, IDS_INVALID_PARAMETER);
+  ReportError(vuzazo::Failure::DialogBlockNotFound);
   return 0;
 }
 
@@ -80,6 +71,6 @@ DialogParamBlock* FindDialogParam(HWND window) {
   // The dialog manager sends some messages (WM_SETFONT among them) before
   // WM_INITDIALOG lets the procedure record its window; a block still waiting
   // for its window means the message is that dialog's, not a stray one.
-  if (!someoneStarting) ReportError(OP_MODULE, kStageFind, kStepNoBlock, IDS_INVALID_PARAMETER);
+  if (!someoneStarting) ReportError(vuzazo::Failure::DialogWindowUnknown);
   return nullptr;
 }

@@ -8,17 +8,15 @@
 #include "core/dialogs/properties_values.h"
 #include "core/dialogs/short_path.h"
 #include "core/dialogs/thousands.h"
+#include "core/host/image_file_info.h"
 #include "dialogs/param_table.h"
 #include "plugin/exports.h"
 #include "plugin/host_library.h"
-#include "plugin/image_file_info.h"
 #include "plugin/module_state.h"
 #include "plugin/report.h"
 #include "resources/resource_ids.h"
 
 namespace {
-constexpr int kStageDialog = 2;
-constexpr int kStepNotCreated = 2;
 constexpr int kHostSetupMode = 1;
 
 constexpr int kEndOk = 1;
@@ -185,7 +183,7 @@ LONG WINAPI qvIcoShowDlgFileData(LONG hostValue, HWND owner, HGLOBAL fileInfo, L
   // The block outlives the window on both sides; it goes whatever the call gave.
   FreeDialogParam(block);
   if (result == -1) {
-    ReportError(OP_FILE_DATA, kStageDialog, kStepNotCreated, IDS_DIALOG_FAILED);
+    ReportError(vuzazo::Failure::PropertiesDialogNotCreated);
     return 0;
   }
   return static_cast<LONG>(result);

@@ -8,42 +8,20 @@
 #include <cstring>
 
 #include "core/common/bytes.h"
+#include "core/host/image_file_info.h"
 #include "core/ico/encoder_plan.h"
+#include "ico/file_source.h"
 #include "plugin/exports.h"
 #include "plugin/global_block.h"
-#include "plugin/image_file_info.h"
 #include "plugin/report.h"
-#include "resources/resource_ids.h"
 
 using namespace vuzazo;
 
-static_assert(kIconRowFlagAlways == static_cast<uint32_t>(kRowFlagAlways) &&
-                  kIconRowFlagFirst == static_cast<uint32_t>(kRowFlagFirst) &&
-                  kIconRowFlagLast == static_cast<uint32_t>(kRowFlagLast),
-              "the encoder's row flags are the callback's flags");
-
 namespace {
 
-// The points where a save can fail, each with its own report.
-struct FailurePoint {
-  int stage;
-  int step;
-  int messageId;
-};
-constexpr FailurePoint kRecordNotResized{2, 1, IDS_NO_GLOBAL_MEMORY};
-constexpr FailurePoint kDataTypeRefused{2, 2, IDS_UNSUPPORTED_FILE};
-constexpr FailurePoint kDirectoryNotWritten{2, 3, IDS_WRITE_ERROR};
-constexpr FailurePoint kBitmapHeaderNotWritten{2, 4, IDS_WRITE_ERROR};
-constexpr FailurePoint kPaletteNotWritten{2, 5, IDS_WRITE_ERROR};
-constexpr FailurePoint kRecordNotUpdated{2, 6, IDS_NO_GLOBAL_MEMORY};
-constexpr FailurePoint kRowBufferNotAllocated{4, 1, IDS_NO_GLOBAL_MEMORY};
-constexpr FailurePoint kRowBufferNotLocked{4, 2, IDS_NO_GLOBAL_MEMORY};
-constexpr FailurePoint kRowNotWritten{4, 3, IDS_WRITE_ERROR};
-constexpr FailurePoint kMaskNotWritten{4, 4, IDS_WRITE_ERROR};
-
-LONG fail(const FailurePoint& point) {
-  ReportError(OP_FILE_WRITE, point.stage, point.step, point.messageId);
-  return 0;
+LONG fail(Failure failure) {
+  ReportError(failure);
+  return failureRow(failure).result;
 }
 
 // The stop values of the get-form callback.
@@ -60,10 +38,6 @@ constexpr UINT kMovableZeroed = GMEM_MOVEABLE | GMEM_ZEROINIT;
 
 bool writeAll(HFILE file, const uint8_t* bytes, UINT count) {
   return _lwrite(file, reinterpret_cast<LPCCH>(bytes), count) == count;
-}
-
-bool seekTo(HFILE file, uint32_t offset) {
-  return _llseek(file, static_cast<LONG>(offset), FILE_BEGIN) == static_cast<LONG>(offset);
 }
 
 // The colour table: from the host's palette when it has one, else the default of
@@ -84,7 +58,7 @@ bool writePalette(HFILE file, const EncoderFormat& format, HPALETTE palette) {
   } else {
     buildDefaultPalette(format, tableLock.bytes());
   }
-  return seekTo(file, kIconPaletteOffset) && writeAll(file, tableLock.bytes(), paletteBytes(format));
+  return seekFile(file, kIconPaletteOffset) && writeAll(file, tableLock.bytes(), paletteBytes(format));
 }
 
 void storeSavedFields(uint8_t* record, const EncoderFormat& format) {
@@ -110,20 +84,20 @@ LONG WINAPI qvIcoFileWrite(HFILE file, HGLOBAL record, LONG context, RowGetProc 
   // the same handle. A record that cannot be locked cannot be made one either.
   BlockLock recordLock;
   uint8_t* r = recordLock.lock(record);
-  if (!r) return fail(kRecordNotResized);
+  if (!r) return fail(Failure::RecordNotResized);
   if (GlobalSize(record) < info::kSize || loadU32(r + info::kTagOffset) != info::kTag) {
     recordLock.unlock();
     HGLOBAL resized = GlobalReAlloc(record, info::kSize, GMEM_MOVEABLE);
-    if (!resized) return fail(kRecordNotResized);
+    if (!resized) return fail(Failure::RecordNotResized);
     record = resized;
     r = recordLock.lock(record);
-    if (!r) return fail(kRecordNotResized);
+    if (!r) return fail(Failure::RecordNotResized);
     storeU32(r + info::kTagOffset, info::kTag);
   }
 
   // 2. The depth, from the data type; nothing is written for a type not handled.
   EncoderFormat format{};
-  if (!encoderFormatFor(loadI32(r + info::kDataType), &format)) return fail(kDataTypeRefused);
+  if (!encoderFormatFor(loadI32(r + info::kDataType), &format)) return fail(Failure::DataTypeRefused);
   const uint32_t width = loadU32(r + info::kWidth);
   const uint32_t height = loadU32(r + info::kHeight);
   const HPALETTE palette = reinterpret_cast<HPALETTE>(static_cast<uintptr_t>(loadU32(r + info::kPalette)));
@@ -135,21 +109,22 @@ LONG WINAPI qvIcoFileWrite(HFILE file, HGLOBAL record, LONG context, RowGetProc 
   buildIconDir(dir);
   buildDirEntry(format, entry);
   buildBitmapHeader(format, header);
-  if (!writeAll(file, dir, sizeof dir) || !writeAll(file, entry, sizeof entry)) return fail(kDirectoryNotWritten);
-  if (!writeAll(file, header, sizeof header)) return fail(kBitmapHeaderNotWritten);
+  if (!writeAll(file, dir, sizeof dir) || !writeAll(file, entry, sizeof entry))
+    return fail(Failure::DirectoryNotWritten);
+  if (!writeAll(file, header, sizeof header)) return fail(Failure::BitmapHeaderNotWritten);
 
   // 4. The palette.
-  if (!writePalette(file, format, palette)) return fail(kPaletteNotWritten);
+  if (!writePalette(file, format, palette)) return fail(Failure::PaletteNotWritten);
 
   // 5. The rows, bottom row of the icon first.
   GlobalBlock rowBlock(kMovableZeroed, kRowBufferSize);
-  if (!rowBlock.get()) return fail(kRowBufferNotAllocated);
+  if (!rowBlock.get()) return fail(Failure::RowBufferNotAllocated);
   BlockLock rowLock(rowBlock.get());
   uint8_t* buffer = rowLock.bytes();
-  if (!buffer) return fail(kRowBufferNotLocked);
+  if (!buffer) return fail(Failure::RowBufferNotLocked);
   uint8_t* pixels = buffer;
   uint8_t* packed = buffer + kPackedRowAt;
-  if (!seekTo(file, iconPixelOffset(format))) return fail(kRowNotWritten);
+  if (!seekFile(file, iconPixelOffset(format))) return fail(Failure::RowNotWritten);
   for (uint32_t y = 0; y < kIconSide; ++y) {
     const IconRowSource source = iconRowSource(y, height);
     const uint8_t* row = nullptr;
@@ -162,19 +137,19 @@ LONG WINAPI qvIcoFileWrite(HFILE file, HGLOBAL record, LONG context, RowGetProc 
     }
     sampleIconRow(format, row, width, pixels);
     packIconRow(format, pixels, packed);
-    if (!writeAll(file, packed, format.rowBytes)) return fail(kRowNotWritten);
+    if (!writeAll(file, packed, format.rowBytes)) return fail(Failure::RowNotWritten);
   }
 
   // 6. The mask: every pixel opaque.
   std::memset(buffer, 0, kIconMaskBytes);
-  if (!writeAll(file, buffer, kIconMaskBytes)) return fail(kMaskNotWritten);
+  if (!writeAll(file, buffer, kIconMaskBytes)) return fail(Failure::MaskNotWritten);
 
   // 7. The record now describes the file just written.
   recordLock.unlock();
   HGLOBAL resized = GlobalReAlloc(record, info::kSize, GMEM_MOVEABLE);
-  if (!resized) return fail(kRecordNotUpdated);
+  if (!resized) return fail(Failure::RecordNotUpdated);
   r = recordLock.lock(resized);
-  if (!r) return fail(kRecordNotUpdated);
+  if (!r) return fail(Failure::RecordNotUpdated);
   storeSavedFields(r, format);
   return 1;
 }

@@ -1,158 +1,88 @@
-// qvIcoGetFileData: file inspection. Tests the header, walks the directory and
-// chooses one image, checks its bitmap header, and returns a new record that
-// describes the image, with a palette made from its colour table. Every failure
-// is reported once here; nothing stays allocated on a failure.
+// qvIcoGetFileData: file inspection. The walk through the file (header, choice
+// of image, bitmap header, record fields, colour table) is the core's; this file
+// gives it the file, the record's memory, the display and the palettes, and hands
+// the finished record to the host. Every failure is reported once, where the walk
+// finds it; nothing stays allocated on a failure.
 #include <windows.h>
 
-#include "core/common/bytes.h"
-#include "core/common/checked.h"
-#include "core/ico/ico_layout.h"
-#include "core/ico/image_choice.h"
-#include "core/ico/inspection_plan.h"
-#include "ico/file_access.h"
+#include "core/ico/inspection_walk.h"
+#include "ico/file_source.h"
 #include "plugin/exports.h"
 #include "plugin/global_block.h"
 #include "plugin/host_library.h"
-#include "plugin/image_file_info.h"
 #include "plugin/report.h"
-#include "resources/resource_ids.h"
 
 using namespace vuzazo;
 
 namespace {
 
-// Second steps of the inspection's reports (first step 1).
-constexpr int kStageInspect = 1;
-constexpr int kStepHeaderShort = 1;
-constexpr int kStepHeaderInvalid = 2;
-constexpr int kStepEntryShort = 3;
-constexpr int kStepBitmapHeaderShort = 4;
-constexpr int kStepBitmapHeaderSize = 5;
-constexpr int kStepNoRecord = 6;
-constexpr int kStepUnsupported = 7;
-constexpr int kStepHostPalette = 9;
-constexpr int kStepColourTable = 10;
-
 constexpr UINT kMovableZeroed = GMEM_MOVEABLE | GMEM_ZEROINIT;
 
-HGLOBAL notReadable(int step, int messageId) {
-  ReportError(OP_FILE_DATA, kStageInspect, step, messageId);
-  return nullptr;
-}
+class Win32Inspection final : public InspectionPlatform {
+ public:
+  bool allocateRecord(uint32_t size) override {
+    record_.allocate(kMovableZeroed, size);
+    return static_cast<bool>(record_);
+  }
+  uint8_t* lockRecord() override { return recordLock_.lock(record_.get()); }
 
-HGLOBAL noMemory(int step, int messageId) {
-  ReportError(OP_FILE_DATA, kStageInspect, step, messageId);
-  return reinterpret_cast<HGLOBAL>(static_cast<LONG_PTR>(-1));
-}
+  // Without an information context the record keeps 0.
+  bool displayResolution(int32_t* x, int32_t* y) override {
+    HDC display = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
+    if (!display) return false;
+    *x = GetDeviceCaps(display, LOGPIXELSX);
+    *y = GetDeviceCaps(display, LOGPIXELSY);
+    DeleteDC(display);
+    return true;
+  }
 
-// The display's resolution in pixels per inch, times 10000. Without an
-// information context the record keeps 0.
-void storeResolution(uint8_t* record) {
-  HDC display = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
-  if (!display) return;
-  const int x = GetDeviceCaps(display, LOGPIXELSX);
-  const int y = GetDeviceCaps(display, LOGPIXELSY);
-  DeleteDC(display);
-  storeU32(record + info::kXResolution, static_cast<uint32_t>(x) * 10000u);
-  storeU32(record + info::kYResolution, static_cast<uint32_t>(y) * 10000u);
-}
+  uint32_t hostPalette() override { return handleBits(hostCreatePalette(2, 0)); }
 
-// The palette of a 16- or 256-colour image from its colour table, with the white
-// index; null when memory, the read or CreatePalette fails. Both working blocks
-// are released whatever happens.
-HPALETTE paletteFromColourTable(HFILE file, const InspectionPlan& plan, uint8_t* whiteIndex) {
-  const uint32_t n = plan.tableEntries;  // 16 or 256
-  uint32_t tableBytes = 0;
-  if (!checkedMul(n, kRgbQuadSize, &tableBytes)) return nullptr;
-  GlobalBlock raw(kMovableZeroed, tableBytes + 4);
-  if (!raw) return nullptr;
-  BlockLock rawBytes(raw.get());
-  if (!rawBytes) return nullptr;
-  GlobalBlock logical(kMovableZeroed, tableBytes + 10);
-  if (!logical) return nullptr;
-  BlockLock logicalBytes(logical.get());
-  if (!logicalBytes) return nullptr;
-  storeU16(logicalBytes.bytes() + kLogPaletteVersion, kLogPaletteVersion300);
-  storeU16(logicalBytes.bytes() + kLogPaletteCount, static_cast<uint16_t>(n));
+  bool openColourTable(uint32_t rawSize, uint32_t logicalSize, uint8_t** raw, uint8_t** logical) override {
+    if (!raw_.allocate(kMovableZeroed, rawSize)) return false;
+    if (!(*raw = rawLock_.lock(raw_.get()))) return false;
+    if (!logical_.allocate(kMovableZeroed, logicalSize)) return false;
+    *logical = logicalLock_.lock(logical_.get());
+    return *logical != nullptr;
+  }
+  // The block holds a LOGPALETTE laid out byte by byte by the walk.
+  uint32_t createPalette(const uint8_t* logical) override {
+    return handleBits(CreatePalette(reinterpret_cast<const LOGPALETTE*>(logical)));
+  }
+  // Released the way they were taken, last first.
+  void closeColourTable() override {
+    logicalLock_.unlock();
+    logical_.reset();
+    rawLock_.unlock();
+    raw_.reset();
+  }
 
-  if (!readAt(file, plan.paletteOffset, rawBytes.bytes(), tableBytes)) return nullptr;
-  *whiteIndex = convertColourTable(rawBytes.bytes(), n, logicalBytes.bytes() + kLogPaletteEntries);
-  // The block holds a LOGPALETTE laid out byte by byte above.
-  return CreatePalette(reinterpret_cast<const LOGPALETTE*>(logicalBytes.bytes()));
-}
+  void report(Failure failure) override { ReportError(failure); }
+
+  // The finished record goes to the host, unlocked.
+  HGLOBAL handOver() {
+    recordLock_.unlock();
+    return record_.release();
+  }
+
+ private:
+  static uint32_t handleBits(HPALETTE palette) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(palette)); }
+
+  // Each lock after its block, so that it is undone first.
+  GlobalBlock record_;
+  BlockLock recordLock_;
+  GlobalBlock raw_;
+  BlockLock rawLock_;
+  GlobalBlock logical_;
+  BlockLock logicalLock_;
+};
 
 }  // namespace
 
 HGLOBAL WINAPI qvIcoGetFileData(HFILE file, LONG, LONG, LONG) {
-  // Header.
-  uint8_t headerBytes[kIconDirSize];
-  if (!readAt(file, 0, headerBytes, kIconDirSize))
-    return notReadable(kStepHeaderShort, IDS_UNKNOWN_FORMAT);
-  const IconDirHeader header = parseIconDir(headerBytes);
-  if (!iconDirValid(header)) return notReadable(kStepHeaderInvalid, IDS_UNKNOWN_FORMAT);
-
-  // The choice of image: the entries follow the header, read one after another.
-  ImageChoice choice;
-  for (uint32_t i = 0; i < header.count; ++i) {
-    uint8_t entryBytes[kDirEntrySize];
-    if (!readExactly(file, entryBytes, kDirEntrySize)) return notReadable(kStepEntryShort, IDS_UNKNOWN_FORMAT);
-    choice.offer(parseDirEntry(entryBytes));
-  }
-  const ChosenImage chosen = choice.chosen();
-
-  // Bitmap header. With nothing chosen the offset is 0, and the file's own header
-  // fails the size test.
-  uint8_t bitmapBytes[kBitmapHeaderSize];
-  if (!readAt(file, chosen.imageOffset, bitmapBytes, kBitmapHeaderSize))
-    return notReadable(kStepBitmapHeaderShort, IDS_UNKNOWN_FORMAT);
-  const BitmapHeader bitmap = parseBitmapHeader(bitmapBytes);
-  switch (judgeBitmapHeader(choice, bitmap)) {
-    case HeaderVerdict::Accepted:
-      break;
-    case HeaderVerdict::BadSize:
-      return notReadable(kStepBitmapHeaderSize, IDS_UNKNOWN_FORMAT);
-    case HeaderVerdict::OnlyTrueColour:
-      return notReadable(kStepUnsupported, IDS_UNSUPPORTED_FILE);
-  }
-
-  // The record.
-  GlobalBlock record(kMovableZeroed, info::kSize);
-  if (!record) return noMemory(kStepNoRecord, IDS_NO_GLOBAL_MEMORY);
-  BlockLock locked(record.get());
-  if (!locked) return noMemory(kStepNoRecord, IDS_NO_GLOBAL_MEMORY);
-  uint8_t* r = locked.bytes();
-  storeU32(r + info::kTagOffset, info::kTag);
-  storeU32(r + info::kWidth, chosen.width);
-  storeU32(r + info::kHeight, chosen.height);
-  storeU32(r + info::kReadable, 1);
-  storeU32(r + info::kHostValue584, 1);
-  storeU16(r + info::kHostValue560, 1);
-  storeU16(r + info::kHostValue562, 1);
-  storeI32(r + info::kHostValue692, -1);
-  storeResolution(r);
-
-  // Colour depth and offsets.
-  InspectionPlan plan;
-  if (!planInspection(chosen, bitmap.bitCount, &plan)) return notReadable(kStepUnsupported, IDS_UNSUPPORTED_FILE);
-  storeI32(r + info::kBitsPerPixel, plan.bitsPerPixel);
-  storeI32(r + info::kDataType, plan.dataType);
-  storeU32(r + info::kPaletteOffset, plan.paletteOffset);
-  storeU32(r + info::kPixelOffset, plan.pixelOffset);
-  storeU32(r + info::kColorCount, plan.colorCount);
-
-  // Palette.
-  HPALETTE palette = nullptr;
-  uint8_t whiteIndex = 0;
-  if (plan.tableEntries == 0) {
-    palette = hostCreatePalette(2, 0);
-    if (!palette) return noMemory(kStepHostPalette, IDS_PALETTE_FAILED);
-  } else {
-    palette = paletteFromColourTable(file, plan, &whiteIndex);
-    if (!palette) return noMemory(kStepColourTable, IDS_PALETTE_FAILED);
-  }
-  storeU32(r + info::kPalette, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(palette)));
-  r[info::kWhiteIndex] = whiteIndex;
-
-  locked.unlock();
-  return record.release();
+  FileSource source(file);
+  Win32Inspection platform;
+  const InspectionResult inspected = inspectFile(source, platform);
+  if (!inspected.ok) return reinterpret_cast<HGLOBAL>(static_cast<LONG_PTR>(inspected.result));
+  return platform.handOver();
 }

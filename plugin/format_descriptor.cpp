@@ -10,22 +10,17 @@
 #include "plugin/report.h"
 #include "resources/resource_ids.h"
 
-namespace {
-constexpr int kStageDescriptor = 10;
-constexpr int kStepNoMemory = 1;
-}  // namespace
-
 HGLOBAL WINAPI qvIcoGetFormatInfo(void) {
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, descriptor::kSize);
   if (block == nullptr) {
-    ReportError(OP_MODULE, kStageDescriptor, kStepNoMemory, IDS_NO_GLOBAL_MEMORY);
+    ReportError(vuzazo::Failure::DescriptorNotAllocated);
     return nullptr;
   }
   auto* bytes = static_cast<uint8_t*>(GlobalLock(block));
   if (bytes == nullptr) {
     // A block that cannot be locked is as good as no memory: the host gets nothing.
     GlobalFree(block);
-    ReportError(OP_MODULE, kStageDescriptor, kStepNoMemory, IDS_NO_GLOBAL_MEMORY);
+    ReportError(vuzazo::Failure::DescriptorNotAllocated);
     return nullptr;
   }
 

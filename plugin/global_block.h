@@ -15,6 +15,13 @@ class GlobalBlock {
   GlobalBlock(const GlobalBlock&) = delete;
   GlobalBlock& operator=(const GlobalBlock&) = delete;
 
+  // Allocates size bytes with the given flags, releasing any block held first;
+  // false when that fails.
+  bool allocate(UINT flags, SIZE_T size) {
+    reset();
+    handle_ = GlobalAlloc(flags, size);
+    return handle_ != nullptr;
+  }
   HGLOBAL get() const { return handle_; }
   explicit operator bool() const { return handle_ != nullptr; }
   // The block goes to the host: this owner forgets it.

@@ -16,10 +16,16 @@ void ReportError(int operation, int stage, int step, int messageId) {
     lstrcpynA(text, fallbackNoLocalMemory, kReportTextSize);
   } else if (LoadStringA(moduleInstance, static_cast<UINT>(messageId), text, kReportTextSize) == 0) {
     lstrcpynA(text, fallbackStringLoadFailed, kReportTextSize);
-    operation = OP_MODULE;
-    stage = kStageStringLoad;
-    step = kStepStringLoad;
-    messageId = IDS_STRING_LOAD_FAILED;
+    const vuzazo::FailureRow& replacement = vuzazo::failureRow(vuzazo::Failure::StringNotLoaded);
+    operation = replacement.operation;
+    stage = replacement.stage;
+    step = replacement.step;
+    messageId = replacement.messageId;
   }
   hostReportError(operation, stage, step, messageId, text);
+}
+
+void ReportError(vuzazo::Failure failure) {
+  const vuzazo::FailureRow& row = vuzazo::failureRow(failure);
+  ReportError(row.operation, row.stage, row.step, row.messageId);
 }

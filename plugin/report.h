@@ -1,17 +1,13 @@
 // The one way the module reports a failure: four codes and the message's text,
-// passed to the host's hostReportError once per failure.
+// passed to the host's hostReportError once per failure. The module's failures are
+// the rows of core/host/failures.h, reported by name.
 #pragma once
-
-// Operation codes: the family of exports a report comes from.
-constexpr int OP_MODULE = 730;
-constexpr int OP_FILE_DATA = 731;
-constexpr int OP_FILE_READ = 732;
-constexpr int OP_FILE_WRITE = 733;
-
-// The report that replaces one whose text cannot be loaded.
-constexpr int kStageStringLoad = 4;
-constexpr int kStepStringLoad = 1;
+#include "core/host/failures.h"
 
 constexpr int kReportTextSize = 260;
 
+// Reports the row of the failure table.
+void ReportError(vuzazo::Failure failure);
+// Reports any four codes; a message whose text cannot be loaded is reported as
+// Failure::StringNotLoaded instead.
 void ReportError(int operation, int stage, int step, int messageId);

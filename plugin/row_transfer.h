@@ -3,10 +3,8 @@
 #pragma once
 #include <windows.h>
 
-// Flags word: 1 always, 4 on the first row of the transfer, 2 on the last.
-constexpr LONG kRowFlagAlways = 1;
-constexpr LONG kRowFlagLast = 2;
-constexpr LONG kRowFlagFirst = 4;
+// The flags word: core/host/row_flags.h.
+#include "core/host/row_flags.h"
 
 // Decoding: hands one converted row to the host. The sixth word is the address
 // of a cell holding the row's address. A result of 0 or less stops the transfer.

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "plugin/image_file_info.h"
+#include "core/host/image_file_info.h"
 
 namespace rowbench {
 

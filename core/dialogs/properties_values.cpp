@@ -1,5 +1,6 @@
 #include "core/dialogs/properties_values.h"
 
+#include "core/host/image_file_info.h"
 #include "resources/resource_ids.h"
 
 namespace vuzazo {
@@ -13,11 +14,6 @@ int32_t wrapMul(int32_t a, int32_t b) { return wrap(static_cast<uint32_t>(a) * s
 
 constexpr int32_t kPerInch = 10000;
 constexpr int32_t kPerCentimetre = 25400;  // 2.54 cm to the inch, times 10000
-
-// The record's data type codes.
-constexpr int32_t kIndexed256 = 4;
-constexpr int32_t kIndexed16 = 8;
-constexpr int32_t kBlackWhite = 64;
 }  // namespace
 
 uint16_t resolutionFigure(int32_t resolution, bool centimetres) {
@@ -38,11 +34,11 @@ SizeFigure sizeFigure(uint32_t bytes) {
 
 unsigned dataTypeTextId(int32_t dataType) {
   switch (dataType) {
-    case kBlackWhite:
+    case info::DT_BLACKWHITE:
       return IDS_DT_BLACKWHITE;
-    case kIndexed16:
+    case info::DT_INDEXED16:
       return IDS_DT_INDEXED16;
-    case kIndexed256:
+    case info::DT_INDEXED256:
       return IDS_DT_INDEXED256;
     default:
       return 0;

@@ -3,21 +3,16 @@
 #include <cstring>
 
 #include "core/common/bytes.h"
+#include "core/host/image_file_info.h"
 
 namespace vuzazo {
 
-namespace {
-// The host's data type codes for the two kinds the encoder writes.
-constexpr int32_t kDataTypeIndexed16 = 8;
-constexpr int32_t kDataTypeBlackWhite = 64;
-}  // namespace
-
 bool encoderFormatFor(int32_t dataType, EncoderFormat* out) {
   switch (dataType) {
-    case kDataTypeIndexed16:
+    case info::DT_INDEXED16:
       *out = {16, 4, rowSize4Decoder(kIconSide)};
       return true;
-    case kDataTypeBlackWhite:
+    case info::DT_BLACKWHITE:
       *out = {2, 1, rowSize1(kIconSide)};
       return true;
     default:
@@ -103,9 +98,9 @@ IconRowSource iconRowSource(uint32_t fileRow, uint32_t height) {
   }
   r.fetch = true;
   r.rowNumber = height - 1 - fromBottom;
-  r.flags = kIconRowFlagAlways;
-  if (fileRow == 0) r.flags |= kIconRowFlagFirst;
-  if (fileRow == kIconSide - 1) r.flags |= kIconRowFlagLast;
+  r.flags = kRowFlagAlways;
+  if (fileRow == 0) r.flags |= kRowFlagFirst;
+  if (fileRow == kIconSide - 1) r.flags |= kRowFlagLast;
   return r;
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/host/row_flags.h"
 #include "core/ico/ico_layout.h"
 
 namespace vuzazo {
@@ -46,8 +47,7 @@ void buildIconDir(uint8_t (&out)[kIconDirSize]);
 void buildDirEntry(const EncoderFormat& f, uint8_t (&out)[kDirEntrySize]);
 void buildBitmapHeader(const EncoderFormat& f, uint8_t (&out)[kBitmapHeaderSize]);
 
-// A GDI palette entry as GetPaletteEntries fills it: red, green, blue, flags.
-constexpr size_t kPaletteEntrySize = 4;
+// A GDI palette entry as GetPaletteEntries fills it (kPaletteEntrySize bytes).
 constexpr size_t kPeRed = 0;
 constexpr size_t kPeGreen = 1;
 constexpr size_t kPeBlue = 2;
@@ -61,17 +61,13 @@ void buildDefaultPalette(const EncoderFormat& f, uint8_t* out);
 // the table stays black. The flags byte is not copied. out holds paletteBytes(f).
 void buildPaletteFromEntries(const EncoderFormat& f, const uint8_t* entries, uint32_t fetched, uint8_t* out);
 
-// Flags of the get-form call for an icon row: 1, plus 4 on file row 0, plus 2 on
-// file row 31. They mark the icon's rows, not the calls.
-constexpr uint32_t kIconRowFlagAlways = 1;
-constexpr uint32_t kIconRowFlagLast = 2;
-constexpr uint32_t kIconRowFlagFirst = 4;
-
 // What feeds file row y (0..31) of a source `height` rows high.
 struct IconRowSource {
   bool fetch;          // false: no source row, the icon row is all index 0
   uint32_t rowNumber;  // when fetch: the source row, counted from the top
-  uint32_t flags;      // when fetch: the flags of the call
+  // When fetch: the flags of the call (core/host/row_flags.h), 1 plus 4 on file
+  // row 0 plus 2 on file row 31. They mark the icon's rows, not the calls.
+  uint32_t flags;
 };
 
 // A source higher than 32 rows is sampled at even steps from its bottom row

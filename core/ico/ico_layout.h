@@ -43,6 +43,7 @@ constexpr size_t kBiClrUsed = 32;
 constexpr size_t kBiClrImportant = 36;
 
 constexpr size_t kRgbQuadSize = 4;  // blue, green, red, reserved
+constexpr size_t kPaletteEntrySize = 4;  // a GDI palette entry: red, green, blue, flags
 constexpr unsigned kWhiteSum = 765;  // red + green + blue of pure white
 
 struct IconDirHeader {

@@ -41,8 +41,7 @@ bool planInspection(const ChosenImage& chosen, uint16_t biBitCount, InspectionPl
 // then red, green, blue, flags per entry. Inspection allocates it with room to spare.
 constexpr size_t kLogPaletteVersion = 0;
 constexpr size_t kLogPaletteCount = 2;
-constexpr size_t kLogPaletteEntries = 4;
-constexpr size_t kPaletteEntrySize = 4;
+constexpr size_t kLogPaletteEntries = 4;  // kPaletteEntrySize bytes each
 constexpr uint16_t kLogPaletteVersion300 = 0x300;
 
 // Converts n stored colour table entries (blue, green, red, reserved) into n

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/common/checked.h"
+#include "core/host/image_file_info.h"
 #include "core/ico/ico_layout.h"
-#include "plugin/image_file_info.h"
 
 // The conversion's steps stay out of line: inlined into their callers they make
 // each call save and restore most registers, a cost as large as an opaque row's

@@ -12,7 +12,7 @@
 #include "host/icohost/host_record.h"
 #include "host/icohost/png.h"
 #include "host/icohost/row_transfer.h"
-#include "plugin/image_file_info.h"
+#include "host/host_record_layout.h"
 #include "resources/resource_ids.h"
 
 namespace icohost {
@@ -46,7 +46,7 @@ HGLOBAL inspect(const FormatModule& module, const HostFile& file, const std::str
 
 std::vector<Rgb> paletteFor(const RecordView& view, unsigned bitCount, unsigned highestIndex) {
   std::vector<Rgb> colours = paletteColours(view.palette);
-  if (colours.empty() && view.dataType == info::DT_BLACKWHITE) colours = {{0, 0, 0}, {255, 255, 255}};
+  if (colours.empty() && view.dataType == hostrec::kBlackWhite) colours = {{0, 0, 0}, {255, 255, 255}};
   const size_t limit = size_t{1} << bitCount;
   if (colours.size() > limit) colours.resize(limit);
   // Every index in the picture needs an entry; missing ones are black.
@@ -144,7 +144,7 @@ int commandOpen(const FormatModule& module, const std::string& icon, const std::
   if (!missing.empty())
     throw HostError(module.name + " reported success but never handed over row " + missing + " of " + path);
 
-  const unsigned bitCount = v.dataType == info::DT_BLACKWHITE ? 1 : 8;
+  const unsigned bitCount = v.dataType == hostrec::kBlackWhite ? 1 : 8;
   unsigned highest = 0;
   for (uint8_t index : image.indexes)
     if (index > highest) highest = index;
@@ -169,7 +169,7 @@ int commandSave(const FormatModule& module, const std::string& bmp, const std::s
     throw HostError(path + ": " + e.what());
   }
   const IndexedImage& image = picture.image;
-  int32_t dataType = info::DT_BLACKWHITE;
+  int32_t dataType = hostrec::kBlackWhite;
   size_t colours = 2;
   if (picture.bitCount != 1) {
     for (uint32_t y = 0; y < image.height; ++y)
@@ -178,7 +178,7 @@ int commandSave(const FormatModule& module, const std::string& bmp, const std::s
           throw HostError(path + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") has colour index " +
                           std::to_string(image.at(x, y)) + (picture.bitCount == 8 ? "; an 8-bit" : "; a 4-bit") +
                           " BMP is saved as 16 colours, so its pixels must use indexes 0 to 15");
-    dataType = info::DT_INDEXED16;
+    dataType = hostrec::kIndexed16;
     colours = 16;
   }
 

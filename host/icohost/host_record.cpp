@@ -5,7 +5,7 @@
 
 #include "core/common/bytes.h"
 #include "host/icohost/errors.h"
-#include "plugin/image_file_info.h"
+#include "host/host_record_layout.h"
 
 namespace icohost {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 class LockedRecord {
  public:
   explicit LockedRecord(HGLOBAL record) : record_(record) {
-    if (GlobalSize(record) < info::kSize) throw HostError("the module's record is smaller than 762 bytes");
+    if (GlobalSize(record) < hostrec::kRecordSize) throw HostError("the module's record is smaller than 762 bytes");
     bytes_ = static_cast<uint8_t*>(GlobalLock(record));
     if (!bytes_) throw HostError("the module's record cannot be locked: " + lastErrorText());
   }
@@ -41,29 +41,29 @@ RecordView readRecord(HGLOBAL record) {
   LockedRecord r(record);
   const uint8_t* b = r.bytes();
   RecordView v;
-  v.tag = vuzazo::loadU32(b + info::kTagOffset);
-  v.width = vuzazo::loadU32(b + info::kWidth);
-  v.height = vuzazo::loadU32(b + info::kHeight);
-  v.dataType = vuzazo::loadI32(b + info::kDataType);
-  v.bitsPerPixel = vuzazo::loadI32(b + info::kBitsPerPixel);
-  v.colorCount = vuzazo::loadU16(b + info::kColorCount);
-  v.paletteOffset = vuzazo::loadU32(b + info::kPaletteOffset);
-  v.pixelOffset = vuzazo::loadU32(b + info::kPixelOffset);
-  v.whiteIndex = b[info::kWhiteIndex];
-  v.xResolution = vuzazo::loadI32(b + info::kXResolution);
-  v.yResolution = vuzazo::loadI32(b + info::kYResolution);
-  v.readable = vuzazo::loadU32(b + info::kReadable);
-  v.palette = reinterpret_cast<HPALETTE>(static_cast<uintptr_t>(vuzazo::loadU32(b + info::kPalette)));
+  v.tag = vuzazo::loadU32(b + hostrec::kTag);
+  v.width = vuzazo::loadU32(b + hostrec::kWidth);
+  v.height = vuzazo::loadU32(b + hostrec::kHeight);
+  v.dataType = vuzazo::loadI32(b + hostrec::kDataType);
+  v.bitsPerPixel = vuzazo::loadI32(b + hostrec::kBitsPerPixel);
+  v.colorCount = vuzazo::loadU16(b + hostrec::kColorCount);
+  v.paletteOffset = vuzazo::loadU32(b + hostrec::kPaletteOffset);
+  v.pixelOffset = vuzazo::loadU32(b + hostrec::kPixelOffset);
+  v.whiteIndex = b[hostrec::kWhiteIndex];
+  v.xResolution = vuzazo::loadI32(b + hostrec::kXResolution);
+  v.yResolution = vuzazo::loadI32(b + hostrec::kYResolution);
+  v.readable = vuzazo::loadU32(b + hostrec::kReadable);
+  v.palette = reinterpret_cast<HPALETTE>(static_cast<uintptr_t>(vuzazo::loadU32(b + hostrec::kPalette)));
   return v;
 }
 
 OwnedRecord::~OwnedRecord() {
   if (!record_) return;
-  if (GlobalSize(record_) >= info::kSize) {
+  if (GlobalSize(record_) >= hostrec::kRecordSize) {
     if (uint8_t* b = static_cast<uint8_t*>(GlobalLock(record_))) {
-      const uint32_t palette = vuzazo::loadU32(b + info::kPalette);
+      const uint32_t palette = vuzazo::loadU32(b + hostrec::kPalette);
       if (palette) DeleteObject(reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(palette)));
-      vuzazo::storeU32(b + info::kPalette, 0);
+      vuzazo::storeU32(b + hostrec::kPalette, 0);
       GlobalUnlock(record_);
     }
   }
@@ -73,9 +73,9 @@ OwnedRecord::~OwnedRecord() {
 void setFileFields(HGLOBAL record, const std::string& path, uint32_t fileSize) {
   LockedRecord r(record);
   uint8_t* b = r.bytes();
-  std::memset(b + info::kFilePath, 0, info::kFilePathSize);
-  std::memcpy(b + info::kFilePath, path.data(), std::min(path.size(), info::kFilePathSize - 1));
-  vuzazo::storeU32(b + info::kFileSize, fileSize);
+  std::memset(b + hostrec::kFilePath, 0, hostrec::kFilePathSize);
+  std::memcpy(b + hostrec::kFilePath, path.data(), std::min(path.size(), hostrec::kFilePathSize - 1));
+  vuzazo::storeU32(b + hostrec::kFileSize, fileSize);
 }
 
 HGLOBAL makeSaveRecord(const IndexedImage& image, int32_t dataType, size_t colours, const std::string& path) {
@@ -83,7 +83,7 @@ HGLOBAL makeSaveRecord(const IndexedImage& image, int32_t dataType, size_t colou
                         image.palette.begin() + std::min(colours, image.palette.size()));
   if (used.empty()) used.push_back(Rgb{});
   HPALETTE palette = makePalette(used);
-  HGLOBAL record = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, info::kSize);
+  HGLOBAL record = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, hostrec::kRecordSize);
   if (!record) {
     DeleteObject(palette);
     throw HostError("no memory for the host's record");
@@ -91,15 +91,15 @@ HGLOBAL makeSaveRecord(const IndexedImage& image, int32_t dataType, size_t colou
   {
     LockedRecord r(record);
     uint8_t* b = r.bytes();
-    std::memcpy(b + info::kFilePath, path.data(), std::min(path.size(), info::kFilePathSize - 1));
-    vuzazo::storeU32(b + info::kTagOffset, info::kTag);
-    vuzazo::storeU32(b + info::kWidth, image.width);
-    vuzazo::storeU32(b + info::kHeight, image.height);
-    vuzazo::storeI32(b + info::kDataType, dataType);
-    vuzazo::storeI32(b + info::kBitsPerPixel, dataType == info::DT_BLACKWHITE ? 1 : 8);
-    vuzazo::storeU32(b + info::kXResolution, ppmToResolution(image.xPelsPerMeter));
-    vuzazo::storeU32(b + info::kYResolution, ppmToResolution(image.yPelsPerMeter));
-    vuzazo::storeU32(b + info::kPalette, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(palette)));
+    std::memcpy(b + hostrec::kFilePath, path.data(), std::min(path.size(), hostrec::kFilePathSize - 1));
+    vuzazo::storeU32(b + hostrec::kTag, hostrec::kTagValue);
+    vuzazo::storeU32(b + hostrec::kWidth, image.width);
+    vuzazo::storeU32(b + hostrec::kHeight, image.height);
+    vuzazo::storeI32(b + hostrec::kDataType, dataType);
+    vuzazo::storeI32(b + hostrec::kBitsPerPixel, dataType == hostrec::kBlackWhite ? 1 : 8);
+    vuzazo::storeU32(b + hostrec::kXResolution, ppmToResolution(image.xPelsPerMeter));
+    vuzazo::storeU32(b + hostrec::kYResolution, ppmToResolution(image.yPelsPerMeter));
+    vuzazo::storeU32(b + hostrec::kPalette, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(palette)));
   }
   return record;
 }

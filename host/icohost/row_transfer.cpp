@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "plugin/image_file_info.h"
+#include "host/host_record_layout.h"
 
 namespace icohost {
 namespace {
@@ -37,7 +37,7 @@ LONG WINAPI putRow(LONG context, LONG, LONG row, LONG width, LONG, void** rowCel
     }
     const uint8_t* pixels = static_cast<const uint8_t*>(*rowCell);
     uint8_t* out = &image.indexes[static_cast<size_t>(row) * image.width];
-    if (target->dataType == info::DT_BLACKWHITE) {
+    if (target->dataType == hostrec::kBlackWhite) {
       for (uint32_t x = 0; x < image.width; ++x) out[x] = (pixels[x / 8] >> (7 - x % 8)) & 1;
     } else {
       for (uint32_t x = 0; x < image.width; ++x) out[x] = pixels[x];
@@ -69,7 +69,7 @@ LONG_PTR WINAPI getRow(LONG context, LONG, LONG row, LONG width, LONG, LONG, LON
       return 0;
     }
     const uint8_t* in = &image.indexes[static_cast<size_t>(row) * image.width];
-    if (source->dataType == info::DT_BLACKWHITE) {
+    if (source->dataType == hostrec::kBlackWhite) {
       source->row.assign((image.width + 7) / 8, 0);
       for (uint32_t x = 0; x < image.width; ++x)
         if (in[x] & 1) source->row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));

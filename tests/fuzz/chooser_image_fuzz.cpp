@@ -1,11 +1,12 @@
 // The chooser's drawing preparation over an arbitrary byte string held in memory
 // as if it were the open icon file: for every directory entry the string has room
-// for, what the chooser does before it draws. The entry is read at 6 + 16 i
-// (the header is not tested, as the chooser does not test it), the 40-byte bitmap
-// header at the entry's offset with zeros past the end, the block planned, read
-// into a buffer of exactly its planned length (zeros where the string runs out)
-// and prepared. The buffer has no slack, so a read or write past the planned
-// length is caught; the results are checked against what preparation promises.
+// for, what the chooser does before it draws, through the chooser's own reads
+// over a BufferSource. The entry is read at 6 + 16 i (the header is not tested,
+// as the chooser does not test it), the 40-byte bitmap header at the entry's
+// offset with zeros past the end, the block planned, read into a buffer of
+// exactly its planned length (zeros where the string runs out) and prepared. The
+// buffer has no slack, so a read or write past the planned length is caught; the
+// results are checked against what preparation promises.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "core/common/byte_source.h"
 #include "core/common/bytes.h"
 #include "core/dialogs/chooser_image.h"
+#include "core/dialogs/chooser_read.h"
 #include "core/ico/ico_layout.h"
 #include "tests/common/icon_builder.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -131,27 +134,30 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const ByteReader file(data, size);
+  BufferSource file(data, size);
   for (uint32_t i = 0; i < kMaxEntries; ++i) {
-    const uint8_t* raw = file.at(dirEntryOffset(i), kDirEntrySize);
-    if (!raw) break;  // an entry read short: the chooser draws nothing there
+    // The chooser's own reads: the entry, the header at the entry's offset with
+    // zeros past the end, the plan. An entry read short: nothing drawn there,
+    // nor at any later entry.
+    IconStart start;
+    if (!readIconStart(file, static_cast<int32_t>(i), &start)) break;
     uint8_t entryBytes[kDirEntrySize];
-    std::memcpy(entryBytes, raw, kDirEntrySize);
+    std::memcpy(entryBytes, data + dirEntryOffset(i), kDirEntrySize);
     const IconDirEntry entry = parseDirEntry(entryBytes);
-
-    // The block as the chooser reads it: whatever the file holds from the offset
-    // on, zeros after.
-    const size_t start = entry.imageOffset;
-    const size_t held = start < size ? size - start : 0;
-    uint8_t header[kBitmapHeaderSize] = {};
-    if (held) std::memcpy(header, data + start, held < kBitmapHeaderSize ? held : kBitmapHeaderSize);
-    const IconBlockPlan plan = planIconBlock(entry, header);
-    checkPlan(entry, header, plan);
+    const IconBlockPlan& plan = start.plan;
+    checkPlan(entry, start.header, plan);
     if (!plan.drawable) continue;
 
+    // The block as the chooser reads it: whatever the file holds from the offset
+    // on, zeros after, in a buffer of exactly the planned length.
     std::unique_ptr<uint8_t[]> block(new uint8_t[plan.blockLength]);
     std::memset(block.get(), 0, plan.blockLength);
-    if (held) std::memcpy(block.get(), data + start, held < plan.blockLength ? held : plan.blockLength);
+    readIconBlock(file, start, block.get());
+    const size_t offset = entry.imageOffset;
+    const size_t held = offset < size ? size - offset : 0;
+    const size_t copied = held < plan.blockLength ? held : plan.blockLength;
+    check(copied == 0 || std::memcmp(block.get(), data + offset, copied) == 0, "the block is not the file's bytes");
+    for (size_t k = copied; k < plan.blockLength; ++k) check(block[k] == 0, "the block's rest not zero");
     const std::vector<uint8_t> before(block.get(), block.get() + plan.blockLength);
 
     check(!prepareIconBlock(plan, block.get(), plan.blockLength - 1), "a block shorter than planned accepted");

@@ -1,22 +1,26 @@
-// Runs inspection's and decoding's decisions over an arbitrary byte string held in
-// memory as if it were an icon file: the header test, the walk of the directory
-// and the choice of image, the bitmap header checks and the inspection plan, the
-// colour table, the decoder's layout, and the conversion of every row whose bytes
-// the string holds. The first twelve bytes also serve as a host record's width,
-// height and data type for the decoder's size checks.
+// Runs the module's inspection and decoding walks over an arbitrary byte string
+// held in memory as if it were an icon file, with the platform's share faked in
+// memory: the header test, the walk of the directory and the choice of image, the
+// bitmap header checks, the record, the colour table, then the decoding of the
+// record inspection made, every row checked as it is handed over. The first
+// twelve bytes also serve as a host record's width, height and data type for the
+// decoder's size checks.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/common/byte_source.h"
 #include "core/common/bytes.h"
-#include "core/common/checked.h"
+#include "core/host/failures.h"
+#include "core/host/image_file_info.h"
+#include "core/host/row_flags.h"
+#include "core/ico/decoding_walk.h"
 #include "core/ico/ico_layout.h"
-#include "core/ico/image_choice.h"
-#include "core/ico/inspection_plan.h"
+#include "core/ico/inspection_walk.h"
 #include "core/ico/row_convert.h"
-#include "plugin/image_file_info.h"
 #include "tests/common/icon_builder.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -66,6 +70,130 @@ void fuzzLayout(const uint8_t* data, size_t size) {
   check(l.kind == RowKind::BlackWhite || tested <= 8ull * l.maskRow, "tested pixels inside the mask row");
 }
 
+
+// The platform's share of inspection, in memory: the record and the colour
+// table's blocks are vectors, the display has 96 pixels per inch, and every
+// palette is made. What the walk asks of it is checked as it asks.
+class FakeInspection final : public InspectionPlatform {
+ public:
+  bool allocateRecord(uint32_t size) override {
+    check(record.empty(), "the record allocated twice");
+    record.assign(size, 0);
+    return true;
+  }
+  uint8_t* lockRecord() override {
+    check(!record.empty(), "the record locked before it was allocated");
+    return record.data();
+  }
+  bool displayResolution(int32_t* x, int32_t* y) override {
+    *x = 96;
+    *y = 96;
+    return true;
+  }
+  uint32_t hostPalette() override {
+    ++palettes;
+    return kHostPalette;
+  }
+  bool openColourTable(uint32_t rawSize, uint32_t logicalSize, uint8_t** raw, uint8_t** logical) override {
+    check(!tableOpen, "the colour table opened twice");
+    tableOpen = true;
+    rawBlock.assign(rawSize, 0);
+    logicalBlock.assign(logicalSize, 0);
+    *raw = rawBlock.data();
+    *logical = logicalBlock.data();
+    return true;
+  }
+  uint32_t createPalette(const uint8_t* logical) override {
+    check(tableOpen && logical == logicalBlock.data(), "a palette made from another block");
+    const uint32_t n = loadU16(logical + kLogPaletteCount);
+    check(loadU16(logical + kLogPaletteVersion) == kLogPaletteVersion300, "palette version");
+    check(n == 16 || n == 256, "a palette of a size the module does not read");
+    check(kLogPaletteEntries + kPaletteEntrySize * n <= logicalBlock.size(), "palette entries past their block");
+    check(kRgbQuadSize * n <= rawBlock.size(), "colour table past its block");
+    entries = n;
+    ++palettes;
+    return kTablePalette;
+  }
+  void closeColourTable() override {
+    check(tableOpen, "a colour table closed that was not opened");
+    tableOpen = false;
+  }
+  void report(Failure failure) override { reports.push_back(failure); }
+
+  static constexpr uint32_t kHostPalette = 0x1002;
+  static constexpr uint32_t kTablePalette = 0x2002;
+  std::vector<uint8_t> record, rawBlock, logicalBlock;
+  bool tableOpen = false;
+  uint32_t entries = 0;
+  int palettes = 0;
+  std::vector<Failure> reports;
+};
+
+// The platform's share of decoding: the row block is a vector, and every row
+// handed over is checked against the block's mask as it comes.
+class FakeDecoding final : public DecodingPlatform {
+ public:
+  explicit FakeDecoding(const DecodeLayout& layout, uint32_t height, uint8_t white)
+      : layout_(layout), height_(height), white_(white) {}
+
+  bool allocateRowBlock(uint32_t size) override {
+    check(size == layout_.blockSize, "row block not of the layout's size");
+    block.assign(size, 0);
+    return true;
+  }
+  uint8_t* lockRowBlock() override { return block.data(); }
+  int32_t deliverRow(uint8_t* row, uint32_t rowNumber, uint32_t, uint32_t flags) override {
+    check(row == block.data(), "a row not at the block's start");
+    check(rowNumber == height_ - 1 - rows, "rows not bottom row first");
+    uint32_t want = kRowFlagAlways;
+    if (rows == 0) want |= kRowFlagFirst;
+    if (rows == height_ - 1) want |= kRowFlagLast;
+    check(flags == want, "row flags");
+    const uint8_t* maskRow = block.data() + layout_.rowArea + size_t(rows) * layout_.maskRow;
+    if (layout_.kind == RowKind::Indexed16)
+      for (uint32_t x = 0; x < 2 * layout_.colourRow; ++x)
+        check(row[x] < 16 || row[x] == white_, "a 16-colour pixel outside 0..15");
+    if (layout_.kind == RowKind::BlackWhite)
+      for (uint32_t j = 0; j < layout_.colourRow; ++j) check((row[j] & maskRow[j]) == maskRow[j], "a mask bit lost");
+    ++rows;
+    return 1;
+  }
+  void report(Failure failure) override { reports.push_back(failure); }
+
+  std::vector<uint8_t> block;
+  uint32_t rows = 0;
+  std::vector<Failure> reports;
+
+ private:
+  DecodeLayout layout_;
+  uint32_t height_;
+  uint8_t white_;
+};
+
+void checkReported(const std::vector<Failure>& reports, bool ok, int32_t result, int operation) {
+  if (ok) {
+    check(reports.empty(), "a report on success");
+    return;
+  }
+  check(reports.size() == 1, "a failure not reported exactly once");
+  const FailureRow& row = failureRow(reports[0]);
+  check(row.operation == operation, "a failure reported under another operation");
+  check(row.result == result, "the result is not the failure's");
+}
+
+// The directory entry inspection took: one of the file's, of the record's size,
+// whose image starts where the record says, and not a true-colour one.
+bool chosenEntryListed(const uint8_t* data, size_t size, uint32_t width, uint32_t height, uint32_t imageOffset) {
+  const uint16_t count = loadU16(data + kIconDirCount);
+  for (uint32_t i = 0; i < count && dirEntryOffset(i) + kDirEntrySize <= size; ++i) {
+    uint8_t raw[kDirEntrySize];
+    std::memcpy(raw, data + dirEntryOffset(i), kDirEntrySize);
+    const IconDirEntry e = parseDirEntry(raw);
+    if (e.width == width && e.height == height && e.imageOffset == imageOffset && !entryIsTrueColour(e.bitCount))
+      return true;
+  }
+  return false;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -75,75 +203,62 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzLayout(data, size);
-  const ByteReader file(data, size);
 
-  // Header.
-  const uint8_t* headerBytes = file.at(0, kIconDirSize);
-  if (!headerBytes) return 0;
-  uint8_t header[kIconDirSize];
-  for (size_t i = 0; i < kIconDirSize; ++i) header[i] = headerBytes[i];
-  const IconDirHeader dir = parseIconDir(header);
-  if (!iconDirValid(dir)) return 0;
-
-  // Directory, straight after the header.
-  ImageChoice choice;
-  for (uint32_t i = 0; i < dir.count; ++i) {
-    const uint8_t* bytes = file.at(dirEntryOffset(i), kDirEntrySize);
-    if (!bytes) return 0;
-    uint8_t raw[kDirEntrySize];
-    for (size_t k = 0; k < kDirEntrySize; ++k) raw[k] = bytes[k];
-    const IconDirEntry entry = parseDirEntry(raw);
-    const bool taken = choice.offer(entry);
-    check(!taken || !entryIsTrueColour(entry.bitCount), "a true-colour entry was chosen");
-    check(!taken || (entry.width && entry.height), "an entry without a size was chosen");
+  // Inspection, as the module walks the file.
+  BufferSource file(data, size);
+  FakeInspection inspection;
+  const InspectionResult inspected = inspectFile(file, inspection);
+  checkReported(inspection.reports, inspected.ok, inspected.result, OP_FILE_DATA);
+  check(!inspection.tableOpen, "a colour table left open");
+  if (!inspected.ok) {
+    check(inspection.palettes == 0 || inspection.reports[0] == Failure::PaletteNotMade ||
+              inspection.reports[0] == Failure::HostPaletteNotMade,
+          "a palette made and the inspection failed");
+    return 0;
   }
-  const ChosenImage chosen = choice.chosen();
-  check(chosen.colorCount != 8, "8 colours not read as 16");
-
-  // Bitmap header.
-  const uint8_t* bh = file.at(chosen.imageOffset, kBitmapHeaderSize);
-  if (!bh) return 0;
-  uint8_t rawHeader[kBitmapHeaderSize];
-  for (size_t k = 0; k < kBitmapHeaderSize; ++k) rawHeader[k] = bh[k];
-  const BitmapHeader header40 = parseBitmapHeader(rawHeader);
-  const HeaderVerdict verdict = judgeBitmapHeader(choice, header40);
-  if (verdict != HeaderVerdict::Accepted) return 0;
-  check(choice.anyChosen(), "offset 0 accepted as a bitmap header");
-
-  InspectionPlan plan;
-  if (!planInspection(chosen, header40.bitCount, &plan)) return 0;
-  check(plan.pixelOffset - plan.paletteOffset == 4 * colorTableEntries(plan.depth), "offsets");
-
-  // Colour table and white index.
-  uint8_t white = 0;
-  if (plan.tableEntries) {
-    const uint8_t* table = file.at(plan.paletteOffset, 4 * plan.tableEntries);
-    if (!table) return 0;
-    std::vector<uint8_t> entries(kLogPaletteEntries + 4 * plan.tableEntries + 6);
-    white = convertColourTable(table, plan.tableEntries, entries.data() + kLogPaletteEntries);
-    check(white < plan.tableEntries, "white index outside the table");
+  const uint8_t* r = inspection.record.data();
+  check(inspection.record.size() == info::kSize, "record size");
+  check(loadU32(r + info::kTagOffset) == info::kTag, "record not tagged");
+  const uint32_t width = loadU32(r + info::kWidth), height = loadU32(r + info::kHeight);
+  const int32_t dataType = loadI32(r + info::kDataType);
+  const uint32_t paletteOffset = loadU32(r + info::kPaletteOffset), pixelOffset = loadU32(r + info::kPixelOffset);
+  const uint32_t colorCount = loadU32(r + info::kColorCount);
+  const uint8_t white = r[info::kWhiteIndex];
+  check(width && height, "an entry without a size chosen");
+  check(chosenEntryListed(data, size, width, height, paletteOffset - kBitmapHeaderSize),
+        "the record's image is no readable entry of the directory");
+  check(loadU32(data + paletteOffset - kBitmapHeaderSize + kBiSize) == kBitmapHeaderSize,
+        "a bitmap header of another size accepted");
+  uint32_t tableEntries = 0;
+  switch (dataType) {
+    case info::DT_INDEXED256:
+      tableEntries = 256;
+      check(colorCount == 256 && inspection.entries == 256, "256 colours");
+      break;
+    case info::DT_INDEXED16:
+      tableEntries = 16;
+      check(colorCount == 16 && inspection.entries == 16, "16 colours (8 read as 16)");
+      break;
+    case info::DT_BLACKWHITE:
+      tableEntries = 2;
+      check(colorCount == 0 && white == 0 && loadU32(r + info::kPalette) == FakeInspection::kHostPalette,
+            "black and white takes the host's palette");
+      break;
+    default:
+      check(false, "a data type the module does not give");
   }
+  check(pixelOffset - paletteOffset == kRgbQuadSize * tableEntries, "offsets");
+  check(dataType == info::DT_BLACKWHITE || white < tableEntries, "white index outside the table");
+  check(loadU32(r + info::kXResolution) == 960000 && loadU32(r + info::kYResolution) == 960000, "resolution");
 
-  // Decoding, as the decoder does it from the record's values.
-  DecodeLayout l;
-  check(planDecode(plan.dataType, chosen.width, chosen.height, &l), "an icon's own size refused");
-  uint32_t maskOffset = 0;
-  if (!checkedAdd(plan.pixelOffset, l.bitmapBytes, &maskOffset)) return 0;
-  const uint8_t* maskBytes = file.at(maskOffset, l.maskBytes);
-  if (!maskBytes) return 0;
-  std::vector<uint8_t> block(l.blockSize);
-  for (uint32_t i = 0; i < l.maskBytes; ++i) block[l.rowArea + i] = maskBytes[i];
-  for (uint32_t row = 0; row < chosen.height; ++row) {
-    const uint8_t* stored = file.at(size_t(plan.pixelOffset) + size_t(row) * l.colourRow, l.colourRow);
-    if (!stored) return 0;
-    for (uint32_t j = 0; j < l.colourRow; ++j) block[l.unpackArea + j] = stored[j];
-    const uint8_t* maskRow = block.data() + l.rowArea + size_t(row) * l.maskRow;
-    convertRow(l, block.data(), maskRow, white);
-    if (l.kind == RowKind::Indexed16)
-      for (uint32_t x = 0; x < 2 * l.colourRow; ++x)
-        check(block[x] < 16 || block[x] == white, "a 16-colour pixel outside 0..15");
-    if (l.kind == RowKind::BlackWhite)
-      for (uint32_t j = 0; j < l.colourRow; ++j) check((block[j] & maskRow[j]) == maskRow[j], "a mask bit lost");
-  }
+  // Decoding from the record inspection made, as the module decodes it.
+  DecodeLayout layout;
+  check(planDecode(dataType, width, height, &layout), "an icon's own size refused");
+  FakeDecoding decoding(layout, height, white);
+  const int32_t decoded = decodeRows(file, r, decoding);
+  checkReported(decoding.reports, decoded == 1, decoded, OP_FILE_READ);
+  check(decoded != 1 || decoding.rows == height, "success without every row");
+  check(decoded == 1 || decoding.reports[0] == Failure::MaskShort || decoding.reports[0] == Failure::RowShort,
+        "an icon's decoding failed but not for a short read");
   return 0;
 }

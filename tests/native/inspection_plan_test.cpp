@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "plugin/image_file_info.h"
+#include "core/host/image_file_info.h"
 
 namespace vuzazo {
 namespace {

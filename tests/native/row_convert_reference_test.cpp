@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/host/image_file_info.h"
 #include "core/ico/row_convert.h"
-#include "plugin/image_file_info.h"
 
 namespace vuzazo {
 namespace {

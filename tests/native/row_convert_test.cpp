@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "core/host/image_file_info.h"
 #include "core/ico/ico_layout.h"
-#include "plugin/image_file_info.h"
 #include "tests/common/icon_builder.h"
 
 namespace vuzazo {

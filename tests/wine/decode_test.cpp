@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_record_layout.h"
 #include "tests/common/icon_builder.h"
 #include "tests/wine/harness/host_record.h"
 #include "tests/wine/harness/module.h"
@@ -24,8 +25,8 @@ using fixtures::storedRowSize;
 
 namespace {
 
-constexpr size_t kWidth = 592, kHeight = 596, kDataType = 608, kPalette = 612, kTag = 684;
-constexpr size_t kPixelOffset = 740, kWhiteIndex = 748;
+using namespace hostrec;
+
 
 bool insideModule(const void* p) {
   const auto* base = reinterpret_cast<const BYTE*>(VuzazoModule::shipped().handle);

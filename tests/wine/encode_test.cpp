@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_record_layout.h"
 #include "tests/wine/harness/module.h"
 #include "tests/wine/harness/platform_spy.h"
 #include "tests/wine/harness/row_source.h"
@@ -17,14 +18,8 @@
 
 namespace {
 
-constexpr int32_t kSixteen = 8;
-constexpr int32_t kBlackWhite = 64;
-constexpr SIZE_T kRecordSize = 762;
+using namespace hostrec;
 
-// Record field offsets, written out here as the host knows them.
-constexpr size_t kReadable = 572, kValue580 = 580, kValue584 = 584, kWidth = 592, kHeight = 596, kDataType = 608,
-                 kPalette = 612, kValue616 = 616, kValue648 = 648, kValue652 = 652, kValue682 = 682, kTag = 684,
-                 kPaletteOffset = 736, kPixelOffset = 740, kColorCount = 744, kWhiteIndex = 748;
 
 uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
   return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
@@ -36,7 +31,7 @@ void put32(uint8_t* b, uint32_t v) {
 struct RecordRecipe {
   SIZE_T size = kRecordSize;
   uint32_t tag = 26;
-  int32_t dataType = kSixteen;
+  int32_t dataType = kIndexed16;
   uint32_t width = 32;
   uint32_t height = 32;
   HPALETTE palette = nullptr;
@@ -82,12 +77,12 @@ void expectSavedRecord(const std::vector<uint8_t>& before, const std::vector<uin
     }
   };
   set(kReadable, 1, 4);
-  set(kValue580, 0, 4);
-  set(kValue584, 1, 4);
-  set(kValue616, 0, 4);
-  set(kValue648, 0, 4);
-  set(kValue652, 0, 4);
-  set(kValue682, 0, 2);
+  set(kHostValue580, 0, 4);
+  set(kHostValue584, 1, 4);
+  set(kHostValue616, 0, 4);
+  set(kHostValue648, 0, 4);
+  set(kHostValue652, 0, 4);
+  set(kHostValue682, 0, 2);
   set(kTag, 26, 4);
   set(kPaletteOffset, 62, 4);
   set(kPixelOffset, 62 + 4 * colours, 4);
@@ -224,7 +219,7 @@ class EncodeTest : public ::testing::Test {
 };
 
 TEST_F(EncodeTest, SixteenColoursWithoutPaletteByteForByte) {
-  RowSource source(32, 32, kSixteen, pattern16);
+  RowSource source(32, 32, kIndexed16, pattern16);
   HGLOBAL record = makeRecord({});
   const std::vector<uint8_t> before = recordBytes(record);
   Saved s = save(record, source);
@@ -265,7 +260,7 @@ TEST_F(EncodeTest, BlackAndWhiteWithoutPaletteByteForByte) {
 // The writes themselves: one per header, the palette in one at 62 after a seek,
 // one per row after a seek to the pixels, the mask in one.
 TEST_F(EncodeTest, WritesEachPieceInOneWrite) {
-  for (int32_t type : {kSixteen, kBlackWhite}) {
+  for (int32_t type : {kIndexed16, kBlackWhite}) {
     spy.clearLog();
     RowSource source(32, 32, type, type == kBlackWhite ? patternBw : pattern16);
     HGLOBAL record = makeRecord({kRecordSize, 26, type});
@@ -307,9 +302,9 @@ TEST_F(EncodeTest, PaletteComesFromTheHostsPaletteHandle) {
     unsigned entries;  // entries in the host's palette
   };
   const Case cases[] = {
-      {"16 colours from 16 entries", kSixteen, 16},
-      {"16 colours from 5 entries: the rest black", kSixteen, 5},
-      {"16 colours from 40 entries: the first 16", kSixteen, 40},
+      {"16 colours from 16 entries", kIndexed16, 16},
+      {"16 colours from 5 entries: the rest black", kIndexed16, 5},
+      {"16 colours from 40 entries: the first 16", kIndexed16, 40},
       {"black and white from 2 coloured entries", kBlackWhite, 2},
       {"black and white from 16 entries: the first 2", kBlackWhite, 16},
   };
@@ -342,8 +337,8 @@ TEST_F(EncodeTest, PaletteComesFromTheHostsPaletteHandle) {
 TEST_F(EncodeTest, APaletteThatGivesNoEntriesLeavesTheTableBlack) {
   const std::vector<PALETTEENTRY> entries = distinctEntries(16);
   HPALETTE palette = makePalette(entries);
-  RowSource source(32, 32, kSixteen, pattern16);
-  HGLOBAL record = makeRecord({kRecordSize, 26, kSixteen, 32, 32, palette});
+  RowSource source(32, 32, kIndexed16, pattern16);
+  HGLOBAL record = makeRecord({kRecordSize, 26, kIndexed16, 32, 32, palette});
   spy.failNth(Fn::GetPaletteEntries, 1);
   Saved s = save(record, source);
   EXPECT_EQ(s.result, 1);
@@ -376,7 +371,7 @@ TEST_F(EncodeTest, AsksForTheSampledRowsAndWritesTheSampledPixels) {
       {"7 x largest height", 7, 0xFFFFFFFFu, false},
       {"2^28 wide, 2 high", 0x10000000u, 2, true},
   };
-  for (int32_t type : {kSixteen, kBlackWhite}) {
+  for (int32_t type : {kIndexed16, kBlackWhite}) {
     const bool bw = type == kBlackWhite;
     for (const Case& c : cases) {
       if (c.sparse && !bw) continue;  // a 256 MB row of bytes is more than this process can map
@@ -441,8 +436,8 @@ TEST_F(EncodeTest, AsksForTheSampledRowsAndWritesTheSampledPixels) {
 
 TEST_F(EncodeTest, TheNamedSizesAskForTheirRows) {
   auto rowsOf = [&](uint32_t w, uint32_t h) {
-    RowSource source(w, h, kSixteen, pattern16);
-    HGLOBAL record = makeRecord({kRecordSize, 26, kSixteen, w, h});
+    RowSource source(w, h, kIndexed16, pattern16);
+    HGLOBAL record = makeRecord({kRecordSize, 26, kIndexed16, w, h});
     EXPECT_EQ(save(record, source).result, 1);
     GlobalFree(record);
     std::vector<std::pair<uint32_t, LONG>> rows;
@@ -471,7 +466,7 @@ TEST_F(EncodeTest, TheNamedSizesAskForTheirRows) {
 }
 
 TEST_F(EncodeTest, ARowCellWithoutAnAddressGivesABlankRow) {
-  RowSource source(32, 32, kSixteen, pattern16);
+  RowSource source(32, 32, kIndexed16, pattern16);
   source.giveNullRows();
   HGLOBAL record = makeRecord({});
   Saved s = save(record, source);
@@ -493,10 +488,10 @@ TEST_F(EncodeTest, AStopByTheHostEndsTheSaveWithItsValueAndNoReport) {
     size_t fileLength;  // headers, palette and the rows before the stop
   };
   const Case cases[] = {
-      {"-1 on the third call", kSixteen, 32, 32, 3, -1, 62 + 64 + 2 * 16},
-      {"0 on the first call", kSixteen, 32, 32, 1, 0, 126},
+      {"-1 on the third call", kIndexed16, 32, 32, 3, -1, 62 + 64 + 2 * 16},
+      {"0 on the first call", kIndexed16, 32, 32, 1, 0, 126},
       {"-1 on the last call", kBlackWhite, 32, 32, 32, -1, 70 + 31 * 4},
-      {"0 on the first call of a 16-row source", kSixteen, 16, 16, 1, 0, 126 + 16 * 16},
+      {"0 on the first call of a 16-row source", kIndexed16, 16, 16, 1, 0, 126 + 16 * 16},
       {"-1 on the only call of a 64-wide, 1-row source", kBlackWhite, 64, 1, 1, -1, 70 + 31 * 4},
   };
   for (const Case& c : cases) {
@@ -555,7 +550,7 @@ TEST_F(EncodeTest, ARecordOfAnotherTagOrSizeEndsAsAFullRecordUnderTheSameHandle)
       {"762 bytes, tag 26", 762, 26, 1},     {"640 bytes: no room for a tag", 640, 0, 2},
   };
   for (const Case& c : cases) {
-    for (int32_t type : {kSixteen, kBlackWhite}) {
+    for (int32_t type : {kIndexed16, kBlackWhite}) {
       spy.clearLog();
       const std::string what = std::string(c.what) + (type == kBlackWhite ? ", black and white" : ", 16 colours");
       RowSource source(32, 32, type, type == kBlackWhite ? patternBw : pattern16);
@@ -600,28 +595,28 @@ TEST_F(EncodeTest, EveryFailureIsReportedOnceAndLeavesNothingBehind) {
   // record again for the update (a record of another tag is locked once more after
   // its resize). Allocations: palette, entries, row buffer.
   const Case cases[] = {
-      {"record cannot be locked", kSixteen, 26, Fn::GlobalLock, 1, 2, 1, 7015, 0, 0, true},
-      {"record of another tag cannot be resized", kSixteen, 0, Fn::GlobalReAlloc, 1, 2, 1, 7015, 0, 0, false},
-      {"resized record cannot be locked", kSixteen, 0, Fn::GlobalLock, 2, 2, 1, 7015, 0, 0, false},
-      {"file header written short", kSixteen, 26, Fn::Lwrite, 1, 2, 3, 7022, 5, 0, true},
-      {"directory entry written short", kSixteen, 26, Fn::Lwrite, 2, 2, 3, 7022, 21, 0, true},
-      {"bitmap header written short", kSixteen, 26, Fn::Lwrite, 3, 2, 4, 7022, 61, 0, true},
-      {"palette block not allocated", kSixteen, 26, Fn::GlobalAlloc, 1, 2, 5, 7022, 62, 0, true},
-      {"entries block not allocated", kSixteen, 26, Fn::GlobalAlloc, 2, 2, 5, 7022, 62, 0, true},
-      {"palette block not locked", kSixteen, 26, Fn::GlobalLock, 2, 2, 5, 7022, 62, 0, true},
-      {"entries block not locked", kSixteen, 26, Fn::GlobalLock, 3, 2, 5, 7022, 62, 0, true},
-      {"seek to the palette fails", kSixteen, 26, Fn::Llseek, 1, 2, 5, 7022, 62, 0, true},
-      {"palette written short", kSixteen, 26, Fn::Lwrite, 4, 2, 5, 7022, 125, 0, true},
-      {"row buffer not allocated", kSixteen, 26, Fn::GlobalAlloc, 3, 4, 1, 7015, 126, 0, true},
-      {"row buffer not locked", kSixteen, 26, Fn::GlobalLock, 4, 4, 2, 7015, 126, 0, true},
-      {"seek to the rows fails", kSixteen, 26, Fn::Llseek, 2, 4, 3, 7022, 126, 0, true},
-      {"first row written short", kSixteen, 26, Fn::Lwrite, 5, 4, 3, 7022, 141, 1, true},
-      {"second row written short", kSixteen, 26, Fn::Lwrite, 6, 4, 3, 7022, 157, 2, true},
-      {"last row written short", kSixteen, 26, Fn::Lwrite, 36, 4, 3, 7022, 637, 32, true},
-      {"mask written short", kSixteen, 26, Fn::Lwrite, 37, 4, 4, 7022, 765, 32, true},
-      {"final resize fails", kSixteen, 26, Fn::GlobalReAlloc, 1, 2, 6, 7015, 766, 32, true},
-      {"final lock fails", kSixteen, 26, Fn::GlobalLock, 5, 2, 6, 7015, 766, 32, true},
-      {"final resize of a retagged record fails", kSixteen, 0, Fn::GlobalReAlloc, 2, 2, 6, 7015, 766, 32, true},
+      {"record cannot be locked", kIndexed16, 26, Fn::GlobalLock, 1, 2, 1, 7015, 0, 0, true},
+      {"record of another tag cannot be resized", kIndexed16, 0, Fn::GlobalReAlloc, 1, 2, 1, 7015, 0, 0, false},
+      {"resized record cannot be locked", kIndexed16, 0, Fn::GlobalLock, 2, 2, 1, 7015, 0, 0, false},
+      {"file header written short", kIndexed16, 26, Fn::Lwrite, 1, 2, 3, 7022, 5, 0, true},
+      {"directory entry written short", kIndexed16, 26, Fn::Lwrite, 2, 2, 3, 7022, 21, 0, true},
+      {"bitmap header written short", kIndexed16, 26, Fn::Lwrite, 3, 2, 4, 7022, 61, 0, true},
+      {"palette block not allocated", kIndexed16, 26, Fn::GlobalAlloc, 1, 2, 5, 7022, 62, 0, true},
+      {"entries block not allocated", kIndexed16, 26, Fn::GlobalAlloc, 2, 2, 5, 7022, 62, 0, true},
+      {"palette block not locked", kIndexed16, 26, Fn::GlobalLock, 2, 2, 5, 7022, 62, 0, true},
+      {"entries block not locked", kIndexed16, 26, Fn::GlobalLock, 3, 2, 5, 7022, 62, 0, true},
+      {"seek to the palette fails", kIndexed16, 26, Fn::Llseek, 1, 2, 5, 7022, 62, 0, true},
+      {"palette written short", kIndexed16, 26, Fn::Lwrite, 4, 2, 5, 7022, 125, 0, true},
+      {"row buffer not allocated", kIndexed16, 26, Fn::GlobalAlloc, 3, 4, 1, 7015, 126, 0, true},
+      {"row buffer not locked", kIndexed16, 26, Fn::GlobalLock, 4, 4, 2, 7015, 126, 0, true},
+      {"seek to the rows fails", kIndexed16, 26, Fn::Llseek, 2, 4, 3, 7022, 126, 0, true},
+      {"first row written short", kIndexed16, 26, Fn::Lwrite, 5, 4, 3, 7022, 141, 1, true},
+      {"second row written short", kIndexed16, 26, Fn::Lwrite, 6, 4, 3, 7022, 157, 2, true},
+      {"last row written short", kIndexed16, 26, Fn::Lwrite, 36, 4, 3, 7022, 637, 32, true},
+      {"mask written short", kIndexed16, 26, Fn::Lwrite, 37, 4, 4, 7022, 765, 32, true},
+      {"final resize fails", kIndexed16, 26, Fn::GlobalReAlloc, 1, 2, 6, 7015, 766, 32, true},
+      {"final lock fails", kIndexed16, 26, Fn::GlobalLock, 5, 2, 6, 7015, 766, 32, true},
+      {"final resize of a retagged record fails", kIndexed16, 0, Fn::GlobalReAlloc, 2, 2, 6, 7015, 766, 32, true},
       {"b/w header written short", kBlackWhite, 26, Fn::Lwrite, 1, 2, 3, 7022, 5, 0, true},
       {"b/w palette written short", kBlackWhite, 26, Fn::Lwrite, 4, 2, 5, 7022, 69, 0, true},
       {"b/w row buffer not allocated", kBlackWhite, 26, Fn::GlobalAlloc, 3, 4, 1, 7015, 70, 0, true},
@@ -690,9 +685,9 @@ TEST_F(EncodeTest, ThePlatformsIconLoaderReadsTheSamePixels) {
     unsigned paletteEntries;  // 0: no palette handle
   };
   const Case cases[] = {
-      {"16 colours, own palette, 32x32", kSixteen, 32, 32, 16},
-      {"16 colours, grey ramp, 64x40", kSixteen, 64, 40, 0},
-      {"16 colours, own palette, 40x20", kSixteen, 40, 20, 16},
+      {"16 colours, own palette, 32x32", kIndexed16, 32, 32, 16},
+      {"16 colours, grey ramp, 64x40", kIndexed16, 64, 40, 0},
+      {"16 colours, own palette, 40x20", kIndexed16, 40, 20, 16},
       {"black and white, 32x32", kBlackWhite, 32, 32, 0},
       {"black and white, 100x7", kBlackWhite, 100, 7, 0},
       {"two colours of its own, 48x48", kBlackWhite, 48, 48, 2},

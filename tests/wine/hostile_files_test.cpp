@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_record_layout.h"
 #include "resources/resource_ids.h"
 #include "tests/common/icon_builder.h"
 #include "tests/common/icon_mutator.h"
@@ -40,7 +41,8 @@ using fixtures::makeImage;
 
 namespace {
 
-constexpr size_t kWidth = 592, kHeight = 596, kDataType = 608, kPalette = 612;
+using namespace hostrec;
+
 const HGLOBAL kMinusOne = reinterpret_cast<HGLOBAL>(static_cast<LONG_PTR>(-1));
 
 // The chooser shows at most this many icons of a file; more only repeats the work.

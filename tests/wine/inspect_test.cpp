@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_record_layout.h"
 #include "tests/common/icon_builder.h"
 #include "tests/wine/harness/host_record.h"
 #include "tests/wine/harness/module.h"
@@ -20,12 +21,9 @@ using fixtures::makeImage;
 
 namespace {
 
+using namespace hostrec;
+
 // Record offsets, written out here as the host defines them.
-constexpr size_t kRecordSize = 762;
-constexpr size_t kHostValue560 = 560, kHostValue562 = 562, kReadable = 572, kHostValue584 = 584;
-constexpr size_t kBitsPerPixel = 588, kWidth = 592, kHeight = 596, kXRes = 600, kYRes = 604;
-constexpr size_t kDataType = 608, kPalette = 612, kTag = 684, kHostValue692 = 692;
-constexpr size_t kPaletteOffset = 736, kPixelOffset = 740, kColorCount = 744, kWhiteIndex = 748;
 
 const HGLOBAL kMinusOne = reinterpret_cast<HGLOBAL>(static_cast<LONG_PTR>(-1));
 
@@ -183,8 +181,8 @@ TEST_F(Inspect, FillsTheRecordByteForByteWithZerosEverywhereElse) {
     put32(want, kBitsPerPixel, uint32_t(c.bitsPerPixel));
     put32(want, kWidth, image.width);
     put32(want, kHeight, image.height);
-    put32(want, kXRes, uint32_t(xRes));
-    put32(want, kYRes, uint32_t(yRes));
+    put32(want, kXResolution, uint32_t(xRes));
+    put32(want, kYResolution, uint32_t(yRes));
     put32(want, kDataType, uint32_t(c.dataType));
     put32(want, kPalette, uint32_t(uintptr_t(record.palette())));
     put32(want, kTag, 26);
@@ -250,8 +248,8 @@ TEST_F(Inspect, TakesTheResolutionFromTheDisplayAndReleasesTheContext) {
   EXPECT_EQ(deleted[0].args[0], made[0].result);
   const auto caps = spy.callsOf(Fn::GetDeviceCaps);
   ASSERT_EQ(caps.size(), 2u);
-  EXPECT_EQ(record.u32(kXRes), uint32_t(caps[0].args[1] == LOGPIXELSX ? caps[0].result : caps[1].result) * 10000);
-  EXPECT_EQ(record.u32(kYRes), uint32_t(caps[0].args[1] == LOGPIXELSY ? caps[0].result : caps[1].result) * 10000);
+  EXPECT_EQ(record.u32(kXResolution), uint32_t(caps[0].args[1] == LOGPIXELSX ? caps[0].result : caps[1].result) * 10000);
+  EXPECT_EQ(record.u32(kYResolution), uint32_t(caps[0].args[1] == LOGPIXELSY ? caps[0].result : caps[1].result) * 10000);
 
   // Without an information context the resolution stays 0 and the file still opens.
   reset();
@@ -260,8 +258,8 @@ TEST_F(Inspect, TakesTheResolutionFromTheDisplayAndReleasesTheContext) {
   ASSERT_NE(second, nullptr);
   HostRecord other(second, &spy);
   EXPECT_TRUE(spy.reports().empty());
-  EXPECT_EQ(other.u32(kXRes), 0u);
-  EXPECT_EQ(other.u32(kYRes), 0u);
+  EXPECT_EQ(other.u32(kXResolution), 0u);
+  EXPECT_EQ(other.u32(kYResolution), 0u);
   EXPECT_EQ(called(Fn::DeleteDC), 0);
 }
 

@@ -1,5 +1,6 @@
-// Every report the module makes, one row per point of failure, each brought
-// about in the shipped module: by a file where a file can cause it, otherwise by
+// Every report the module makes, one row per point of failure of the module's
+// own failure table (core/host/failures.h), each brought about in the shipped
+// module: by a file where a file can cause it, otherwise by
 // failing a platform call through the import patching, or by calling an export
 // or dialog procedure as a careless host might. For each way of reaching a row:
 // exactly one report with the row's operation, stage, step, message id and text,
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/host/failures.h"
+#include "host/host_record_layout.h"
 #include "tests/common/icon_builder.h"
 #include "tests/wine/harness/fake_dialog.h"
 #include "tests/wine/harness/file_info_record.h"
@@ -25,13 +28,17 @@
 
 using fixtures::buildIcon;
 using fixtures::makeImage;
+using vuzazo::Failure;
+using vuzazo::FailureRow;
+using vuzazo::kFailures;
 
 namespace {
+
+using namespace hostrec;
 
 const VuzazoModule& module() { return VuzazoModule::shipped(); }
 
 constexpr LONG_PTR kMinusOne = -1;
-constexpr size_t kTag = 684, kDataType = 608, kWidth = 592, kHeight = 596;
 constexpr size_t kImage = 22;  // the one image's block, after the header and one entry
 
 // What one way of reaching a row has to work with, and the host's own blocks it
@@ -48,10 +55,9 @@ struct Way {
   Trigger trigger;
 };
 
-struct Row {
-  int operation, stage, step, messageId;
-  const char* failure;
-  LONG_PTR result;        // the export's result after the report
+// The ways of bringing about one row of the module's failure table.
+struct Reach {
+  Failure failure;
   std::vector<Way> ways;  // empty: not reachable in the module
   const char* unreachable = nullptr;
 };
@@ -174,11 +180,11 @@ std::function<void(PlatformSpy&)> failEvery(Fn fn) {
   return [fn](PlatformSpy& s) { s.failEvery(fn); };
 }
 
-// --- the table ----------------------------------------------------------------
+// --- how each row of the failure table is reached ------------------------------
 
-std::vector<Row> rows() {
+std::vector<Reach> reaches() {
   return {
-      {730, 4, 1, 7017, "the text of the message to be reported cannot be loaded", 0,
+      {Failure::StringNotLoaded,
        {{"inspection of a file of another type, no string loads",
          [](Attempt& r) { return inspect(r, poke(sixteen(), 2, 2, 2), failEvery(Fn::LoadStringA)); }},
         {"a save whose header is written short, no string loads", [](Attempt& r) {
@@ -187,7 +193,7 @@ std::vector<Row> rows() {
              s.failEvery(Fn::LoadStringA);
            });
          }}}},
-      {730, 5, 1, 7015, "a dialog block cannot be allocated", 0,
+      {Failure::DialogBlockNotAllocated,
        {{"qvIcoShowDlgFormatInfo",
          [](Attempt& r) {
            r.spy.failNth(Fn::GlobalAlloc, 1);
@@ -197,22 +203,23 @@ std::vector<Row> rows() {
            r.spy.failNth(Fn::GlobalAlloc, 1);
            return showFileData(r);
          }}}},
-      {730, 5, 2, 7024, "the dialog table has no free slot", 0,
-       {{"qvIcoShowDlgFormatInfo", [](Attempt& r) { return withTableFull(r, [](Attempt&) { return showFormatInfo(); }); }},
+      {Failure::DialogTableFull,
+       {{"qvIcoShowDlgFormatInfo",
+         [](Attempt& r) { return withTableFull(r, [](Attempt&) { return showFormatInfo(); }); }},
         {"qvIcoShowDlgFileData", [](Attempt& r) { return withTableFull(r, showFileData); }}}},
-      {730, 6, 1, 7019, "after the dialog, its block is not in the dialog table", 0, {},
+      {Failure::DialogBlockNotFound, {},
        "each show export releases only the block it allocated itself, and nothing else in the module releases a "
        "dialog block, so after the dialog call the block is always found; param_table_test reaches the report by "
        "compiling the table into the test program"},
-      {730, 7, 1, 7019, "a dialog procedure gets a message for a window no dialog block names", 0,
+      {Failure::DialogWindowUnknown,
        {{"DlgProcFormatInfo", [](Attempt&) { return strayMessage(module().DlgProcFormatInfo); }},
         {"DlgProcIcoInfo", [](Attempt&) { return strayMessage(module().DlgProcIcoInfo); }}}},
-      {730, 8, 2, 7018, "the format information dialog cannot be created", 0,
+      {Failure::FormatInfoDialogNotCreated,
        {{"DialogBoxParamA fails", [](Attempt& r) {
            r.spy.failEvery(Fn::DialogBoxParamA);
            return showFormatInfo();
          }}}},
-      {730, 10, 1, 7015, "the format descriptor cannot be allocated", 0,
+      {Failure::DescriptorNotAllocated,
        {{"GlobalAlloc fails",
          [](Attempt& r) {
            r.spy.failNth(Fn::GlobalAlloc, 1);
@@ -222,72 +229,72 @@ std::vector<Row> rows() {
            r.spy.failNth(Fn::GlobalLock, 1);
            return reinterpret_cast<LONG_PTR>(module().qvIcoGetFormatInfo());
          }}}},
-      {731, 1, 1, 7020, "the file header cannot be read", 0,
+      {Failure::HeaderShort,
        {{"a file of 5 bytes", [](Attempt& r) { return inspect(r, cut(sixteen(), 5), none); }},
         {"the read comes up short", [](Attempt& r) { return inspect(r, sixteen(), failNth(Fn::Lread, 1)); }}}},
-      {731, 1, 2, 7020, "reserved word not 0 or type not 1", 0,
+      {Failure::HeaderNotIcon,
        {{"reserved 1", [](Attempt& r) { return inspect(r, poke(sixteen(), 0, 1, 2), none); }},
         {"type 2", [](Attempt& r) { return inspect(r, poke(sixteen(), 2, 2, 2), none); }}}},
-      {731, 1, 3, 7020, "a directory entry cannot be read", 0,
+      {Failure::EntryShort,
        {{"the file ends inside the entry", [](Attempt& r) { return inspect(r, cut(sixteen(), 21), none); }},
         {"idCount beyond the file", [](Attempt& r) { return inspect(r, poke(sixteen(), 4, 0xFFFF, 2), none); }}}},
-      {731, 1, 4, 7020, "the chosen image's bitmap header cannot be read", 0,
+      {Failure::BitmapHeaderShort,
        {{"the file ends inside it", [](Attempt& r) { return inspect(r, cut(sixteen(), kImage + 39), none); }},
         {"its offset past the end", [](Attempt& r) { return inspect(r, poke(sixteen(), 18, 5000, 4), none); }}}},
-      {731, 1, 5, 7020, "the bitmap header's size is not 40", 0,
+      {Failure::BitmapHeaderNot40,
        {{"biSize 108", [](Attempt& r) { return inspect(r, poke(sixteen(), kImage, 108, 4), none); }},
         {"no entry chosen", [](Attempt& r) { return inspect(r, poke(sixteen(), 4, 0, 2), none); }}}},
-      {731, 1, 6, 7015, "the record cannot be allocated", kMinusOne,
+      {Failure::RecordNotAllocated,
        {{"GlobalAlloc fails", [](Attempt& r) { return inspect(r, sixteen(), failNth(Fn::GlobalAlloc, 1)); }}}},
-      {731, 1, 7, 7023, "the chosen image's colour count is not one the module handles", 0,
+      {Failure::DepthUnsupported,
        {{"colour count 4, no bit count",
          [](Attempt& r) { return inspect(r, poke(poke(sixteen(), 8, 4, 1), kImage + 14, 0, 2), none); }}}},
-      {731, 1, 9, 7025, "hostCreatePalette returns 0 for a black and white image", kMinusOne,
+      {Failure::HostPaletteNotMade,
        {{"hostCreatePalette fails",
          [](Attempt& r) { return inspect(r, blackWhite(), failNth(Fn::HostCreatePalette, 1)); }}}},
-      {731, 1, 10, 7025, "the palette cannot be made from the colour table", kMinusOne,
+      {Failure::PaletteNotMade,
        {{"no memory for the table", [](Attempt& r) { return inspect(r, sixteen(), failNth(Fn::GlobalAlloc, 2)); }},
         {"the table cut short", [](Attempt& r) { return inspect(r, cut(sixteen(), kImage + 40 + 63), none); }},
         {"CreatePalette fails", [](Attempt& r) { return inspect(r, sixteen(), failNth(Fn::CreatePalette, 1)); }}}},
-      {731, 2, 2, 7018, "the Properties dialog cannot be created", 0,
+      {Failure::PropertiesDialogNotCreated,
        {{"DialogBoxParamA fails", [](Attempt& r) {
            r.spy.failEvery(Fn::DialogBoxParamA);
            return showFileData(r);
          }}}},
-      {732, 1, 1, 7019, "the record's tag is not 26", 0,
+      {Failure::RecordTagWrong,
        {{"tag 25", [](Attempt& r) { return decode(r, none, [](HostRecord& h) { h.setU32(kTag, 25); }); }}}},
-      {732, 2, 1, 7015, "the decoding buffer cannot be allocated", 0,
+      {Failure::RowBlockNotAllocated,
        {{"GlobalAlloc fails", [](Attempt& r) { return decode(r, failNth(Fn::GlobalAlloc, 1)); }},
         {"a record too large for any buffer",
          [](Attempt& r) { return decode(r, none, [](HostRecord& h) { h.setU32(kWidth, 0x40000000u); }); }}}},
-      {732, 2, 2, 7015, "the decoding buffer cannot be locked", 0,
+      {Failure::RowBlockNotLocked,
        {{"its GlobalLock fails", [](Attempt& r) { return decode(r, failNth(Fn::GlobalLock, 2)); }}}},
-      {732, 2, 3, 7021, "the mask cannot be read in full", 0,
+      {Failure::MaskShort,
        {{"the file one byte short", [](Attempt& r) { return decode(r, none, nullptr, 1); }},
         {"the read comes up short", [](Attempt& r) { return decode(r, failNth(Fn::Lread, 1)); }}}},
-      {732, 2, 4, 7021, "a pixel row cannot be read in full", 0,
+      {Failure::RowShort,
        {{"the fourth row's read comes up short", [](Attempt& r) { return decode(r, failNth(Fn::Lread, 5)); }}}},
-      {733, 2, 1, 7015, "a record of another tag cannot be resized", 0,
+      {Failure::RecordNotResized,
        {{"GlobalReAlloc fails", [](Attempt& r) { return save(r, {700, 0, 8}, failNth(Fn::GlobalReAlloc, 1)); }}}},
-      {733, 2, 2, 7023, "the record's data type is neither 8 nor 64", 0,
+      {Failure::DataTypeRefused,
        {{"data type 4", [](Attempt& r) { return save(r, {762, 26, 4}, none); }}}},
-      {733, 2, 3, 7022, "the file header or directory entry cannot be written", 0,
+      {Failure::DirectoryNotWritten,
        {{"header written short", [](Attempt& r) { return save(r, {}, failNth(Fn::Lwrite, 1)); }},
         {"entry written short", [](Attempt& r) { return save(r, {}, failNth(Fn::Lwrite, 2)); }}}},
-      {733, 2, 4, 7022, "the bitmap header cannot be written", 0,
+      {Failure::BitmapHeaderNotWritten,
        {{"written short", [](Attempt& r) { return save(r, {}, failNth(Fn::Lwrite, 3)); }}}},
-      {733, 2, 5, 7022, "the colour table cannot be written", 0,
+      {Failure::PaletteNotWritten,
        {{"no memory for it", [](Attempt& r) { return save(r, {}, failNth(Fn::GlobalAlloc, 1)); }},
         {"written short", [](Attempt& r) { return save(r, {762, 26, 64}, failNth(Fn::Lwrite, 4)); }}}},
-      {733, 2, 6, 7015, "the record cannot be resized after the file was written", 0,
+      {Failure::RecordNotUpdated,
        {{"the last GlobalReAlloc fails", [](Attempt& r) { return save(r, {}, failNth(Fn::GlobalReAlloc, 1)); }}}},
-      {733, 4, 1, 7015, "the row buffer cannot be allocated", 0,
+      {Failure::RowBufferNotAllocated,
        {{"GlobalAlloc fails", [](Attempt& r) { return save(r, {}, failNth(Fn::GlobalAlloc, 3)); }}}},
-      {733, 4, 2, 7015, "the row buffer cannot be locked", 0,
+      {Failure::RowBufferNotLocked,
        {{"GlobalLock fails", [](Attempt& r) { return save(r, {}, failNth(Fn::GlobalLock, 4)); }}}},
-      {733, 4, 3, 7022, "a pixel row cannot be written in full", 0,
+      {Failure::RowNotWritten,
        {{"the first row written short", [](Attempt& r) { return save(r, {}, failNth(Fn::Lwrite, 5)); }}}},
-      {733, 4, 4, 7022, "the mask cannot be written in full", 0,
+      {Failure::MaskNotWritten,
        {{"written short", [](Attempt& r) { return save(r, {}, failNth(Fn::Lwrite, 37)); }}}},
   };
 }
@@ -298,23 +305,30 @@ std::string codes(int operation, int stage, int step, int id) {
 }
 
 TEST(ReportSweep, EveryRowIsReportedOnceWithItsCodesTextAndResultAndLeavesNothing) {
-  int reached = 0, total = 0, ways = 0;
+  const std::vector<Reach> all = reaches();
+  int reached = 0, ways = 0;
   std::string unreachable;
-  for (const Row& row : rows()) {
-    ++total;
-    const std::string name = codes(row.operation, row.stage, row.step, row.messageId) + " (" + row.failure + ")";
-    if (row.ways.empty()) {
-      unreachable += "\n  " + name + ": " + row.unreachable;
+  for (const FailureRow& row : kFailures) {
+    const std::string name = codes(row.operation, row.stage, row.step, row.messageId) + " " + row.name + " (" +
+                             row.what + ")";
+    std::vector<const Reach*> found;
+    for (const Reach& reach : all)
+      if (reach.failure == row.failure) found.push_back(&reach);
+    ASSERT_EQ(found.size(), 1u) << name << ": every row of the module's table needs exactly one entry here";
+    const Reach& reach = *found[0];
+    if (reach.ways.empty()) {
+      ASSERT_NE(reach.unreachable, nullptr) << name << ": neither reached nor said why not";
+      unreachable += "\n  " + name + ": " + reach.unreachable;
       continue;
     }
     ++reached;
-    for (const Way& way : row.ways) {
+    for (const Way& way : reach.ways) {
       ++ways;
       const std::string what = name + ", " + way.how;
       PlatformSpy spy(module().handle);
       Attempt run{spy, {}};
       const LONG_PTR result = way.trigger(run);
-      EXPECT_EQ(result, row.result) << what;
+      EXPECT_EQ(result, LONG_PTR{row.result}) << what;
       ASSERT_EQ(spy.reports().size(), 1u) << what;
       const Report& r = spy.reports()[0];
       EXPECT_EQ(codes(r.operation, r.stage, r.step, r.messageId),
@@ -327,8 +341,9 @@ TEST(ReportSweep, EveryRowIsReportedOnceWithItsCodesTextAndResultAndLeavesNothin
         EXPECT_EQ(GlobalFlags(block) & GMEM_LOCKCOUNT, 0u) << what << ": a block of the host's is still locked";
     }
   }
-  std::printf("report sweep: %d of %d rows reached in the module, by %d ways; not reached:%s\n", reached, total,
-              ways, unreachable.c_str());
+  EXPECT_EQ(all.size(), vuzazo::kFailureCount) << "a way of reaching a failure the module does not have";
+  std::printf("report sweep: %d of %d rows reached in the module, by %d ways; not reached:%s\n", reached,
+              int(vuzazo::kFailureCount), ways, unreachable.c_str());
 }
 
 }  // namespace

@@ -8,18 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "host/host_record_layout.h"
 #include "tests/wine/harness/module.h"
 #include "tests/wine/harness/row_source.h"
 #include "tests/wine/harness/temp_file.h"
 
 namespace {
 
-constexpr int32_t kSixteen = 8;
-constexpr int32_t kBlackWhite = 64;
-constexpr SIZE_T kRecordSize = 762;
+using namespace hostrec;
 
-constexpr size_t kWidth = 592, kHeight = 596, kDataType = 608, kPalette = 612, kTag = 684, kPaletteOffset = 736,
-                 kPixelOffset = 740;
 
 uint32_t u32(const uint8_t* b) {
   return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
@@ -80,9 +77,9 @@ TEST(RoundTrip, WhatTheModuleSavesItOpensAsTheSampledPixels) {
     unsigned paletteEntries;  // 0: no palette handle, the default table
   };
   const Case cases[] = {
-      {"16 colours, own palette, 32x32", kSixteen, 32, 32, 16},
-      {"16 colours, grey ramp, 40x20", kSixteen, 40, 20, 0},
-      {"16 colours, own palette, 255x3", kSixteen, 255, 3, 16},
+      {"16 colours, own palette, 32x32", kIndexed16, 32, 32, 16},
+      {"16 colours, grey ramp, 40x20", kIndexed16, 40, 20, 0},
+      {"16 colours, own palette, 255x3", kIndexed16, 255, 3, 16},
       {"black and white, 64x64", kBlackWhite, 64, 64, 0},
       {"black and white, 16x16", kBlackWhite, 16, 16, 0},
       {"two colours of its own, 33x77", kBlackWhite, 33, 77, 2},

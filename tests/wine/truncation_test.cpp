@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_record_layout.h"
 #include "tests/common/icon_builder.h"
 #include "tests/wine/harness/host_record.h"
 #include "tests/wine/harness/message_texts.h"
@@ -27,7 +28,8 @@ using fixtures::storedRowSize;
 
 namespace {
 
-constexpr size_t kPalette = 612;
+using namespace hostrec;
+
 const HGLOBAL kMinusOne = reinterpret_cast<HGLOBAL>(static_cast<LONG_PTR>(-1));
 
 IconImage masked(IconImage image, unsigned every, int white = -1) {

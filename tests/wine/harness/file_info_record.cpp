@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/common/bytes.h"
-#include "plugin/image_file_info.h"
+#include "host/host_record_layout.h"
 
 FileInfoRecord::FileInfoRecord(const FileInfoFields& f, size_t size)
     : handle_(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size)) {
@@ -12,17 +12,17 @@ FileInfoRecord::FileInfoRecord(const FileInfoFields& f, size_t size)
   auto put = [&](size_t offset, uint32_t v) {
     if (offset + 4 <= size) vuzazo::storeU32(p + offset, v);
   };
-  if (info::kFilePath + info::kFilePathSize <= size)
-    std::memcpy(p + info::kFilePath, f.filePath.c_str(), std::min(f.filePath.size() + 1, info::kFilePathSize));
-  put(info::kFileSize, static_cast<uint32_t>(f.fileSize));
-  put(info::kReadable, f.readable);
-  put(info::kBitsPerPixel, static_cast<uint32_t>(f.bitsPerPixel));
-  put(info::kWidth, f.width);
-  put(info::kHeight, f.height);
-  put(info::kXResolution, static_cast<uint32_t>(f.xResolution));
-  put(info::kYResolution, static_cast<uint32_t>(f.xResolution));
-  put(info::kDataType, static_cast<uint32_t>(f.dataType));
-  put(info::kTagOffset, info::kTag);
+  if (hostrec::kFilePath + hostrec::kFilePathSize <= size)
+    std::memcpy(p + hostrec::kFilePath, f.filePath.c_str(), std::min(f.filePath.size() + 1, hostrec::kFilePathSize));
+  put(hostrec::kFileSize, static_cast<uint32_t>(f.fileSize));
+  put(hostrec::kReadable, f.readable);
+  put(hostrec::kBitsPerPixel, static_cast<uint32_t>(f.bitsPerPixel));
+  put(hostrec::kWidth, f.width);
+  put(hostrec::kHeight, f.height);
+  put(hostrec::kXResolution, static_cast<uint32_t>(f.xResolution));
+  put(hostrec::kYResolution, static_cast<uint32_t>(f.xResolution));
+  put(hostrec::kDataType, static_cast<uint32_t>(f.dataType));
+  put(hostrec::kTag, hostrec::kTagValue);
   GlobalUnlock(handle_);
 }
 
@@ -38,6 +38,6 @@ std::string FileInfoRecord::bytes() const {
 
 void FileInfoRecord::setRawPath(const std::string& bytes260) {
   auto* p = static_cast<char*>(GlobalLock(handle_));
-  std::memcpy(p + info::kFilePath, bytes260.data(), std::min(bytes260.size(), info::kFilePathSize));
+  std::memcpy(p + hostrec::kFilePath, bytes260.data(), std::min(bytes260.size(), hostrec::kFilePathSize));
   GlobalUnlock(handle_);
 }

@@ -2,13 +2,10 @@
 
 #include <cstring>
 
+#include "host/host_record_layout.h"
 #include "tests/wine/harness/platform_spy.h"
 
-namespace {
-constexpr size_t kRecordSize = 762;
-constexpr size_t kTag = 684;
-constexpr size_t kPalette = 612;
-}  // namespace
+using namespace hostrec;
 
 HostRecord::HostRecord(HGLOBAL record, PlatformSpy* spy) : handle_(record) {
   if (spy && handle_) {

@@ -1,7 +1,7 @@
 // ImageFileInfo: the host's image file record, a 762-byte block of movable global
 // memory. It is a byte layout owned by the host, so each field is named once by its
 // offset and read or written through the little-endian helpers; no struct is laid
-// over it.
+// over it. Platform-free: the core's plans speak in its data type codes.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,0 +1,158 @@
+// Every failure the module reports, in one table: the operation, stage and step
+// that name the point of failure to the host, the message shown, and the result
+// the export returns after the report. The glue reports a row by its name; the
+// walks in the core hand a name back to the glue; the report sweep walks this very
+// table and brings each row about in the shipped module. No <windows.h>.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "resources/resource_ids.h"
+
+namespace vuzazo {
+
+// Operation codes: the family of exports a report comes from.
+constexpr int OP_MODULE = 730;
+constexpr int OP_FILE_DATA = 731;
+constexpr int OP_FILE_READ = 732;
+constexpr int OP_FILE_WRITE = 733;
+
+// The result of a failed inspection when memory or the palette is missing.
+constexpr int32_t kResultNoMemory = -1;
+
+enum class Failure : uint8_t {
+  // Any report whose own text cannot be loaded becomes this one.
+  StringNotLoaded,
+  // The dialog parameter table and the two dialogs the module creates itself.
+  DialogBlockNotAllocated,
+  DialogTableFull,
+  DialogBlockNotFound,
+  DialogWindowUnknown,
+  FormatInfoDialogNotCreated,
+  DescriptorNotAllocated,
+  // Inspection, qvIcoGetFileData.
+  HeaderShort,
+  HeaderNotIcon,
+  EntryShort,
+  BitmapHeaderShort,
+  BitmapHeaderNot40,
+  RecordNotAllocated,
+  DepthUnsupported,
+  HostPaletteNotMade,
+  PaletteNotMade,
+  // The Properties dialog, qvIcoShowDlgFileData.
+  PropertiesDialogNotCreated,
+  // Decoding, qvIcoFileRead.
+  RecordTagWrong,
+  RowBlockNotAllocated,
+  RowBlockNotLocked,
+  MaskShort,
+  RowShort,
+  // Encoding, qvIcoFileWrite.
+  RecordNotResized,
+  DataTypeRefused,
+  DirectoryNotWritten,
+  BitmapHeaderNotWritten,
+  PaletteNotWritten,
+  RecordNotUpdated,
+  RowBufferNotAllocated,
+  RowBufferNotLocked,
+  RowNotWritten,
+  MaskNotWritten,
+};
+
+struct FailureRow {
+  Failure failure;
+  const char* name;  // the enumerator's name, for test messages
+  int operation;
+  int stage;
+  int step;
+  int messageId;
+  int32_t result;  // what the export returns after the report
+  const char* what;
+};
+
+constexpr FailureRow kFailures[] = {
+    {Failure::StringNotLoaded, "StringNotLoaded", OP_MODULE, 4, 1, IDS_STRING_LOAD_FAILED, 0,
+     "the text of the message to be reported cannot be loaded"},
+    {Failure::DialogBlockNotAllocated, "DialogBlockNotAllocated", OP_MODULE, 5, 1, IDS_NO_GLOBAL_MEMORY, 0,
+     "a dialog block cannot be allocated"},
+    {Failure::DialogTableFull, "DialogTableFull", OP_MODULE, 5, 2, IDS_DIALOG_TABLE_FULL, 0,
+     "the dialog table has no free slot"},
+    {Failure::DialogBlockNotFound, "DialogBlockNotFound", OP_MODULE, 6, 1, IDS_INVALID_PARAMETER, 0,
+     "after the dialog, its block is not in the dialog table"},
+    {Failure::DialogWindowUnknown, "DialogWindowUnknown", OP_MODULE, 7, 1, IDS_INVALID_PARAMETER, 0,
+     "a dialog procedure gets a message for a window no dialog block names"},
+    {Failure::FormatInfoDialogNotCreated, "FormatInfoDialogNotCreated", OP_MODULE, 8, 2, IDS_DIALOG_FAILED, 0,
+     "the format information dialog cannot be created"},
+    {Failure::DescriptorNotAllocated, "DescriptorNotAllocated", OP_MODULE, 10, 1, IDS_NO_GLOBAL_MEMORY, 0,
+     "the format descriptor cannot be allocated"},
+    {Failure::HeaderShort, "HeaderShort", OP_FILE_DATA, 1, 1, IDS_UNKNOWN_FORMAT, 0,
+     "the file header cannot be read"},
+    {Failure::HeaderNotIcon, "HeaderNotIcon", OP_FILE_DATA, 1, 2, IDS_UNKNOWN_FORMAT, 0,
+     "reserved word not 0 or type not 1"},
+    {Failure::EntryShort, "EntryShort", OP_FILE_DATA, 1, 3, IDS_UNKNOWN_FORMAT, 0,
+     "a directory entry cannot be read"},
+    {Failure::BitmapHeaderShort, "BitmapHeaderShort", OP_FILE_DATA, 1, 4, IDS_UNKNOWN_FORMAT, 0,
+     "the chosen image's bitmap header cannot be read"},
+    {Failure::BitmapHeaderNot40, "BitmapHeaderNot40", OP_FILE_DATA, 1, 5, IDS_UNKNOWN_FORMAT, 0,
+     "the bitmap header's size is not 40"},
+    {Failure::RecordNotAllocated, "RecordNotAllocated", OP_FILE_DATA, 1, 6, IDS_NO_GLOBAL_MEMORY, kResultNoMemory,
+     "the record cannot be allocated"},
+    {Failure::DepthUnsupported, "DepthUnsupported", OP_FILE_DATA, 1, 7, IDS_UNSUPPORTED_FILE, 0,
+     "the chosen image's colour count is not one the module handles"},
+    {Failure::HostPaletteNotMade, "HostPaletteNotMade", OP_FILE_DATA, 1, 9, IDS_PALETTE_FAILED, kResultNoMemory,
+     "hostCreatePalette returns 0 for a black and white image"},
+    {Failure::PaletteNotMade, "PaletteNotMade", OP_FILE_DATA, 1, 10, IDS_PALETTE_FAILED, kResultNoMemory,
+     "the palette cannot be made from the colour table"},
+    {Failure::PropertiesDialogNotCreated, "PropertiesDialogNotCreated", OP_FILE_DATA, 2, 2, IDS_DIALOG_FAILED, 0,
+     "the Properties dialog cannot be created"},
+    {Failure::RecordTagWrong, "RecordTagWrong", OP_FILE_READ, 1, 1, IDS_INVALID_PARAMETER, 0,
+     "the record's tag is not 26"},
+    {Failure::RowBlockNotAllocated, "RowBlockNotAllocated", OP_FILE_READ, 2, 1, IDS_NO_GLOBAL_MEMORY, 0,
+     "the decoding buffer cannot be allocated"},
+    {Failure::RowBlockNotLocked, "RowBlockNotLocked", OP_FILE_READ, 2, 2, IDS_NO_GLOBAL_MEMORY, 0,
+     "the decoding buffer cannot be locked"},
+    {Failure::MaskShort, "MaskShort", OP_FILE_READ, 2, 3, IDS_READ_ERROR, 0, "the mask cannot be read in full"},
+    {Failure::RowShort, "RowShort", OP_FILE_READ, 2, 4, IDS_READ_ERROR, 0, "a pixel row cannot be read in full"},
+    {Failure::RecordNotResized, "RecordNotResized", OP_FILE_WRITE, 2, 1, IDS_NO_GLOBAL_MEMORY, 0,
+     "a record of another tag cannot be resized"},
+    {Failure::DataTypeRefused, "DataTypeRefused", OP_FILE_WRITE, 2, 2, IDS_UNSUPPORTED_FILE, 0,
+     "the record's data type is neither 8 nor 64"},
+    {Failure::DirectoryNotWritten, "DirectoryNotWritten", OP_FILE_WRITE, 2, 3, IDS_WRITE_ERROR, 0,
+     "the file header or directory entry cannot be written"},
+    {Failure::BitmapHeaderNotWritten, "BitmapHeaderNotWritten", OP_FILE_WRITE, 2, 4, IDS_WRITE_ERROR, 0,
+     "the bitmap header cannot be written"},
+    {Failure::PaletteNotWritten, "PaletteNotWritten", OP_FILE_WRITE, 2, 5, IDS_WRITE_ERROR, 0,
+     "the colour table cannot be written"},
+    {Failure::RecordNotUpdated, "RecordNotUpdated", OP_FILE_WRITE, 2, 6, IDS_NO_GLOBAL_MEMORY, 0,
+     "the record cannot be resized after the file was written"},
+    {Failure::RowBufferNotAllocated, "RowBufferNotAllocated", OP_FILE_WRITE, 4, 1, IDS_NO_GLOBAL_MEMORY, 0,
+     "the row buffer cannot be allocated"},
+    {Failure::RowBufferNotLocked, "RowBufferNotLocked", OP_FILE_WRITE, 4, 2, IDS_NO_GLOBAL_MEMORY, 0,
+     "the row buffer cannot be locked"},
+    {Failure::RowNotWritten, "RowNotWritten", OP_FILE_WRITE, 4, 3, IDS_WRITE_ERROR, 0,
+     "a pixel row cannot be written in full"},
+    {Failure::MaskNotWritten, "MaskNotWritten", OP_FILE_WRITE, 4, 4, IDS_WRITE_ERROR, 0,
+     "the mask cannot be written in full"},
+};
+
+constexpr size_t kFailureCount = sizeof kFailures / sizeof kFailures[0];
+
+constexpr const FailureRow& failureRow(Failure failure) { return kFailures[static_cast<size_t>(failure)]; }
+
+// Each row sits at its own name's place, and no two rows name the same point.
+constexpr bool failureTableInOrder() {
+  for (size_t i = 0; i < kFailureCount; ++i) {
+    if (static_cast<size_t>(kFailures[i].failure) != i) return false;
+    for (size_t j = 0; j < i; ++j)
+      if (kFailures[j].operation == kFailures[i].operation && kFailures[j].stage == kFailures[i].stage &&
+          kFailures[j].step == kFailures[i].step)
+        return false;
+  }
+  return true;
+}
+static_assert(failureTableInOrder(), "kFailures is not in the order of Failure, or names a point twice");
+static_assert(static_cast<size_t>(Failure::MaskNotWritten) + 1 == kFailureCount, "a Failure without a row");
+
+}  // namespace vuzazo

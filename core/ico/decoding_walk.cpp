@@ -1,0 +1,58 @@
+#include "core/ico/decoding_walk.h"
+
+#include "core/common/bytes.h"
+#include "core/common/checked.h"
+#include "core/common/whole_reads.h"
+#include "core/host/image_file_info.h"
+#include "core/host/row_flags.h"
+#include "core/ico/row_convert.h"
+
+namespace vuzazo {
+namespace {
+
+int32_t fail(DecodingPlatform& platform, Failure failure) {
+  platform.report(failure);
+  return failureRow(failure).result;
+}
+
+}  // namespace
+
+bool recordTagged(const uint8_t* record) { return loadU32(record + info::kTagOffset) == info::kTag; }
+
+int32_t decodeRows(ByteSource& file, const uint8_t* record, DecodingPlatform& platform) {
+  const int32_t dataType = loadI32(record + info::kDataType);
+  const uint32_t width = loadU32(record + info::kWidth);
+  const uint32_t height = loadU32(record + info::kHeight);
+  const uint32_t pixelOffset = loadU32(record + info::kPixelOffset);
+  const uint8_t white = record[info::kWhiteIndex];
+
+  // The record is the host's, so its size may be anything: a block that cannot be
+  // sized in 32 bits is as short of memory as one that cannot be allocated.
+  DecodeLayout layout;
+  if (!planDecode(dataType, width, height, &layout)) return fail(platform, Failure::RowBlockNotAllocated);
+  if (!platform.allocateRowBlock(layout.blockSize)) return fail(platform, Failure::RowBlockNotAllocated);
+  uint8_t* area = platform.lockRowBlock();
+  if (!area) return fail(platform, Failure::RowBlockNotLocked);
+  uint8_t* mask = area + layout.rowArea;
+
+  // The whole mask at once, from just after the colour bitmap.
+  uint32_t maskOffset = 0;
+  if (!checkedAdd(pixelOffset, layout.bitmapBytes, &maskOffset) ||
+      !readWholeAt(file, maskOffset, mask, layout.maskBytes))
+    return fail(platform, Failure::MaskShort);
+
+  // Then the colour rows in file order, each with one read.
+  if (!file.seek(pixelOffset) && height != 0) return fail(platform, Failure::RowShort);
+  for (uint32_t l = 0; l < height; ++l) {
+    if (!readWhole(file, area + layout.unpackArea, layout.colourRow)) return fail(platform, Failure::RowShort);
+    convertRow(layout, area, mask + l * layout.maskRow, white);
+    uint32_t flags = kRowFlagAlways;
+    if (l == 0) flags |= kRowFlagFirst;
+    if (l == height - 1) flags |= kRowFlagLast;
+    const int32_t result = platform.deliverRow(area, height - 1 - l, width, flags);
+    if (result <= 0) return result;
+  }
+  return 1;
+}
+
+}  // namespace vuzazo

@@ -1,0 +1,148 @@
+#include "core/ico/inspection_walk.h"
+
+#include "core/common/bytes.h"
+#include "core/common/checked.h"
+#include "core/common/whole_reads.h"
+#include "core/host/image_file_info.h"
+#include "core/ico/ico_layout.h"
+
+namespace vuzazo {
+namespace {
+
+// The display's resolution is stored as pixels per inch times this.
+constexpr uint32_t kResolutionScale = 10000;
+
+// The working blocks of a colour table have room to spare past the entries.
+constexpr uint32_t kRawTableSlack = 4;
+constexpr uint32_t kLogPaletteSlack = 10;
+
+InspectionResult fail(InspectionPlatform& platform, Failure failure) {
+  platform.report(failure);
+  return {false, failureRow(failure).result};
+}
+
+void storeFixedFields(uint8_t* r, const ChosenImage& chosen) {
+  storeU32(r + info::kTagOffset, info::kTag);
+  storeU32(r + info::kWidth, chosen.width);
+  storeU32(r + info::kHeight, chosen.height);
+  storeU32(r + info::kReadable, 1);
+  storeU32(r + info::kHostValue584, 1);
+  storeU16(r + info::kHostValue560, 1);
+  storeU16(r + info::kHostValue562, 1);
+  storeI32(r + info::kHostValue692, -1);
+}
+
+void storePlan(uint8_t* r, const InspectionPlan& plan) {
+  storeI32(r + info::kBitsPerPixel, plan.bitsPerPixel);
+  storeI32(r + info::kDataType, plan.dataType);
+  storeU32(r + info::kPaletteOffset, plan.paletteOffset);
+  storeU32(r + info::kPixelOffset, plan.pixelOffset);
+  storeU32(r + info::kColorCount, plan.colorCount);
+}
+
+// The palette of a 16- or 256-colour image from its colour table, with the white
+// index; 0 when memory, the read or the palette fails. Both working blocks are
+// released before the caller reports.
+uint32_t paletteFromColourTable(ByteSource& file, InspectionPlatform& platform, const InspectionPlan& plan,
+                                uint8_t* whiteIndex) {
+  const uint32_t n = plan.tableEntries;  // 16 or 256
+  uint32_t tableBytes = 0;
+  if (!checkedMul(n, kRgbQuadSize, &tableBytes)) return 0;
+  uint8_t* raw = nullptr;
+  uint8_t* logical = nullptr;
+  uint32_t palette = 0;
+  if (platform.openColourTable(tableBytes + kRawTableSlack, tableBytes + kLogPaletteSlack, &raw, &logical)) {
+    storeU16(logical + kLogPaletteVersion, kLogPaletteVersion300);
+    storeU16(logical + kLogPaletteCount, static_cast<uint16_t>(n));
+    if (readWholeAt(file, plan.paletteOffset, raw, tableBytes)) {
+      *whiteIndex = convertColourTable(raw, n, logical + kLogPaletteEntries);
+      palette = platform.createPalette(logical);
+    }
+  }
+  platform.closeColourTable();
+  return palette;
+}
+
+}  // namespace
+
+ChosenImageRead readChosenImage(ByteSource& file, const ImageChoice& choice) {
+  ChosenImageRead read;
+  const ChosenImage chosen = choice.chosen();
+  // With nothing chosen the offset is 0, and the file's own header fails the size test.
+  uint8_t bytes[kBitmapHeaderSize];
+  if (!readWholeAt(file, chosen.imageOffset, bytes, kBitmapHeaderSize)) return read;
+  read.headerRead = true;
+  const BitmapHeader header = parseBitmapHeader(bytes);
+  switch (judgeBitmapHeader(choice, header)) {
+    case HeaderVerdict::BadSize:
+      read.verdict = ChosenVerdict::HeaderNot40;
+      return read;
+    case HeaderVerdict::OnlyTrueColour:
+      read.verdict = ChosenVerdict::OnlyTrueColour;
+      return read;
+    case HeaderVerdict::Accepted:
+      break;
+  }
+  read.verdict = planInspection(chosen, header.bitCount, &read.plan) ? ChosenVerdict::Readable
+                                                                      : ChosenVerdict::DepthNotRead;
+  return read;
+}
+
+Failure failureOf(ChosenVerdict verdict) {
+  return verdict == ChosenVerdict::HeaderNot40 ? Failure::BitmapHeaderNot40 : Failure::DepthUnsupported;
+}
+
+InspectionResult inspectFile(ByteSource& file, InspectionPlatform& platform) {
+  // Header.
+  uint8_t headerBytes[kIconDirSize];
+  if (!readWholeAt(file, 0, headerBytes, kIconDirSize)) return fail(platform, Failure::HeaderShort);
+  const IconDirHeader header = parseIconDir(headerBytes);
+  if (!iconDirValid(header)) return fail(platform, Failure::HeaderNotIcon);
+
+  // The choice of image: the entries follow the header, read one after another.
+  ImageChoice choice;
+  for (uint32_t i = 0; i < header.count; ++i) {
+    uint8_t entryBytes[kDirEntrySize];
+    if (!readWhole(file, entryBytes, kDirEntrySize)) return fail(platform, Failure::EntryShort);
+    choice.offer(parseDirEntry(entryBytes));
+  }
+  const ChosenImage chosen = choice.chosen();
+
+  // Bitmap header and depth.
+  const ChosenImageRead image = readChosenImage(file, choice);
+  if (!image.headerRead) return fail(platform, Failure::BitmapHeaderShort);
+  if (image.verdict == ChosenVerdict::HeaderNot40 || image.verdict == ChosenVerdict::OnlyTrueColour)
+    return fail(platform, failureOf(image.verdict));
+
+  // The record.
+  if (!platform.allocateRecord(info::kSize)) return fail(platform, Failure::RecordNotAllocated);
+  uint8_t* r = platform.lockRecord();
+  if (!r) return fail(platform, Failure::RecordNotAllocated);
+  storeFixedFields(r, chosen);
+  int32_t x = 0, y = 0;
+  if (platform.displayResolution(&x, &y)) {
+    storeU32(r + info::kXResolution, static_cast<uint32_t>(x) * kResolutionScale);
+    storeU32(r + info::kYResolution, static_cast<uint32_t>(y) * kResolutionScale);
+  }
+
+  // Colour depth and offsets.
+  if (image.verdict != ChosenVerdict::Readable) return fail(platform, failureOf(image.verdict));
+  const InspectionPlan& plan = image.plan;
+  storePlan(r, plan);
+
+  // Palette.
+  uint32_t palette = 0;
+  uint8_t whiteIndex = 0;
+  if (plan.tableEntries == 0) {
+    palette = platform.hostPalette();
+    if (!palette) return fail(platform, Failure::HostPaletteNotMade);
+  } else {
+    palette = paletteFromColourTable(file, platform, plan, &whiteIndex);
+    if (!palette) return fail(platform, Failure::PaletteNotMade);
+  }
+  storeU32(r + info::kPalette, palette);
+  r[info::kWhiteIndex] = whiteIndex;
+  return {true, 1};
+}
+
+}  // namespace vuzazo

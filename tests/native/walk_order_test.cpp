@@ -1,0 +1,236 @@
+// The order in which inspection's and decoding's walks ask the platform for
+// things and report, over a BufferSource and a platform that logs every call and
+// can refuse one: the Win32 glue only answers these calls, so this order is the
+// module's. Each failure is reported once, after the working blocks of the
+// colour table are given back; the late step-7 report comes after the record and
+// the resolution.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/common/byte_source.h"
+#include "core/common/bytes.h"
+#include "core/host/failures.h"
+#include "core/host/image_file_info.h"
+#include "core/ico/decoding_walk.h"
+#include "core/ico/inspection_walk.h"
+#include "tests/common/icon_builder.h"
+
+namespace vuzazo {
+namespace {
+
+using fixtures::buildIcon;
+using fixtures::makeImage;
+
+class LoggingInspection final : public InspectionPlatform {
+ public:
+  explicit LoggingInspection(std::string refuse) : refuse_(std::move(refuse)) {}
+
+  bool allocateRecord(uint32_t size) override {
+    if (!note("record")) return false;
+    record.assign(size, 0);
+    return true;
+  }
+  uint8_t* lockRecord() override { return note("lock") ? record.data() : nullptr; }
+  bool displayResolution(int32_t* x, int32_t* y) override {
+    *x = 120;
+    *y = 72;
+    return note("resolution");
+  }
+  uint32_t hostPalette() override { return note("hostPalette") ? 7 : 0; }
+  bool openColourTable(uint32_t rawSize, uint32_t logicalSize, uint8_t** raw, uint8_t** logical) override {
+    if (!note("table")) return false;
+    raw_.assign(rawSize, 0);
+    logical_.assign(logicalSize, 0);
+    *raw = raw_.data();
+    *logical = logical_.data();
+    return true;
+  }
+  uint32_t createPalette(const uint8_t*) override { return note("palette") ? 9 : 0; }
+  void closeColourTable() override { note("close"); }
+  void report(Failure failure) override { log += std::string(" report:") + failureRow(failure).name; }
+
+  std::string log;
+  std::vector<uint8_t> record;
+
+ private:
+  // Logs the call; false when it is the one to refuse.
+  bool note(const std::string& call) {
+    const bool refused = call == refuse_;
+    log += " " + call + (refused ? "!" : "");
+    return !refused;
+  }
+  std::string refuse_;
+  std::vector<uint8_t> raw_, logical_;
+};
+
+std::vector<uint8_t> cut(std::vector<uint8_t> b, size_t n) {
+  b.resize(n);
+  return b;
+}
+std::vector<uint8_t> poke(std::vector<uint8_t> b, size_t at, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) b[at + i] = uint8_t(v >> (8 * i));
+  return b;
+}
+
+std::vector<uint8_t> sixteen() { return buildIcon({makeImage(8, 8, 16)}); }
+std::vector<uint8_t> blackWhite() { return buildIcon({makeImage(8, 8, 2)}); }
+std::vector<uint8_t> trueColourOnly() {
+  fixtures::IconImage t = makeImage(8, 8, 0);
+  t.entryBitCount = 32;
+  t.biBitCount = 32;
+  return buildIcon({t});
+}
+constexpr size_t kImage = 22;  // the one image's block
+
+struct InspectionCase {
+  const char* what;
+  std::vector<uint8_t> file;
+  const char* refuse;
+  const char* log;
+  int32_t result;  // 1 on success
+};
+
+TEST(InspectionWalk, AsksThePlatformInTheModulesOrderAndReportsOnce) {
+  const InspectionCase cases[] = {
+      {"16 colours", sixteen(), "", " record lock resolution table palette close", 1},
+      {"black and white", blackWhite(), "", " record lock resolution hostPalette", 1},
+      {"header short", cut(sixteen(), 5), "", " report:HeaderShort", 0},
+      {"not an icon", poke(sixteen(), 2, 2, 2), "", " report:HeaderNotIcon", 0},
+      {"entry short", cut(sixteen(), 21), "", " report:EntryShort", 0},
+      {"bitmap header short", cut(sixteen(), kImage + 39), "", " report:BitmapHeaderShort", 0},
+      {"biSize 108", poke(sixteen(), kImage, 108, 4), "", " report:BitmapHeaderNot40", 0},
+      {"nothing chosen", poke(sixteen(), 4, 0, 2), "", " report:BitmapHeaderNot40", 0},
+      {"only true colour", trueColourOnly(), "", " report:DepthUnsupported", 0},
+      {"a 24-bit header under a 16-colour entry", poke(sixteen(), kImage + 14, 24, 2), "",
+       " record lock resolution report:DepthUnsupported", 0},
+      {"no record", sixteen(), "record", " record! report:RecordNotAllocated", -1},
+      {"record not locked", sixteen(), "lock", " record lock! report:RecordNotAllocated", -1},
+      {"no resolution", sixteen(), "resolution", " record lock resolution! table palette close", 1},
+      {"no host palette", blackWhite(), "hostPalette", " record lock resolution hostPalette! report:HostPaletteNotMade",
+       -1},
+      {"no table blocks", sixteen(), "table", " record lock resolution table! close report:PaletteNotMade", -1},
+      {"table cut short", cut(sixteen(), kImage + 40 + 63), "",
+       " record lock resolution table close report:PaletteNotMade", -1},
+      {"no palette", sixteen(), "palette", " record lock resolution table palette! close report:PaletteNotMade",
+       -1},
+  };
+  for (const InspectionCase& c : cases) {
+    BufferSource file(c.file.data(), c.file.size());
+    LoggingInspection platform(c.refuse);
+    const InspectionResult r = inspectFile(file, platform);
+    EXPECT_EQ(platform.log, c.log) << c.what;
+    EXPECT_EQ(r.ok, c.result == 1) << c.what;
+    if (!r.ok) EXPECT_EQ(r.result, c.result) << c.what;
+  }
+}
+
+TEST(InspectionWalk, FillsTheRecordFromTheChosenImage) {
+  fixtures::IconImage image = makeImage(8, 6, 16);  // larger both ways than the first: chosen
+  image.palette[3] = {255, 255, 255, 0};
+  image.palette[11] = {255, 255, 255, 0};
+  std::vector<fixtures::IconImage> images{makeImage(4, 4, 2), image};
+  const std::vector<uint8_t> bytes = buildIcon(images);
+  BufferSource file(bytes.data(), bytes.size());
+  LoggingInspection platform("resolution");
+  ASSERT_TRUE(inspectFile(file, platform).ok);
+  const uint8_t* r = platform.record.data();
+  EXPECT_EQ(loadU32(r + info::kTagOffset), info::kTag);
+  EXPECT_EQ(loadU32(r + info::kWidth), 8u);
+  EXPECT_EQ(loadU32(r + info::kHeight), 6u);
+  EXPECT_EQ(loadI32(r + info::kDataType), info::DT_INDEXED16);
+  EXPECT_EQ(loadU32(r + info::kPaletteOffset), images[1].imageOffset + 40);
+  EXPECT_EQ(loadU32(r + info::kPixelOffset), images[1].imageOffset + 104);
+  EXPECT_EQ(r[info::kWhiteIndex], 11);
+  EXPECT_EQ(loadU32(r + info::kPalette), 9u);
+  // A refused resolution leaves the zero of the allocation.
+  EXPECT_EQ(loadU32(r + info::kXResolution), 0u);
+}
+
+class LoggingDecoding final : public DecodingPlatform {
+ public:
+  LoggingDecoding(std::string refuse, uint32_t stopAt) : refuse_(std::move(refuse)), stopAt_(stopAt) {}
+
+  bool allocateRowBlock(uint32_t size) override {
+    if (!note("block")) return false;
+    block_.assign(size, 0);
+    return true;
+  }
+  uint8_t* lockRowBlock() override { return note("lock") ? block_.data() : nullptr; }
+  int32_t deliverRow(uint8_t*, uint32_t rowNumber, uint32_t, uint32_t flags) override {
+    log += " row" + std::to_string(rowNumber) + "/" + std::to_string(flags);
+    return rowNumber == stopAt_ ? -1 : 1;
+  }
+  void report(Failure failure) override { log += std::string(" report:") + failureRow(failure).name; }
+
+  std::string log;
+
+ private:
+  bool note(const std::string& call) {
+    const bool refused = call == refuse_;
+    log += " " + call + (refused ? "!" : "");
+    return !refused;
+  }
+  std::string refuse_;
+  uint32_t stopAt_;
+  std::vector<uint8_t> block_;
+};
+
+// A source whose nth read gives nothing.
+class ShortOnNthRead final : public ByteSource {
+ public:
+  ShortOnNthRead(ByteSource& inner, int nth) : inner_(inner), nth_(nth) {}
+  bool seek(uint32_t offset) override { return inner_.seek(offset); }
+  uint32_t read(void* buffer, uint32_t count) override { return ++reads_ == nth_ ? 0 : inner_.read(buffer, count); }
+
+ private:
+  ByteSource& inner_;
+  int nth_;
+  int reads_ = 0;
+};
+
+struct DecodingCase {
+  const char* what;
+  size_t cutBy;
+  const char* refuse;
+  uint32_t stopAt;
+  uint32_t width;  // 0: the inspected width
+  const char* log;
+  int32_t result;
+};
+
+TEST(DecodingWalk, AsksThePlatformInTheModulesOrderAndReportsOnce) {
+  // Three rows of 16 colours: a mask of 3 x 4 bytes at the end of the file, the
+  // last stored row (the top one) just before it.
+  const std::vector<uint8_t> bytes = buildIcon({makeImage(8, 3, 16)});
+  BufferSource whole(bytes.data(), bytes.size());
+  LoggingInspection inspection("");
+  ASSERT_TRUE(inspectFile(whole, inspection).ok);
+  const DecodingCase cases[] = {
+      {"every row", 0, "", 99, 0, " block lock row2/5 row1/1 row0/3", 1},
+      {"the host stops at the second row", 0, "", 1, 0, " block lock row2/5 row1/1", -1},
+      {"no block", 0, "block", 99, 0, " block! report:RowBlockNotAllocated", 0},
+      {"block not locked", 0, "lock", 99, 0, " block lock! report:RowBlockNotLocked", 0},
+      {"mask short", 1, "", 99, 0, " block lock report:MaskShort", 0},
+      {"a record too wide for any block", 0, "", 99, 0x40000000u, " report:RowBlockNotAllocated", 0},
+  };
+  for (const DecodingCase& c : cases) {
+    std::vector<uint8_t> record = inspection.record;
+    if (c.width) storeU32(record.data() + info::kWidth, c.width);
+    BufferSource file(bytes.data(), bytes.size() - c.cutBy);
+    LoggingDecoding platform(c.refuse, c.stopAt);
+    EXPECT_EQ(decodeRows(file, record.data(), platform), c.result) << c.what;
+    EXPECT_EQ(platform.log, c.log) << c.what;
+  }
+  // A row read short: the file is whole, but its third read (the second row's)
+  // gives nothing.
+  BufferSource file(bytes.data(), bytes.size());
+  ShortOnNthRead failing(file, 3);
+  LoggingDecoding platform("", 99);
+  EXPECT_EQ(decodeRows(failing, inspection.record.data(), platform), 0);
+  EXPECT_EQ(platform.log, " block lock row2/5 report:RowShort");
+}
+
+}  // namespace
+}  // namespace vuzazo
