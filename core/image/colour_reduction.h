@@ -6,9 +6,14 @@
 #pragma once
 #include <cstdint>
 
+#include "core/image/picture.h"
+
 namespace vuzazo {
 
 constexpr uint32_t kReducedPaletteSize = 256;
+
+// The largest picture's pixels: the sums the reduction keeps are sized for it.
+constexpr uint32_t kMaxReductionPixels = kMaxTrueColourSide * kMaxTrueColourSide;
 
 struct ReducedPalette {
   uint8_t rgb[kReducedPaletteSize][3] = {};  // red, green, blue; unused entries black
@@ -23,12 +28,14 @@ struct ReductionResult {
 };
 
 // Working memory reduceColours needs for pixelCount pixels; 0 when that does not
-// fit in 32 bits.
+// fit in 32 bits or pixelCount is above kMaxReductionPixels. About 2.3 MiB and
+// 3 bytes a pixel (at least 0.8 MiB for those): 5.3 MiB at 1024 x 1024.
 uint32_t reductionWorkBytes(uint32_t pixelCount);
 
 // rgba: pixelCount pixels of red, green, blue and a fourth byte that is ignored
 // (the picture has been laid over white). Writes the palette and one index per
-// pixel into indices. False only when work is smaller than reductionWorkBytes asks.
+// pixel into indices. False only when work is smaller than reductionWorkBytes asks
+// (so also for more than kMaxReductionPixels pixels). Work needs no alignment.
 bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint32_t workBytes,
                    ReducedPalette* palette, uint8_t* indices, ReductionResult* result);
 

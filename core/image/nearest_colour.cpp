@@ -1,0 +1,120 @@
+#include "core/image/nearest_colour.h"
+
+namespace vuzazo {
+namespace {
+
+void sortAlongWidestChannel(NearestSearch* out) {
+  const uint32_t size = out->size;
+  // The channel of the largest spread (size times the variance, in integers)
+  // prunes the most.
+  int64_t bestSpread = -1;
+  for (uint32_t c = 0; c < 3; ++c) {
+    int64_t sum = 0, squares = 0;
+    for (uint32_t i = 0; i < size; ++i) {
+      sum += out->rgb[i][c];
+      squares += int64_t{out->rgb[i][c]} * out->rgb[i][c];
+    }
+    const int64_t spread = squares * size - sum * sum;
+    if (spread > bestSpread) {
+      bestSpread = spread;
+      out->axis = c;
+    }
+  }
+  for (uint32_t i = 0; i < size; ++i) {
+    const NearestSearch::Sorted e{out->rgb[i][out->axis], {out->rgb[i][0], out->rgb[i][1], out->rgb[i][2]}, i};
+    // Insertion keeps equal values in index order.
+    uint32_t j = i;
+    while (j > 0 && out->sorted[j - 1].along > e.along) {
+      out->sorted[j] = out->sorted[j - 1];
+      --j;
+    }
+    out->sorted[j] = e;
+  }
+  uint32_t pos = 0;
+  for (uint32_t v = 0; v <= 256; ++v) {
+    while (pos < size && out->sorted[pos].along < static_cast<int32_t>(v)) ++pos;
+    out->firstAtLeast[v] = static_cast<uint16_t>(pos);
+  }
+}
+
+// Keeps entry i's list sorted by distance, then by index; j arrives in
+// ascending order for each i, so an equal distance goes after.
+void offerNeighbour(NearestSearch* out, uint32_t i, uint32_t j, uint32_t d) {
+  uint32_t n = out->neighbourCount[i];
+  uint8_t* list = out->neighbour[i];
+  uint32_t* dist = out->neighbourDistance[i];
+  if (n == kNearestNeighbours) {
+    if (d >= dist[n - 1]) return;
+    --n;
+  }
+  uint32_t k = n;
+  while (k > 0 && dist[k - 1] > d) {
+    list[k] = list[k - 1];
+    dist[k] = dist[k - 1];
+    --k;
+  }
+  list[k] = static_cast<uint8_t>(j);
+  dist[k] = d;
+  out->neighbourCount[i] = static_cast<uint8_t>(n + 1);
+}
+
+NearestEntry walkSorted(const NearestSearch& s, int32_t r, int32_t g, int32_t b, int32_t along, NearestEntry best) {
+  const uint32_t start = s.firstAtLeast[along];
+  for (uint32_t i = start; i < s.size; ++i) {
+    const NearestSearch::Sorted& e = s.sorted[i];
+    const uint32_t apart = static_cast<uint32_t>(e.along - along);
+    if (apart * apart >= best.distance) break;
+    const uint32_t d = colourDistance(r, g, b, e.rgb[0], e.rgb[1], e.rgb[2]);
+    if (d < best.distance) best = {e.index, d};
+  }
+  for (uint32_t i = start; i-- > 0;) {
+    const NearestSearch::Sorted& e = s.sorted[i];
+    const uint32_t apart = static_cast<uint32_t>(along - e.along);
+    if (apart * apart >= best.distance) break;
+    const uint32_t d = colourDistance(r, g, b, e.rgb[0], e.rgb[1], e.rgb[2]);
+    if (d < best.distance) best = {e.index, d};
+  }
+  return best;
+}
+
+}  // namespace
+
+void prepareNearest(const uint8_t (*rgb)[3], uint32_t size, NearestSearch* out) {
+  if (size > kMaxNearestEntries) size = kMaxNearestEntries;
+  out->size = size;
+  for (uint32_t i = 0; i < size; ++i) {
+    for (uint32_t c = 0; c < 3; ++c) out->rgb[i][c] = rgb[i][c];
+    out->neighbourCount[i] = 0;
+  }
+  sortAlongWidestChannel(out);
+  for (uint32_t i = 0; i < size; ++i)
+    for (uint32_t j = i + 1; j < size; ++j) {
+      const int32_t* a = out->rgb[i];
+      const int32_t* b = out->rgb[j];
+      const uint32_t d = colourDistance(a[0], a[1], a[2], b[0], b[1], b[2]);
+      offerNeighbour(out, i, j, d);
+      offerNeighbour(out, j, i, d);
+    }
+}
+
+NearestEntry nearestEntry(const NearestSearch& s, const uint8_t* rgb, uint32_t hint) {
+  const int32_t r = rgb[0], g = rgb[1], b = rgb[2];
+  if (hint >= s.size) hint = 0;
+  const int32_t* h = s.rgb[hint];
+  const uint32_t toHint = colourDistance(r, g, b, h[0], h[1], h[2]);
+  NearestEntry best{hint, toHint};
+  // Entries at least twice as far from the hint as the colour is cannot beat
+  // the hint: |x - e| >= |h - e| - |x - h| >= |x - h|. In squares: 4 times.
+  const uint64_t reach = uint64_t{toHint} * 4;
+  const uint32_t count = s.neighbourCount[hint];
+  for (uint32_t k = 0; k < count; ++k) {
+    if (s.neighbourDistance[hint][k] >= reach) return best;
+    const int32_t* e = s.rgb[s.neighbour[hint][k]];
+    const uint32_t d = colourDistance(r, g, b, e[0], e[1], e[2]);
+    if (d < best.distance) best = {s.neighbour[hint][k], d};
+  }
+  if (count + 1 >= s.size) return best;  // the list held every other entry
+  return walkSorted(s, r, g, b, rgb[s.axis], best);
+}
+
+}  // namespace vuzazo
