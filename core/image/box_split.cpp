@@ -128,7 +128,16 @@ bool cutRun(WeightedColour* colours, Run* run, Run* high) {
   // Per channel and value: count and colour sums of the run's colours with that value.
   static_assert(sizeof(int64_t) * 3 * 256 * 4 <= 32 * 1024, "histogram on the stack");
   int64_t histogram[3][256][4];
-  std::memset(histogram, 0, sizeof histogram);
+  // Only the values the run holds need clearing and visiting.
+  uint32_t lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
+  for (uint32_t i = run->begin; i < run->end; ++i)
+    for (uint32_t c = 0; c < 3; ++c) {
+      const uint32_t v = channelOf(colours[i].key, c);
+      if (v < lo[c]) lo[c] = v;
+      if (v > hi[c]) hi[c] = v;
+    }
+  for (uint32_t c = 0; c < 3; ++c)
+    if (lo[c] <= hi[c]) std::memset(histogram[c][lo[c]], 0, sizeof histogram[c][0] * (hi[c] - lo[c] + 1));
   for (uint32_t i = run->begin; i < run->end; ++i) {
     const int64_t w = colours[i].count;
     const uint32_t rgb[3] = {channelOf(colours[i].key, 0), channelOf(colours[i].key, 1), channelOf(colours[i].key, 2)};
@@ -145,7 +154,7 @@ bool cutRun(WeightedColour* colours, Run* run, Run* high) {
   uint32_t bestChannel = 0, bestValue = 0;
   for (uint32_t c = 0; c < 3; ++c) {
     Moments low;
-    for (uint32_t v = 0; v < 255; ++v) {
+    for (uint32_t v = lo[c]; v < hi[c]; ++v) {
       low.count += histogram[c][v][0];
       low.red += histogram[c][v][1];
       low.green += histogram[c][v][2];

@@ -1,5 +1,5 @@
 // Reduction in three steps. Up to 256 distinct colours the palette is those
-// colours, in ascending 0xRRGGBB order. Beyond, a box split of the colour cube
+// colours, in the colour set's order. Beyond, a box split of the colour cube
 // (on 5-bit cells, with exact moments) gives a first palette; Lloyd passes over
 // the exact distinct colours, each weighted by its pixel count, then move every
 // entry to the mean of the colours nearest it; finally each distinct colour is
@@ -18,17 +18,19 @@
 namespace vuzazo {
 namespace {
 
-// Passes stop early once no entry moves; the first few do almost all the good.
-constexpr uint32_t kRefinePasses = 40;
+// Lloyd passes before the final matching. The first does most of the good (on
+// the quality set, +0.1 dB; three passes +0.2 dB) at the cost of one more search
+// of every distinct colour; they stop early once no entry moves.
+constexpr uint32_t kRefinePasses = 1;
 constexpr uint32_t kWorkAlignment = 8;
 // Up to this many distinct colours the first palette is cut from the exact
 // colours (in the box split's memory), beyond from 5-bit cells.
-constexpr uint32_t kExactSplitColours = 16384;
+constexpr uint32_t kExactSplitColours = 4096;
 static_assert(kExactSplitColours * sizeof(WeightedColour) <= kBoxSplitWorkBytes, "exact colours fit the cells' room");
 constexpr uint16_t kCountLimit = 0xffff;
 
 struct WorkLayout {
-  uint32_t bits, blockRanks, liveBlocks, counts, shared, total;
+  uint32_t bits, blockRanks, liveBlocks, wordRanks, counts, shared, total;
 };
 
 bool roundUp(uint32_t value, uint32_t* out) {
@@ -49,7 +51,8 @@ bool layoutFor(uint32_t pixelCount, WorkLayout* out) {
   out->bits = 0;
   out->blockRanks = kColourSetWords * sizeof(uint64_t);
   out->liveBlocks = out->blockRanks + kColourSetBlocks * sizeof(uint32_t);
-  out->counts = out->liveBlocks + kColourSetLiveWords * sizeof(uint64_t);
+  out->wordRanks = out->liveBlocks + kColourSetLiveWords * sizeof(uint64_t);
+  out->counts = out->wordRanks + kColourSetWords;
   if (!checkedAdd(out->counts, countBytes, &at)) return false;
   out->shared = at;
   if (!checkedAdd(at, shared, &at) || !checkedAdd(at, kWorkAlignment, &at)) return false;
@@ -57,11 +60,7 @@ bool layoutFor(uint32_t pixelCount, WorkLayout* out) {
   return true;
 }
 
-inline void keyToRgb(uint32_t key, uint8_t* rgb) {
-  rgb[0] = static_cast<uint8_t>(key >> 16);
-  rgb[1] = static_cast<uint8_t>(key >> 8);
-  rgb[2] = static_cast<uint8_t>(key);
-}
+inline void keyToRgb(uint32_t key, uint8_t* rgb) { colourOfKey(key, rgb); }
 
 inline bool isWhite(const uint8_t* rgb) { return rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255; }
 
@@ -230,6 +229,7 @@ bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint
   set.bits = reinterpret_cast<uint64_t*>(base + layout.bits);
   set.blockRank = reinterpret_cast<uint32_t*>(base + layout.blockRanks);
   set.liveBlocks = reinterpret_cast<uint64_t*>(base + layout.liveBlocks);
+  set.wordRank = base + layout.wordRanks;
   const uint32_t distinct = buildColourSet(set, rgba, pixelCount);
   result->distinctColours = distinct;
   const bool white = colourPresent(set, kWhiteKey);
@@ -251,7 +251,11 @@ bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint
   Refinement r{&set, counts, base + layout.shared, centre, 0, kReducedPaletteSize, &search};
   if (distinct <= kExactSplitColours) {
     WeightedColour* colours = reinterpret_cast<WeightedColour*>(base + layout.shared);
-    forEachColour(set, [&](uint32_t key, uint32_t rank) { colours[rank] = {key, counts[rank]}; });
+    forEachColour(set, [&](uint32_t key, uint32_t rank) {
+      uint8_t rgb[3];
+      keyToRgb(key, rgb);
+      colours[rank] = {uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2], counts[rank]};
+    });
     r.size = splitExactColours(colours, distinct, kReducedPaletteSize, centre);
   } else {
     r.size = splitColourBoxes(rgba, pixelCount, reinterpret_cast<BoxCell*>(base + layout.shared),

@@ -26,7 +26,13 @@ uint32_t buildColourSet(const ColourSet& set, const uint8_t* rgba, uint32_t pixe
       const uint32_t block = l << 6 | static_cast<uint32_t>(__builtin_ctzll(live));
       set.blockRank[block] = total;
       const uint64_t* words = set.bits + block * kColourSetBlockWords;
-      for (uint32_t w = 0; w < kColourSetBlockWords; ++w) total += bitCount(words[w]);
+      uint8_t* within = set.wordRank + block * kColourSetBlockWords;
+      uint32_t before = 0;
+      for (uint32_t w = 0; w < kColourSetBlockWords; ++w) {
+        within[w] = static_cast<uint8_t>(before);
+        before += bitCount(words[w]);
+      }
+      total += before;
     }
   }
   return total;

@@ -1,5 +1,6 @@
 #include "core/image/nearest_colour.h"
 
+
 namespace vuzazo {
 namespace {
 
@@ -37,27 +38,6 @@ void sortAlongWidestChannel(NearestSearch* out) {
   }
 }
 
-// Keeps entry i's list sorted by distance, then by index; j arrives in
-// ascending order for each i, so an equal distance goes after.
-void offerNeighbour(NearestSearch* out, uint32_t i, uint32_t j, uint32_t d) {
-  uint32_t n = out->neighbourCount[i];
-  uint8_t* list = out->neighbour[i];
-  uint32_t* dist = out->neighbourDistance[i];
-  if (n == kNearestNeighbours) {
-    if (d >= dist[n - 1]) return;
-    --n;
-  }
-  uint32_t k = n;
-  while (k > 0 && dist[k - 1] > d) {
-    list[k] = list[k - 1];
-    dist[k] = dist[k - 1];
-    --k;
-  }
-  list[k] = static_cast<uint8_t>(j);
-  dist[k] = d;
-  out->neighbourCount[i] = static_cast<uint8_t>(n + 1);
-}
-
 NearestEntry walkSorted(const NearestSearch& s, int32_t r, int32_t g, int32_t b, int32_t along, NearestEntry best) {
   const uint32_t start = s.firstAtLeast[along];
   for (uint32_t i = start; i < s.size; ++i) {
@@ -84,17 +64,38 @@ void prepareNearest(const uint8_t (*rgb)[3], uint32_t size, NearestSearch* out) 
   out->size = size;
   for (uint32_t i = 0; i < size; ++i) {
     for (uint32_t c = 0; c < 3; ++c) out->rgb[i][c] = rgb[i][c];
-    out->neighbourCount[i] = 0;
   }
   sortAlongWidestChannel(out);
-  for (uint32_t i = 0; i < size; ++i)
-    for (uint32_t j = i + 1; j < size; ++j) {
-      const int32_t* a = out->rgb[i];
-      const int32_t* b = out->rgb[j];
-      const uint32_t d = colourDistance(a[0], a[1], a[2], b[0], b[1], b[2]);
-      offerNeighbour(out, i, j, d);
-      offerNeighbour(out, j, i, d);
+  // Each entry's nearest others, found by walking outwards along the sorted
+  // channel until the distance on it alone passes the last of the list. Distance
+  // and index make one key, so keys are distinct and the list is one list.
+  const uint32_t listed = size - 1 < kNearestNeighbours ? size - 1 : kNearestNeighbours;
+  for (uint32_t p = 0; p < size; ++p) {
+    const NearestSearch::Sorted& from = out->sorted[p];
+    uint32_t keys[kNearestNeighbours];
+    uint32_t n = 0;
+    auto offer = [&](const NearestSearch::Sorted& e) {
+      const uint32_t key = colourDistance(from.rgb[0], from.rgb[1], from.rgb[2], e.rgb[0], e.rgb[1], e.rgb[2]) << 8 | e.index;
+      if (n == listed) {
+        if (key >= keys[n - 1]) return;
+        --n;
+      }
+      uint32_t k = n++;
+      for (; k > 0 && keys[k - 1] > key; --k) keys[k] = keys[k - 1];
+      keys[k] = key;
+    };
+    // The walk may stop once a list is full and the channel gap alone is at
+    // least its last distance.
+    auto done = [&](int32_t gap) { return n == listed && (uint32_t(gap * gap) << 8) > keys[n - 1]; };
+    for (uint32_t q = p + 1; q < size && !done(out->sorted[q].along - from.along); ++q) offer(out->sorted[q]);
+    for (uint32_t q = p; q-- > 0 && !done(from.along - out->sorted[q].along);) offer(out->sorted[q]);
+    const uint32_t i = from.index;
+    out->neighbourCount[i] = static_cast<uint8_t>(n);
+    for (uint32_t k = 0; k < n; ++k) {
+      out->neighbour[i][k] = static_cast<uint8_t>(keys[k] & 0xff);
+      out->neighbourDistance[i][k] = keys[k] >> 8;
     }
+  }
 }
 
 NearestEntry nearestEntry(const NearestSearch& s, const uint8_t* rgb, uint32_t hint) {
