@@ -2,7 +2,10 @@
 // takes indexed images. Exact whenever the picture has 256 colours or fewer;
 // otherwise a palette chosen to keep the error as small as possible and each
 // pixel's nearest palette colour, without dithering. Deterministic: the same
-// pixels always give the same palette and indices.
+// pixels always give the same palette and indices, whatever their order and
+// whatever the working memory held, and the same on every build (integer
+// arithmetic only). An entry is white (sums to 765) exactly when some pixel is
+// white, and then only one entry is.
 #pragma once
 #include <cstdint>
 
