@@ -82,22 +82,26 @@ bool bestCut(const BoxCell* cells, const Box& box, uint32_t* axisOut, uint32_t* 
   return best >= 0;
 }
 
+inline void addInto(BoxCell& c, const BoxCell& prev) {
+  c.count += prev.count;
+  c.red += prev.red;
+  c.green += prev.green;
+  c.blue += prev.blue;
+  c.squares += prev.squares;
+}
+
 void accumulate(BoxCell* cells) {
-  // Running sums along b, then g, then r make each cell the sum of its lower octant.
-  for (uint32_t axis = 0; axis < 3; ++axis) {
-    const uint32_t step = axis == 0 ? 1 : axis == 1 ? kBoxSide : kBoxSide * kBoxSide;
-    for (uint32_t i = 0; i < kBoxCells; ++i) {
-      const uint32_t along = (i / step) % kBoxSide;
-      if (along == 0) continue;
-      BoxCell& c = cells[i];
-      const BoxCell& prev = cells[i - step];
-      c.count += prev.count;
-      c.red += prev.red;
-      c.green += prev.green;
-      c.blue += prev.blue;
-      c.squares += prev.squares;
-    }
-  }
+  // Running sums along b, then g, then r make each cell the sum of its lower
+  // octant. Plane 0 of each axis stays zero.
+  for (uint32_t r = 1; r < kBoxSide; ++r)
+    for (uint32_t g = 1; g < kBoxSide; ++g)
+      for (uint32_t b = 2; b < kBoxSide; ++b) addInto(cells[cellIndex(r, g, b)], cells[cellIndex(r, g, b - 1)]);
+  for (uint32_t r = 1; r < kBoxSide; ++r)
+    for (uint32_t g = 2; g < kBoxSide; ++g)
+      for (uint32_t b = 1; b < kBoxSide; ++b) addInto(cells[cellIndex(r, g, b)], cells[cellIndex(r, g - 1, b)]);
+  for (uint32_t r = 2; r < kBoxSide; ++r)
+    for (uint32_t g = 1; g < kBoxSide; ++g)
+      for (uint32_t b = 1; b < kBoxSide; ++b) addInto(cells[cellIndex(r, g, b)], cells[cellIndex(r - 1, g, b)]);
 }
 
 struct Run {

@@ -31,8 +31,9 @@ struct ReductionResult {
 };
 
 // Working memory reduceColours needs for pixelCount pixels; 0 when that does not
-// fit in 32 bits or pixelCount is above kMaxReductionPixels. About 2.3 MiB and
-// 3 bytes a pixel (at least 0.8 MiB for those): 5.3 MiB at 1024 x 1024.
+// fit in 32 bits or pixelCount is above kMaxReductionPixels. About 2.5 MiB and
+// 3 bytes a pixel (at least 0.8 MiB for those): 3.5 MiB at 256 x 256, 5.5 MiB
+// at 1024 x 1024.
 uint32_t reductionWorkBytes(uint32_t pixelCount);
 
 // rgba: pixelCount pixels of red, green, blue and a fourth byte that is ignored

@@ -4,6 +4,8 @@
 namespace vuzazo {
 namespace {
 
+constexpr uint32_t kNeighbourWalks = 3;
+
 void sortAlongWidestChannel(NearestSearch* out) {
   const uint32_t size = out->size;
   // The channel of the largest spread (size times the variance, in integers)
@@ -102,19 +104,24 @@ NearestEntry nearestEntry(const NearestSearch& s, const uint8_t* rgb, uint32_t h
   const int32_t r = rgb[0], g = rgb[1], b = rgb[2];
   if (hint >= s.size) hint = 0;
   const int32_t* h = s.rgb[hint];
-  const uint32_t toHint = colourDistance(r, g, b, h[0], h[1], h[2]);
-  NearestEntry best{hint, toHint};
-  // Entries at least twice as far from the hint as the colour is cannot beat
-  // the hint: |x - e| >= |h - e| - |x - h| >= |x - h|. In squares: 4 times.
-  const uint64_t reach = uint64_t{toHint} * 4;
-  const uint32_t count = s.neighbourCount[hint];
-  for (uint32_t k = 0; k < count; ++k) {
-    if (s.neighbourDistance[hint][k] >= reach) return best;
-    const int32_t* e = s.rgb[s.neighbour[hint][k]];
-    const uint32_t d = colourDistance(r, g, b, e[0], e[1], e[2]);
-    if (d < best.distance) best = {s.neighbour[hint][k], d};
+  NearestEntry best{hint, colourDistance(r, g, b, h[0], h[1], h[2])};
+  // A walk that runs out of neighbours but found a nearer entry starts again
+  // from that one, whose reach is shorter; a few times, then the sorted walk.
+  for (uint32_t walk = 0; walk < kNeighbourWalks; ++walk) {
+    const uint32_t from = best.index;
+    // Entries at least twice as far from `from` as the colour is cannot be
+    // nearer: |x - e| >= |f - e| - |x - f| >= |x - f|. In squares: 4 times.
+    const uint64_t reach = uint64_t{best.distance} * 4;
+    const uint32_t count = s.neighbourCount[from];
+    for (uint32_t k = 0; k < count; ++k) {
+      if (s.neighbourDistance[from][k] >= reach) return best;
+      const int32_t* e = s.rgb[s.neighbour[from][k]];
+      const uint32_t d = colourDistance(r, g, b, e[0], e[1], e[2]);
+      if (d < best.distance) best = {s.neighbour[from][k], d};
+    }
+    if (count + 1 >= s.size) return best;  // the list held every other entry
+    if (best.index == from) break;
   }
-  if (count + 1 >= s.size) return best;  // the list held every other entry
   return walkSorted(s, r, g, b, rgb[s.axis], best);
 }
 

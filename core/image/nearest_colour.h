@@ -12,7 +12,7 @@
 namespace vuzazo {
 
 constexpr uint32_t kMaxNearestEntries = 256;
-constexpr uint32_t kNearestNeighbours = 16;
+constexpr uint32_t kNearestNeighbours = 12;
 
 inline uint32_t colourDistance(int32_t r0, int32_t g0, int32_t b0, int32_t r1, int32_t g1, int32_t b1) {
   const int32_t dr = r0 - r1, dg = g0 - g1, db = b0 - b1;
