@@ -1,10 +1,15 @@
 // Reduction in three steps. Up to 256 distinct colours the palette is those
-// colours, in the colour set's order. Beyond, a box split of the colour cube
-// (on 5-bit cells, with exact moments) gives a first palette; Lloyd passes over
-// the exact distinct colours, each weighted by its pixel count, then move every
+// colours, in the colour set's order. Beyond, a variance-minimising box split
+// gives a first palette: over the exact colours when there are a few thousand
+// (flat areas and antialiased edges, where one 5-bit cell may hold colours worth
+// entries of their own), over 5-bit cells with exact moments when there are more,
+// topped up with the costliest colours when the cells run out. A Lloyd pass over
+// the exact distinct colours, each weighted by its pixel count, then moves every
 // entry to the mean of the colours nearest it; finally each distinct colour is
 // matched to its nearest entry once and the pixels take their colour's entry.
-// Everything is integer arithmetic, so every build gives the same palette.
+// Everything is integer arithmetic and depends only on the set of colours and
+// their counts, so every build, and every order of the same pixels, gives the
+// same palette.
 #include "core/image/colour_reduction.h"
 
 #include <cstddef>
