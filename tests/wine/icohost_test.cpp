@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/icohost/true_colour_source.h"
 #include "tests/common/icon_builder.h"
 #include "tests/common/png_writer.h"
 #include "tests/common/true_colour_builder.h"
@@ -451,6 +452,50 @@ TEST(IcohostInfo, NamesTheTrueColourImageOpenedAndWhatItsReductionKept) {
       }
     }
   }
+}
+
+// icohost's own reading of the file, called directly: which candidate it names
+// for a record's offset, whatever the module does with the file.
+TEST(IcohostSourceLine, NamesTheFirstCandidateThatDecodesAtTheRecordsOffset) {
+  const fixtures::DibImage alpha = fixtures::makeDib(20, 12, fixtures::DibKind::Rgb32Alpha);
+  const fixtures::DibImage small = fixtures::makeDib(32, 32, fixtures::DibKind::Rgb32Alpha);
+  const fixtures::DibImage fields = fixtures::makeDib(8, 8, fixtures::DibKind::Fields565);
+  const PngPicture large = gradientPng(256, 256, false);
+  PngPicture broken = gradientPng(64, 64, true);
+  broken.file[broken.file.size() - 13] ^= 0x5a;
+  fixtures::DibImage masked = fixtures::makeDib(16, 16, fixtures::DibKind::Rgb24);
+  masked.mask = fixtures::checkerMask(16, 16);
+  const size_t maskedColours = distinct(overWhite(fixtures::expectedRgba(masked)));
+  std::vector<uint8_t> cutShort = fixtures::buildIconFile({fixtures::entryFor(alpha)});
+  cutShort.resize(cutShort.size() - 50);
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    uint32_t offset;  // the record's
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"32-bit with alpha", fixtures::buildIconFile({fixtures::entryFor(alpha)}), 22,
+       "source: entry 0, 32-bit bitmap 20 x 12, " + reduction(distinct(overWhite(fixtures::expectedRgba(alpha))))},
+      {"16-bit bitfields", fixtures::buildIconFile({fixtures::entryFor(fields)}), 22,
+       "source: entry 0, 16-bit bitmap 8 x 8, " + reduction(distinct(overWhite(fixtures::expectedRgba(fields))))},
+      {"256 x 256 PNG, the larger, named at its offset",
+       fixtures::buildIconFile({fixtures::entryFor(small), fixtures::pngEntry(large.file, 256, 256)}),
+       static_cast<uint32_t>(38 + fixtures::buildDibBlock(small).size()),
+       "source: entry 1, PNG 256 x 256, " + reduction(distinct(overWhite(large.pixels)))},
+      {"corrupt PNG tried before the bitmap",
+       fixtures::buildIconFile({fixtures::pngEntry(broken.file, 64, 64), fixtures::entryFor(masked)}),
+       static_cast<uint32_t>(38 + broken.file.size()),
+       "source: entry 1, 24-bit bitmap 16 x 16, " + reduction(maskedColours) + "; tried first: entry 0 (corrupt)"},
+      {"the corrupt PNG's own offset",
+       fixtures::buildIconFile({fixtures::pngEntry(broken.file, 64, 64), fixtures::entryFor(masked)}), 38, ""},
+      {"an offset no entry has", fixtures::buildIconFile({fixtures::entryFor(alpha)}), 23, ""},
+      {"a bitmap cut short", cutShort, 22, ""},
+      {"indexed images only", fixtures::buildIcon(std::vector<IconImage>{fixtures::makeImage(16, 16, 0)}), 22, ""},
+      {"no directory", {0, 0, 1, 0}, 0, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(icohost::trueColourSourceLine(c.file, c.offset), c.line) << c.what;
 }
 
 TEST(IcohostInfo, SaysNothingMoreWhenTheFileOpensAsAnIndexedImage) {
