@@ -237,7 +237,8 @@ bool floorRead(const std::string& path, const std::vector<FileOp>& ops) {
     if (op.kind == FileOp::Seek) {
       ok &= _llseek(file, op.value, FILE_BEGIN) == op.value;
     } else if (op.kind == FileOp::Read) {
-      ok &= _lread(file, floorBuffer, static_cast<UINT>(op.value)) == static_cast<UINT>(op.value);
+      ok &= op.value >= 0 && static_cast<size_t>(op.value) <= sizeof floorBuffer &&
+            _lread(file, floorBuffer, static_cast<UINT>(op.value)) == static_cast<UINT>(op.value);
     }
   }
   _lclose(file);
@@ -365,9 +366,8 @@ struct CodecReader {
 
 // ---------------------------------------------------------------- one open case
 
-// A true-colour image as the host should receive it: the picture, and the colour
-// each pixel reaches the host as (the core's own over white and reduction, which
-// the module promises to match).
+// Which kind of file a case opens: indexed (the image below), or a true-colour
+// 32-bit bitmap or PNG.
 enum class TrueColourKind { None, Dib32, Png };
 
 struct OpenCase {
@@ -377,8 +377,9 @@ struct OpenCase {
   unsigned size = 0;                    // true colour: width and height
   std::vector<uint8_t> bytes;           // true colour: the file
   std::vector<fixtures::Rgba> picture;  // true colour: as a reader should give it
-  std::vector<uint32_t> hostColours;    // true colour: 0xRRGGBB a pixel, after reduction
-  bool exact = false;                   // true colour: 256 colours or fewer
+  // True colour: each pixel as the host must receive it, 0xRRGGBB: the core's own
+  // laying over white and reduction of the picture, which the module's must match.
+  std::vector<uint32_t> hostColours;
   std::string path;
   std::wstring widePath;
   std::vector<FileOp> reads;
@@ -412,9 +413,8 @@ bool codecAgreesWithModule(const OpenCase& c, const RowSink& sink, const std::ve
   return true;
 }
 
-// True colour: the codec's pixels and the module's colours against the picture,
-// both as they look on white. The codec must give the picture itself; the module
-// the colours of the reduction, which are the picture's own when it is exact.
+// True colour: the codec's pixels against the picture, both as they look on white
+// (alpha must be the same too).
 bool codecAgreesWithPicture(const OpenCase& c, const std::vector<uint8_t>& bgra) {
   for (size_t i = 0; i < c.picture.size(); ++i) {
     const fixtures::Rgba& p = c.picture[i];
@@ -429,6 +429,8 @@ bool codecAgreesWithPicture(const OpenCase& c, const std::vector<uint8_t>& bgra)
   return true;
 }
 
+// True colour: every index the module delivered names, in the record's palette,
+// the colour the core's reduction gives that pixel.
 bool moduleRowsMatchReduction(const OpenCase& c, const RowSink& sink, const std::vector<PALETTEENTRY>& palette) {
   for (size_t i = 0; i < c.hostColours.size(); ++i) {
     const uint8_t index = sink.pixels[i];
@@ -473,7 +475,6 @@ OpenCase trueColourCase(TrueColourKind kind, unsigned size) {
   vuzazo::ReductionResult result;
   if (vuzazo::reduceColours(rgba.data(), pixels, work.data(), static_cast<uint32_t>(work.size()), &palette,
                             indices.data(), &result)) {
-    c.exact = result.exact;
     for (uint8_t i : indices)
       c.hostColours.push_back(static_cast<uint32_t>(palette.rgb[i][0]) << 16 | palette.rgb[i][1] << 8 |
                               palette.rgb[i][2]);
