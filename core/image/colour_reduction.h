@@ -2,13 +2,21 @@
 // takes indexed images. Exact whenever the picture has 256 colours or fewer;
 // otherwise a palette chosen to keep the error as small as possible and each
 // pixel's nearest palette colour, without dithering. Deterministic: the same
-// pixels always give the same palette and indices.
+// pixels always give the same palette and indices, whatever their order and
+// whatever the working memory held, and the same on every build (integer
+// arithmetic only). An entry is white (sums to 765) exactly when some pixel is
+// white, and then only one entry is.
 #pragma once
 #include <cstdint>
+
+#include "core/image/picture.h"
 
 namespace vuzazo {
 
 constexpr uint32_t kReducedPaletteSize = 256;
+
+// The largest picture's pixels: the sums the reduction keeps are sized for it.
+constexpr uint32_t kMaxReductionPixels = kMaxTrueColourSide * kMaxTrueColourSide;
 
 struct ReducedPalette {
   uint8_t rgb[kReducedPaletteSize][3] = {};  // red, green, blue; unused entries black
@@ -23,12 +31,15 @@ struct ReductionResult {
 };
 
 // Working memory reduceColours needs for pixelCount pixels; 0 when that does not
-// fit in 32 bits.
+// fit in 32 bits or pixelCount is above kMaxReductionPixels. About 2.5 MiB and
+// 3 bytes a pixel (at least 0.8 MiB for those): 3.5 MiB at 256 x 256, 5.5 MiB
+// at 1024 x 1024.
 uint32_t reductionWorkBytes(uint32_t pixelCount);
 
 // rgba: pixelCount pixels of red, green, blue and a fourth byte that is ignored
 // (the picture has been laid over white). Writes the palette and one index per
-// pixel into indices. False only when work is smaller than reductionWorkBytes asks.
+// pixel into indices. False only when work is smaller than reductionWorkBytes asks
+// (so also for more than kMaxReductionPixels pixels). Work needs no alignment.
 bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint32_t workBytes,
                    ReducedPalette* palette, uint8_t* indices, ReductionResult* result);
 

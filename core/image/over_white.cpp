@@ -1,0 +1,28 @@
+#include "core/image/over_white.h"
+
+#include "core/common/checked.h"
+
+namespace vuzazo {
+
+void layOverWhite(PictureView picture) {
+  constexpr uint32_t kPixelBytes = static_cast<uint32_t>(kRgbaSize);
+  uint32_t rowBytes = 0, bytes = 0;
+  // A picture too large to address has no memory behind it.
+  if (!picture.rgba || !checkedMul(picture.width, kPixelBytes, &rowBytes) ||
+      !checkedMul(rowBytes, picture.height, &bytes))
+    return;
+  for (uint32_t i = 0; i < bytes; i += kPixelBytes) {
+    uint8_t* p = picture.rgba + i;
+    const uint32_t a = p[3];
+    if (a == 255) continue;
+    // White shows through by what the pixel lacks of full cover; rounding to
+    // nearest keeps a pixel of alpha 0 exactly white whatever its colour.
+    const uint32_t white = 255 * (255 - a) + 127;
+    p[0] = static_cast<uint8_t>((p[0] * a + white) / 255);
+    p[1] = static_cast<uint8_t>((p[1] * a + white) / 255);
+    p[2] = static_cast<uint8_t>((p[2] * a + white) / 255);
+    p[3] = 255;
+  }
+}
+
+}  // namespace vuzazo

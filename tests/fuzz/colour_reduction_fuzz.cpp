@@ -1,0 +1,137 @@
+// The reduction to 256 colours over arbitrary pixels. The first byte chooses how
+// the rest becomes a picture: as RGBA pixels themselves, or as indices into a
+// small table of colours that the following bytes give (so that pictures near
+// 256 colours, and with white, are common). The working memory is filled with
+// junk first. Checked against brute force: the count of distinct colours, an
+// exact result at 256 colours or fewer, every index inside the palette, every
+// pixel at an entry of least distance, and one white entry exactly when some
+// pixel is white; and too little working memory refused without a write.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/image/colour_reduction.h"
+#include "core/image/over_white.h"
+#include "tests/fuzz/fuzz_support.h"
+
+using namespace vuzazo;
+using fuzz::check;
+using fuzz::writeSeed;
+
+namespace {
+
+// Enough pixels for every path (the exact split, the 5-bit split, the fill);
+// more only slows the brute-force check.
+constexpr size_t kMaxPixels = 6000;
+
+std::vector<uint8_t> pictureFrom(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> rgba;
+  if (size == 0) return rgba;
+  const uint8_t mode = data[0] % 3;
+  ++data;
+  --size;
+  if (mode == 0) {  // the bytes are the pixels
+    const size_t pixels = std::min(size / 4, kMaxPixels);
+    rgba.assign(data, data + pixels * 4);
+  } else {  // a table of up to 300 colours, then one or two bytes an index
+    if (size < 2) return rgba;
+    const size_t colours = 1 + (data[0] | (data[1] & 1) << 8) % 300;
+    data += 2;
+    size -= 2;
+    const size_t tableBytes = std::min(size, colours * 3);
+    std::vector<uint8_t> table(colours * 3, 255);  // colours past the bytes are white
+    std::memcpy(table.data(), data, tableBytes);
+    data += tableBytes;
+    size -= tableBytes;
+    const size_t step = mode == 1 ? 1 : 2;
+    for (size_t i = 0; i + step <= size && rgba.size() < kMaxPixels * 4; i += step) {
+      const size_t c = (step == 1 ? data[i] : (data[i] | data[i + 1] << 8)) % colours;
+      rgba.insert(rgba.end(), {table[c * 3], table[c * 3 + 1], table[c * 3 + 2], uint8_t(i)});
+    }
+  }
+  // The fourth byte is ignored; here it carries junk for half the inputs, and
+  // for the other half the picture is laid over white first.
+  if (!rgba.empty() && (rgba[3] & 1)) layOverWhite({rgba.data(), static_cast<uint32_t>(rgba.size() / 4), 1});
+  return rgba;
+}
+
+uint32_t distance(const uint8_t* a, const uint8_t* b) {
+  const int dr = a[0] - b[0], dg = a[1] - b[1], db = a[2] - b[2];
+  return static_cast<uint32_t>(dr * dr + dg * dg + db * db);
+}
+
+void writeSeeds(const std::string& dir) {
+  std::vector<uint8_t> s;
+  s.push_back(0);  // a gradient of 64 x 64 pixels
+  for (uint32_t y = 0; y < 64; ++y)
+    for (uint32_t x = 0; x < 64; ++x) s.insert(s.end(), {uint8_t(x * 4), uint8_t(y * 4), uint8_t(x + y), 255});
+  writeSeed(dir, "gradient.bin", s);
+  for (uint32_t colours : {256u, 257u, 300u}) {
+    s.assign({1, uint8_t((colours - 1) & 0xff), uint8_t((colours - 1) >> 8)});
+    for (uint32_t c = 0; c < colours - 1; ++c) s.insert(s.end(), {uint8_t(c), uint8_t(c * 7), uint8_t(c * 13)});
+    for (uint32_t i = 0; i < 2000; ++i) s.push_back(uint8_t(i * 31));  // the last colour, past the bytes, is white
+    writeSeed(dir, "table-" + std::to_string(colours) + ".bin", s);
+  }
+  s.assign({2, 0x2b, 0x01});  // 300 near-white colours, indexed with two bytes
+  for (uint32_t c = 0; c < 300; ++c) s.insert(s.end(), {uint8_t(255 - c % 4), uint8_t(255 - c % 3), uint8_t(250 + c % 6)});
+  for (uint32_t i = 0; i < 3000; ++i) s.insert(s.end(), {uint8_t(i * 7), uint8_t(i >> 6)});
+  writeSeed(dir, "near-white.bin", s);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (const char* dir = std::getenv("VUZAZO_WRITE_SEEDS")) writeSeeds(dir);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::vector<uint8_t> rgba = pictureFrom(data, size);
+  const uint32_t pixels = static_cast<uint32_t>(rgba.size() / 4);
+  const uint32_t need = reductionWorkBytes(pixels);
+  check(need > 0, "no working memory size for a small picture");
+  std::vector<uint8_t> work(need, size ? data[size - 1] : 0);
+  std::vector<uint8_t> indices(pixels, 0xee);
+  ReducedPalette palette;
+  ReductionResult result;
+  result.distinctColours = 12345;
+  check(!reduceColours(rgba.data(), pixels, work.data(), need - 1, &palette, indices.data(), &result),
+        "too little working memory accepted");
+  check(result.distinctColours == 12345, "a refused reduction wrote its result");
+  check(reduceColours(rgba.data(), pixels, work.data(), need, &palette, indices.data(), &result),
+        "enough working memory refused");
+
+  std::set<uint32_t> seen;
+  bool anyWhite = false;
+  for (uint32_t p = 0; p < pixels; ++p) {
+    const uint8_t* px = &rgba[p * 4];
+    seen.insert(uint32_t{px[0]} << 16 | px[1] << 8 | px[2]);
+    anyWhite |= px[0] == 255 && px[1] == 255 && px[2] == 255;
+  }
+  check(result.distinctColours == seen.size(), "distinct colours miscounted");
+  check(result.exact == (seen.size() <= kReducedPaletteSize), "exact when it cannot be, or not when it can");
+  check(palette.size == (seen.size() < kReducedPaletteSize ? seen.size() : kReducedPaletteSize), "palette size");
+  for (uint32_t p = 0; p < pixels; ++p) {
+    const uint8_t* px = &rgba[p * 4];
+    check(indices[p] < palette.size, "an index outside the palette");
+    const uint32_t mine = distance(px, palette.rgb[indices[p]]);
+    if (result.exact) {
+      check(mine == 0, "an exact result changed a pixel");
+      continue;
+    }
+    for (uint32_t e = 0; e < palette.size; ++e) check(distance(px, palette.rgb[e]) >= mine, "a nearer entry exists");
+  }
+  uint32_t whites = 0;
+  for (uint32_t e = 0; e < palette.size; ++e)
+    if (palette.rgb[e][0] + palette.rgb[e][1] + palette.rgb[e][2] == 765) {
+      ++whites;
+      check(e == result.whiteIndex, "white not at whiteIndex");
+    }
+  check(whites == (anyWhite ? 1u : 0u), "white entries not one exactly when a pixel is white");
+  check(result.hasWhite == anyWhite, "hasWhite");
+  check(anyWhite || result.whiteIndex == 0, "whiteIndex without white");
+  return 0;
+}
