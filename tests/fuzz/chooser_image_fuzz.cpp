@@ -84,7 +84,8 @@ void writeSeeds(const std::string& dir) {
   // Smooth, so that it deflates to well under the fuzzer's longest input.
   fixtures::PngRecipe big = fixtures::pngRecipe(256, 256, fixtures::kPngRgbaType, 8);
   for (size_t i = 0; i < size_t{256} * 256; ++i)
-    for (size_t c = 0; c < 4; ++c) big.samples[4 * i + c] = static_cast<uint16_t>(c == 3 ? i % 256 : (i >> (4 * c)) % 256);
+    for (size_t c = 0; c < 4; ++c)
+      big.samples[4 * i + c] = static_cast<uint16_t>(c == 3 ? i % 256 : (i >> (4 * c)) % 256);
   fixtures::IconEntry wide = fixtures::entryFor(fixtures::makeDib(8, 8, fixtures::DibKind::Fields565));
   wide.width = 30;
   writeSeed(dir, "true-colour.ico",

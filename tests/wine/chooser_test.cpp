@@ -718,7 +718,8 @@ TEST(ChooserPaint, ImagesTheChooserDoesNotDrawLeaveTheirPlaceEmptyButFramed) {
     ASSERT_EQ(s.lastVisible, 4);
     const WindowPixels px = WindowPixels::client(dialog);
     const COLORREF background = boxBackground(px, dialog, s);
-    const char* names[] = {"16 colours", "true colour, unknown compression", "header of 108 bytes", "colour count 5", "256 colours"};
+    const char* names[] = {"16 colours", "true colour, unknown compression", "header of 108 bytes",
+                           "colour count 5", "256 colours"};
     for (int j = 0; j < 5; ++j) {
       expectFrame(px, c.placed(j), j == 0, names[j]);
       if (j == 0 || j == 4)
