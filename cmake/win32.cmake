@@ -8,26 +8,35 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 # a plain Windows has no libstdc++-6.dll, libgcc_s or libwinpthread.
 set(VUZAZO_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
 
+# The module must stay small (under 96 KiB). Nothing in it throws or unwinds, so it
+# needs no unwind tables; each function and constant in a section of its own lets
+# the linker drop whatever the exports never reach.
+set(VUZAZO_MODULE_SIZE_OPTIONS -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections)
+
 add_library(vuzazo_core STATIC ${VUZAZO_CORE_SOURCES})
 target_include_directories(vuzazo_core PUBLIC ${PROJECT_SOURCE_DIR})
-target_compile_options(vuzazo_core PRIVATE ${VUZAZO_WARNINGS} -fno-exceptions -fno-rtti)
+target_compile_options(vuzazo_core PRIVATE ${VUZAZO_WARNINGS} -fno-exceptions -fno-rtti ${VUZAZO_MODULE_SIZE_OPTIONS})
 # The PNG reader's inflate: Debian's mingw-w64 zlib, linked in statically, so the
 # module imports no zlib1.dll. Whatever links the core links it too.
 find_library(VUZAZO_ZLIB NAMES libz.a REQUIRED)
 target_link_libraries(vuzazo_core PUBLIC ${VUZAZO_ZLIB})
-# The PNG reader and zlib must fit the module's size budget (under 96 KiB). The
-# chunk walk runs once an image: small beats fast there. The per-pixel loops keep
-# -O2, without -O3's unrolled and vectorised copies. Nothing in the reader
-# throws, so it needs no unwind tables.
-set_source_files_properties(
-  ${PROJECT_SOURCE_DIR}/core/image/png_reader.cpp
-  ${PROJECT_SOURCE_DIR}/core/image/png_layout.cpp
-  ${PROJECT_SOURCE_DIR}/core/image/png_zlib_arena.cpp
-  PROPERTIES COMPILE_OPTIONS "-Os;-fno-asynchronous-unwind-tables")
-set_source_files_properties(
+# The module's code is compiled for size: it runs once per file or per dialog,
+# where small beats fast. The loops over every pixel keep their speed: the row
+# conversion as it was tuned, the PNG reader's unfiltering and expansion, the
+# true-colour bitmap rows and the reduction to 256 colours at -O2, without -O3's
+# unrolled and vectorised copies.
+file(GLOB VUZAZO_PIXEL_LOOP_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/core/image/png_unfilter.cpp
   ${PROJECT_SOURCE_DIR}/core/image/png_expand.cpp
-  PROPERTIES COMPILE_OPTIONS "-O2;-fno-asynchronous-unwind-tables")
+  ${PROJECT_SOURCE_DIR}/core/image/dib_reader.cpp
+  ${PROJECT_SOURCE_DIR}/core/image/over_white.cpp
+  ${PROJECT_SOURCE_DIR}/core/image/colour_*.cpp
+  ${PROJECT_SOURCE_DIR}/core/image/box_split.cpp
+  ${PROJECT_SOURCE_DIR}/core/image/nearest_colour.cpp)
+set(VUZAZO_SIZE_SOURCES ${VUZAZO_CORE_SOURCES})
+list(REMOVE_ITEM VUZAZO_SIZE_SOURCES ${VUZAZO_PIXEL_LOOP_SOURCES} ${PROJECT_SOURCE_DIR}/core/ico/row_convert.cpp)
+set_source_files_properties(${VUZAZO_SIZE_SOURCES} PROPERTIES COMPILE_OPTIONS "-Os")
+set_source_files_properties(${VUZAZO_PIXEL_LOOP_SOURCES} PROPERTIES COMPILE_OPTIONS "-O2")
 
 # DADUVUV.dll is imported by ordinal only; the import library comes from a .def
 # that names each function NONAME.
@@ -42,6 +51,7 @@ file(GLOB VUZAZO_MODULE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/plugin/*.cpp
   ${PROJECT_SOURCE_DIR}/ico/*.cpp
   ${PROJECT_SOURCE_DIR}/dialogs/*.cpp)
+set_source_files_properties(${VUZAZO_MODULE_SOURCES} PROPERTIES COMPILE_OPTIONS "-Os")
 file(GLOB VUZAZO_RESOURCE_PARTS CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/resources/*.rc ${PROJECT_SOURCE_DIR}/resources/*.h)
 
@@ -54,10 +64,10 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/resources/vuzazo.rc
 set_target_properties(vuzazo_module PROPERTIES
   PREFIX "" OUTPUT_NAME VUZAZO SUFFIX ".fio")
 target_include_directories(vuzazo_module PRIVATE ${PROJECT_SOURCE_DIR})
-target_compile_options(vuzazo_module PRIVATE ${VUZAZO_WARNINGS} -fno-exceptions -fno-rtti)
+target_compile_options(vuzazo_module PRIVATE ${VUZAZO_WARNINGS} -fno-exceptions -fno-rtti ${VUZAZO_MODULE_SIZE_OPTIONS})
 add_dependencies(vuzazo_module daduvuv_imports)
 # Shipped stripped: the host needs the export and import tables, not our symbols.
-target_link_options(vuzazo_module PRIVATE ${VUZAZO_STATIC_RUNTIME} -Wl,--no-insert-timestamp -s)
+target_link_options(vuzazo_module PRIVATE ${VUZAZO_STATIC_RUNTIME} -Wl,--no-insert-timestamp -Wl,--gc-sections -s)
 target_link_libraries(vuzazo_module PRIVATE vuzazo_core ${DADUVUV_IMPORT_LIB} gdi32 user32 kernel32)
 
 add_subdirectory(host)

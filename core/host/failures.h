@@ -72,7 +72,7 @@ struct FailureRow {
   const char* what;
 };
 
-constexpr FailureRow kFailures[] = {
+inline constexpr FailureRow kFailures[] = {
     {Failure::StringNotLoaded, "StringNotLoaded", OP_MODULE, 4, 1, IDS_STRING_LOAD_FAILED, 0,
      "the text of the message to be reported cannot be loaded"},
     {Failure::DialogBlockNotAllocated, "DialogBlockNotAllocated", OP_MODULE, 5, 1, IDS_NO_GLOBAL_MEMORY, 0,
