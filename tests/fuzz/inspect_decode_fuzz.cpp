@@ -104,12 +104,12 @@ class FakeInspection final : public InspectionPlatform {
     return true;
   }
   uint32_t createPalette(const uint8_t* logical) override {
-    check(tableOpen && logical == logicalBlock.data(), "a palette made from another block");
+    check((tableOpen || paletteBlockOpen) && logical == logicalBlock.data(), "a palette made from another block");
     const uint32_t n = loadU16(logical + kLogPaletteCount);
     check(loadU16(logical + kLogPaletteVersion) == kLogPaletteVersion300, "palette version");
     check(n == 16 || n == 256, "a palette of a size the module does not read");
     check(kLogPaletteEntries + kPaletteEntrySize * n <= logicalBlock.size(), "palette entries past their block");
-    check(kRgbQuadSize * n <= rawBlock.size(), "colour table past its block");
+    check(paletteBlockOpen || kRgbQuadSize * n <= rawBlock.size(), "colour table past its block");
     entries = n;
     ++palettes;
     return kTablePalette;
@@ -118,12 +118,37 @@ class FakeInspection final : public InspectionPlatform {
     check(tableOpen, "a colour table closed that was not opened");
     tableOpen = false;
   }
+  uint8_t* takeWork(uint32_t size) override {
+    check(!workTaken, "working memory taken twice");
+    workTaken = true;
+    work.assign(size, 0);
+    return work.data();
+  }
+  void releaseWork() override {
+    check(workTaken, "working memory released that was not taken");
+    workTaken = false;
+    ++attempts;
+  }
+  uint8_t* openPaletteBlock(uint32_t size) override {
+    check(!paletteBlockOpen, "the palette block opened twice");
+    paletteBlockOpen = true;
+    logicalBlock.assign(size, 0);
+    return logicalBlock.data();
+  }
+  void closePaletteBlock() override {
+    check(paletteBlockOpen, "a palette block closed that was not opened");
+    paletteBlockOpen = false;
+  }
   void report(Failure failure) override { reports.push_back(failure); }
 
   static constexpr uint32_t kHostPalette = 0x1002;
   static constexpr uint32_t kTablePalette = 0x2002;
   std::vector<uint8_t> record, rawBlock, logicalBlock;
+  std::vector<uint8_t> work;
   bool tableOpen = false;
+  bool workTaken = false;
+  bool paletteBlockOpen = false;
+  int attempts = 0;
   uint32_t entries = 0;
   int palettes = 0;
   std::vector<Failure> reports;
