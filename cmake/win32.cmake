@@ -10,24 +10,27 @@ set(VUZAZO_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
 
 add_library(vuzazo_core STATIC ${VUZAZO_CORE_SOURCES})
 target_include_directories(vuzazo_core PUBLIC ${PROJECT_SOURCE_DIR})
-target_compile_options(vuzazo_core PRIVATE ${VUZAZO_WARNINGS} -fno-exceptions -fno-rtti)
+# Nothing in the module throws, so nothing needs unwind tables; each function and
+# datum in a section of its own lets the link drop what the module never calls.
+set(VUZAZO_MODULE_CODEGEN -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -ffunction-sections
+  -fdata-sections)
+target_compile_options(vuzazo_core PRIVATE ${VUZAZO_WARNINGS} ${VUZAZO_MODULE_CODEGEN})
 # The PNG reader's inflate: Debian's mingw-w64 zlib, linked in statically, so the
 # module imports no zlib1.dll. Whatever links the core links it too.
 find_library(VUZAZO_ZLIB NAMES libz.a REQUIRED)
 target_link_libraries(vuzazo_core PUBLIC ${VUZAZO_ZLIB})
-# The PNG reader and zlib must fit the module's size budget (under 96 KiB). The
-# chunk walk runs once an image: small beats fast there. The per-pixel loops keep
-# -O2, without -O3's unrolled and vectorised copies. Nothing in the reader
-# throws, so it needs no unwind tables.
-set_source_files_properties(
-  ${PROJECT_SOURCE_DIR}/core/image/png_reader.cpp
-  ${PROJECT_SOURCE_DIR}/core/image/png_layout.cpp
-  ${PROJECT_SOURCE_DIR}/core/image/png_zlib_arena.cpp
-  PROPERTIES COMPILE_OPTIONS "-Os;-fno-asynchronous-unwind-tables")
-set_source_files_properties(
+# The module must fit its size budget (under 96 KiB) with the PNG reader, zlib
+# and the colour reduction inside. Code that runs once a file or a dialog (the
+# walks, the chunk walk, the dialogs, the glue) is built small; the per-pixel
+# and per-row loops keep -O2, without -O3's unrolled and vectorised copies.
+set(VUZAZO_HOT_SOURCES
+  ${PROJECT_SOURCE_DIR}/core/ico/row_convert.cpp
   ${PROJECT_SOURCE_DIR}/core/image/png_unfilter.cpp
-  ${PROJECT_SOURCE_DIR}/core/image/png_expand.cpp
-  PROPERTIES COMPILE_OPTIONS "-O2;-fno-asynchronous-unwind-tables")
+  ${PROJECT_SOURCE_DIR}/core/image/png_expand.cpp)
+set(VUZAZO_COLD_SOURCES ${VUZAZO_CORE_SOURCES})
+list(REMOVE_ITEM VUZAZO_COLD_SOURCES ${VUZAZO_HOT_SOURCES})
+set_source_files_properties(${VUZAZO_COLD_SOURCES} PROPERTIES COMPILE_OPTIONS "-Os")
+set_source_files_properties(${VUZAZO_HOT_SOURCES} PROPERTIES COMPILE_OPTIONS "-O2")
 
 # DADUVUV.dll is imported by ordinal only; the import library comes from a .def
 # that names each function NONAME.
@@ -53,11 +56,22 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/resources/vuzazo.rc
   PROPERTIES OBJECT_DEPENDS "${VUZAZO_RESOURCE_PARTS}")
 set_target_properties(vuzazo_module PROPERTIES
   PREFIX "" OUTPUT_NAME VUZAZO SUFFIX ".fio")
+set_source_files_properties(${VUZAZO_MODULE_SOURCES} PROPERTIES COMPILE_OPTIONS "-Os")
 target_include_directories(vuzazo_module PRIVATE ${PROJECT_SOURCE_DIR})
-target_compile_options(vuzazo_module PRIVATE ${VUZAZO_WARNINGS} -fno-exceptions -fno-rtti)
+target_compile_options(vuzazo_module PRIVATE ${VUZAZO_WARNINGS} ${VUZAZO_MODULE_CODEGEN})
 add_dependencies(vuzazo_module daduvuv_imports)
 # Shipped stripped: the host needs the export and import tables, not our symbols.
-target_link_options(vuzazo_module PRIVATE ${VUZAZO_STATIC_RUNTIME} -Wl,--no-insert-timestamp -s)
+target_link_options(vuzazo_module PRIVATE ${VUZAZO_STATIC_RUNTIME} -Wl,--no-insert-timestamp -Wl,--gc-sections -s)
+# The entry point is the module's own DllMain, which only records the instance:
+# the module has no static constructors, thread-local data or exit handlers, so
+# the C runtime's start-up code (pseudo-relocations, TLS callbacks, the exit
+# table) would only take room. The check after the link keeps it so: a static
+# constructor would otherwise never run.
+target_link_options(vuzazo_module PRIVATE -nostartfiles -Wl,-e,_DllMain@12)
+add_custom_command(TARGET vuzazo_module POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:vuzazo_module> -DOBJDUMP=${CMAKE_OBJDUMP}
+    -P ${PROJECT_SOURCE_DIR}/cmake/check_module_sections.cmake
+  VERBATIM)
 target_link_libraries(vuzazo_module PRIVATE vuzazo_core ${DADUVUV_IMPORT_LIB} gdi32 user32 kernel32)
 
 add_subdirectory(host)

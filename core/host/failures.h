@@ -81,7 +81,7 @@ struct FailureRow {
   const char* what;
 };
 
-constexpr FailureRow kFailures[] = {
+inline constexpr FailureRow kFailures[] = {
     {Failure::StringNotLoaded, "StringNotLoaded", OP_MODULE, 4, 1, IDS_STRING_LOAD_FAILED, 0,
      "the text of the message to be reported cannot be loaded"},
     {Failure::DialogBlockNotAllocated, "DialogBlockNotAllocated", OP_MODULE, 5, 1, IDS_NO_GLOBAL_MEMORY, 0,
@@ -164,6 +164,19 @@ constexpr size_t kFailureCount = sizeof kFailures / sizeof kFailures[0];
 
 constexpr const FailureRow& failureRow(Failure failure) { return kFailures[static_cast<size_t>(failure)]; }
 
+// What the module itself needs of a row at run time, from one compact copy of the
+// table: the texts of a row are for tests, and every file that indexed kFailures
+// at run time would carry its own copy of all of them.
+struct FailurePoint {
+  int16_t operation;
+  uint8_t stage;
+  uint8_t step;
+  int16_t messageId;
+  int8_t result;
+};
+FailurePoint failurePoint(Failure failure);
+inline int32_t failureResult(Failure failure) { return failurePoint(failure).result; }
+
 // The true-colour path fails at the same points as the indexed one it stands in
 // for, so the host sees the same codes; each such pair is named here, and no other
 // two rows may share a point.
@@ -171,7 +184,7 @@ struct SharedPoint {
   Failure row;
   Failure sameAs;
 };
-constexpr SharedPoint kSharedPoints[] = {
+inline constexpr SharedPoint kSharedPoints[] = {
     {Failure::TrueColourCutShort, Failure::BitmapHeaderShort},
     {Failure::TrueColourUnreadable, Failure::DepthUnsupported},
     {Failure::TrueColourNoMemory, Failure::RecordNotAllocated},

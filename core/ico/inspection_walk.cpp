@@ -21,7 +21,7 @@ constexpr uint32_t kLogPaletteSlack = 10;
 
 InspectionResult fail(InspectionPlatform& platform, Failure failure) {
   platform.report(failure);
-  return {false, failureRow(failure).result};
+  return {false, failureResult(failure)};
 }
 
 void storePlan(uint8_t* r, const InspectionPlan& plan) {

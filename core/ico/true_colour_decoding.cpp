@@ -14,7 +14,7 @@ namespace {
 
 int32_t fail(DecodingPlatform& platform, Failure failure) {
   platform.report(failure);
-  return failureRow(failure).result;
+  return failureResult(failure);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ uint32_t paletteFromReduction(InspectionPlatform& platform, const ReducedPalette
 
 InspectionResult fail(InspectionPlatform& platform, Failure failure) {
   platform.report(failure);
-  return {false, failureRow(failure).result};
+  return {false, failureResult(failure)};
 }
 
 }  // namespace

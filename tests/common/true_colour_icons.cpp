@@ -1,8 +1,5 @@
 #include "tests/common/true_colour_icons.h"
 
-#include "core/common/byte_source.h"
-#include "core/image/over_white.h"
-#include "core/image/true_colour.h"
 #include "tests/common/png_samples.h"
 #include "tests/common/png_writer.h"
 
@@ -33,28 +30,6 @@ IconEntry pngIconEntry(uint32_t side, uint32_t seed) { return pngEntry(softAlpha
 
 std::vector<uint8_t> multiSizeIcon() {
   return buildIconFile({softAlphaEntry(16), softAlphaEntry(32), softAlphaEntry(48), pngIconEntry(256)});
-}
-
-ReducedImage reduceAsTheModuleDoes(const std::vector<uint8_t>& file, uint32_t offset) {
-  using namespace vuzazo;
-  ReducedImage out;
-  BufferSource source(file.data(), file.size());
-  TrueColourPlan plan;
-  if (probeTrueColour(source, offset, &plan) != ImageStatus::Ok) return out;
-  const uint32_t pixels = plan.width * plan.height;
-  std::vector<uint8_t> work(plan.workBytes + 1), rgba(size_t(pixels) * 4), reduction(reductionWorkBytes(pixels));
-  out.indices.assign(pixels, 0);
-  if (decodeTrueColour(source, offset, plan, work.data(), plan.workBytes, {rgba.data(), plan.width, plan.height}) !=
-      ImageStatus::Ok)
-    return out;
-  layOverWhite({rgba.data(), plan.width, plan.height});
-  if (!reduceColours(rgba.data(), pixels, reduction.data(), uint32_t(reduction.size()), &out.palette,
-                     out.indices.data(), &out.result))
-    return out;
-  out.ok = true;
-  out.width = plan.width;
-  out.height = plan.height;
-  return out;
 }
 
 }  // namespace fixtures

@@ -24,6 +24,7 @@
 #include "core/ico/true_colour_candidates.h"
 #include "tests/common/icon_builder.h"
 #include "tests/common/true_colour_icons.h"
+#include "tests/common/true_colour_reference.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using namespace vuzazo;

@@ -22,6 +22,7 @@
 #include "tests/common/png_writer.h"
 #include "tests/common/true_colour_builder.h"
 #include "tests/common/true_colour_icons.h"
+#include "tests/common/true_colour_reference.h"
 
 namespace vuzazo {
 namespace {
