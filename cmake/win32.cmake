@@ -8,29 +8,36 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 # a plain Windows has no libstdc++-6.dll, libgcc_s or libwinpthread.
 set(VUZAZO_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
 
+# The module must stay small (under 96 KiB). Nothing in it throws or unwinds, so it
+# needs no unwind tables; each function and constant in a section of its own lets
+# the linker drop whatever the exports never reach.
+set(VUZAZO_MODULE_SIZE_OPTIONS -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections)
+
 add_library(vuzazo_core STATIC ${VUZAZO_CORE_SOURCES})
 target_include_directories(vuzazo_core PUBLIC ${PROJECT_SOURCE_DIR})
-# Nothing in the module throws, so nothing needs unwind tables; each function and
-# datum in a section of its own lets the link drop what the module never calls.
-set(VUZAZO_MODULE_CODEGEN -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -ffunction-sections
-  -fdata-sections)
-target_compile_options(vuzazo_core PRIVATE ${VUZAZO_WARNINGS} ${VUZAZO_MODULE_CODEGEN})
+target_compile_options(vuzazo_core PRIVATE ${VUZAZO_WARNINGS} -fno-exceptions -fno-rtti ${VUZAZO_MODULE_SIZE_OPTIONS})
 # The PNG reader's inflate: Debian's mingw-w64 zlib, linked in statically, so the
 # module imports no zlib1.dll. Whatever links the core links it too.
 find_library(VUZAZO_ZLIB NAMES libz.a REQUIRED)
 target_link_libraries(vuzazo_core PUBLIC ${VUZAZO_ZLIB})
-# The module must fit its size budget (under 96 KiB) with the PNG reader, zlib
-# and the colour reduction inside. Code that runs once a file or a dialog (the
-# walks, the chunk walk, the dialogs, the glue) is built small; the per-pixel
-# and per-row loops keep -O2, without -O3's unrolled and vectorised copies.
-set(VUZAZO_HOT_SOURCES
-  ${PROJECT_SOURCE_DIR}/core/ico/row_convert.cpp
+# The module's code is compiled for size: it runs once per file or per dialog,
+# where small beats fast. The loops over every pixel keep their speed: the row
+# conversion as it was tuned, the PNG reader's unfiltering and expansion, the
+# true-colour bitmap rows and the reduction to 256 colours at -O2, without -O3's
+# unrolled and vectorised copies.
+file(GLOB VUZAZO_PIXEL_LOOP_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/core/image/png_unfilter.cpp
-  ${PROJECT_SOURCE_DIR}/core/image/png_expand.cpp)
-set(VUZAZO_COLD_SOURCES ${VUZAZO_CORE_SOURCES})
-list(REMOVE_ITEM VUZAZO_COLD_SOURCES ${VUZAZO_HOT_SOURCES})
-set_source_files_properties(${VUZAZO_COLD_SOURCES} PROPERTIES COMPILE_OPTIONS "-Os")
-set_source_files_properties(${VUZAZO_HOT_SOURCES} PROPERTIES COMPILE_OPTIONS "-O2")
+  ${PROJECT_SOURCE_DIR}/core/image/png_expand.cpp
+  ${PROJECT_SOURCE_DIR}/core/image/dib_reader.cpp
+  ${PROJECT_SOURCE_DIR}/core/image/over_white.cpp
+  ${PROJECT_SOURCE_DIR}/core/image/colour_*.cpp
+  ${PROJECT_SOURCE_DIR}/core/image/box_split.cpp
+  ${PROJECT_SOURCE_DIR}/core/image/nearest_colour.cpp
+  ${PROJECT_SOURCE_DIR}/core/image/crc32.cpp)
+set(VUZAZO_SIZE_SOURCES ${VUZAZO_CORE_SOURCES})
+list(REMOVE_ITEM VUZAZO_SIZE_SOURCES ${VUZAZO_PIXEL_LOOP_SOURCES} ${PROJECT_SOURCE_DIR}/core/ico/row_convert.cpp)
+set_source_files_properties(${VUZAZO_SIZE_SOURCES} PROPERTIES COMPILE_OPTIONS "-Os")
+set_source_files_properties(${VUZAZO_PIXEL_LOOP_SOURCES} PROPERTIES COMPILE_OPTIONS "-O2")
 
 # DADUVUV.dll is imported by ordinal only; the import library comes from a .def
 # that names each function NONAME.
@@ -45,6 +52,7 @@ file(GLOB VUZAZO_MODULE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/plugin/*.cpp
   ${PROJECT_SOURCE_DIR}/ico/*.cpp
   ${PROJECT_SOURCE_DIR}/dialogs/*.cpp)
+set_source_files_properties(${VUZAZO_MODULE_SOURCES} PROPERTIES COMPILE_OPTIONS "-Os")
 file(GLOB VUZAZO_RESOURCE_PARTS CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/resources/*.rc ${PROJECT_SOURCE_DIR}/resources/*.h)
 
@@ -56,9 +64,8 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/resources/vuzazo.rc
   PROPERTIES OBJECT_DEPENDS "${VUZAZO_RESOURCE_PARTS}")
 set_target_properties(vuzazo_module PROPERTIES
   PREFIX "" OUTPUT_NAME VUZAZO SUFFIX ".fio")
-set_source_files_properties(${VUZAZO_MODULE_SOURCES} PROPERTIES COMPILE_OPTIONS "-Os")
 target_include_directories(vuzazo_module PRIVATE ${PROJECT_SOURCE_DIR})
-target_compile_options(vuzazo_module PRIVATE ${VUZAZO_WARNINGS} ${VUZAZO_MODULE_CODEGEN})
+target_compile_options(vuzazo_module PRIVATE ${VUZAZO_WARNINGS} -fno-exceptions -fno-rtti ${VUZAZO_MODULE_SIZE_OPTIONS})
 add_dependencies(vuzazo_module daduvuv_imports)
 # Shipped stripped: the host needs the export and import tables, not our symbols.
 target_link_options(vuzazo_module PRIVATE ${VUZAZO_STATIC_RUNTIME} -Wl,--no-insert-timestamp -Wl,--gc-sections -s)

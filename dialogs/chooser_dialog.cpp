@@ -102,6 +102,29 @@ void DrawIconFrame(HDC dc, const RECT& rect, int selected) {
   }
 }
 
+// Draws a true-colour icon (a PNG, or a bitmap of 16, 24 or 32 bits) at (x, y):
+// decoded, laid over white and drawn as a 24-bit bitmap, as much of it as its
+// place holds. One block, sized before decoding starts, holds the reader's work,
+// the picture and the bitmap; an image that does not decode leaves the place
+// empty, as any icon the chooser cannot read does.
+void drawTrueColourIcon(FileSource& source, const vuzazo::IconStart& start, HDC dc, int x, int y) {
+  vuzazo::TrueColourIconStart trueColour;
+  if (!vuzazo::readTrueColourStart(source, start, &trueColour)) return;
+  const vuzazo::TrueColourIconPlan& plan = trueColour.plan;
+
+  HGLOBAL memory = GlobalAlloc(GHND, plan.blockLength);
+  if (!memory) return;
+  if (auto* block = static_cast<uint8_t*>(GlobalLock(memory))) {
+    if (vuzazo::readTrueColourIcon(source, trueColour, block, plan.blockLength)) {
+      const uint8_t* dib = block + plan.dibOffset;
+      SetDIBitsToDevice(dc, x, y, plan.drawWidth, plan.drawHeight, 0, 0, 0, plan.drawHeight,
+                        dib + vuzazo::kBitmapHeaderSize, reinterpret_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS);
+    }
+    GlobalUnlock(memory);
+  }
+  GlobalFree(memory);
+}
+
 // Draws icon index of the open file with its top-left corner at (x, y), from its
 // directory entry and its image block read straight from the file. An entry that
 // cannot be read, an image the chooser does not draw, or a block that cannot be
@@ -109,7 +132,11 @@ void DrawIconFrame(HDC dc, const RECT& rect, int selected) {
 void DrawIconImage(HFILE file, int32_t index, HDC dc, int x, int y) {
   FileSource source(file);
   vuzazo::IconStart start;
-  if (!vuzazo::readIconStart(source, index, &start) || !start.plan.drawable) return;
+  if (!vuzazo::readIconStart(source, index, &start)) return;
+  if (!start.plan.drawable) {
+    drawTrueColourIcon(source, start, dc, x, y);
+    return;
+  }
   const vuzazo::IconBlockPlan& plan = start.plan;
 
   HGLOBAL memory = GlobalAlloc(GHND, plan.blockLength);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/common/checked.h"
+#include "core/image/over_white.h"
 
 namespace vuzazo {
 namespace {
@@ -25,6 +26,7 @@ bool readIconStart(ByteSource& file, int32_t index, IconStart* start) {
   uint8_t entryBytes[kDirEntrySize];
   if (file.read(entryBytes, sizeof entryBytes) != sizeof entryBytes) return false;
   const IconDirEntry entry = parseDirEntry(entryBytes);
+  start->entry = entry;
   if (!file.seek(entry.imageOffset)) return false;
 
   // The depth, and so the length of the block, comes from the stored bitmap
@@ -38,6 +40,25 @@ bool readIconStart(ByteSource& file, int32_t index, IconStart* start) {
 void readIconBlock(ByteSource& file, const IconStart& start, uint8_t* block) {
   std::memcpy(block, start.header, sizeof start.header);
   readAccepted(file, block + sizeof start.header, start.plan.blockLength - kBitmapHeaderSize);
+}
+
+bool readTrueColourStart(ByteSource& file, const IconStart& start, TrueColourIconStart* trueColour) {
+  *trueColour = TrueColourIconStart{};
+  if (start.plan.drawable || start.entry.width == 0 || start.entry.height == 0) return false;
+  trueColour->offset = start.entry.imageOffset;
+  if (probeTrueColour(file, trueColour->offset, &trueColour->probe) != ImageStatus::Ok) return false;
+  trueColour->plan = planTrueColourIcon(start.entry, trueColour->probe);
+  return trueColour->plan.drawable;
+}
+
+bool readTrueColourIcon(ByteSource& file, const TrueColourIconStart& trueColour, uint8_t* block, size_t size) {
+  const TrueColourIconPlan& plan = trueColour.plan;
+  if (!plan.drawable || size < plan.blockLength) return false;
+  const PictureView picture = trueColourIconPicture(plan, trueColour.probe, block);
+  if (decodeTrueColour(file, trueColour.offset, trueColour.probe, block, plan.workBytes, picture) != ImageStatus::Ok)
+    return false;
+  layOverWhite(picture);
+  return writeTrueColourDib(plan, trueColour.probe, block, size);
 }
 
 }  // namespace vuzazo

@@ -7,6 +7,12 @@
 // exactly its planned length (zeros where the string runs out) and prepared. The
 // buffer has no slack, so a read or write past the planned length is caught; the
 // results are checked against what preparation promises.
+//
+// An entry not drawn that way goes the true-colour way: its block probed as a PNG
+// or a 16-, 24- or 32-bit bitmap, decoded into one block of exactly the planned
+// length (no slack here either), laid over white and made into the bitmap drawn.
+// The bitmap must be the picture decoded a second time, laid over white by the
+// rule worked out here, and cut to the smaller of the place and the image.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +25,13 @@
 #include "core/common/bytes.h"
 #include "core/dialogs/chooser_image.h"
 #include "core/dialogs/chooser_read.h"
+#include "core/dialogs/chooser_true_colour.h"
+#include "core/image/true_colour.h"
 #include "core/ico/ico_layout.h"
 #include "tests/common/icon_builder.h"
+#include "tests/common/png_samples.h"
+#include "tests/common/png_writer.h"
+#include "tests/common/true_colour_builder.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using namespace vuzazo;
@@ -58,6 +69,80 @@ void writeSeeds(const std::string& dir) {
   cut.resize(cut.size() - 900);
   writeSeed(dir, "cut-short.ico", cut);
   writeSeed(dir, "largest.ico", buildIcon({makeImage(255, 255, 2)}));
+
+  // True colour: soft alpha, a mask, PNGs whose directory says their size, a
+  // larger one, and 0 (256); a place wider than its image.
+  fixtures::DibImage soft = fixtures::makeDib(16, 16, fixtures::DibKind::Rgb32Alpha);
+  fixtures::DibImage masked = fixtures::makeDib(12, 10, fixtures::DibKind::Rgb24);
+  masked.mask = fixtures::checkerMask(12, 10);
+  fixtures::PngRecipe r = fixtures::pngRecipe(24, 24, fixtures::kPngRgbaType, 8);
+  fixtures::fillPngSamples(r, 7);
+  fixtures::IconEntry png = fixtures::pngEntry(fixtures::writePng(r), 24, 24);
+  fixtures::IconEntry pngLarger = png;
+  pngLarger.width = 40;
+  pngLarger.height = 9;
+  // Smooth, so that it deflates to well under the fuzzer's longest input.
+  fixtures::PngRecipe big = fixtures::pngRecipe(256, 256, fixtures::kPngRgbaType, 8);
+  for (size_t i = 0; i < size_t{256} * 256; ++i)
+    for (size_t c = 0; c < 4; ++c)
+      big.samples[4 * i + c] = static_cast<uint16_t>(c == 3 ? i % 256 : (i >> (4 * c)) % 256);
+  fixtures::IconEntry wide = fixtures::entryFor(fixtures::makeDib(8, 8, fixtures::DibKind::Fields565));
+  wide.width = 30;
+  writeSeed(dir, "true-colour.ico",
+            fixtures::buildIconFile({fixtures::entryFor(soft), fixtures::entryFor(masked), png, pngLarger, wide,
+                                     fixtures::entryFor(makeImage(8, 8, 16))}));
+  writeSeed(dir, "png-256.ico", fixtures::buildIconFile({fixtures::pngEntry(fixtures::writePng(big), 256, 256)}));
+}
+
+// Each channel over white, by the rule of laying over white.
+uint8_t overWhite(uint8_t c, uint8_t a) { return static_cast<uint8_t>((c * a + 255 * (255 - a) + 127) / 255); }
+
+// The true-colour way for one entry the indexed way does not draw.
+void checkTrueColour(BufferSource& file, const IconStart& start) {
+  TrueColourIconStart trueColour;
+  if (!readTrueColourStart(file, start, &trueColour)) return;
+  const TrueColourIconPlan& plan = trueColour.plan;
+  const TrueColourPlan& probe = trueColour.probe;
+  check(plan.drawable, "a start without a drawable plan");
+  check(start.entry.width != 0 && start.entry.height != 0, "a place of size 0 drawn");
+  check(probe.width >= 1 && probe.width <= kMaxTrueColourSide && probe.height >= 1 &&
+            probe.height <= kMaxTrueColourSide,
+        "an image outside the sizes the readers take");
+  check(plan.drawWidth == (start.entry.width < probe.width ? start.entry.width : probe.width) &&
+            plan.drawHeight == (start.entry.height < probe.height ? start.entry.height : probe.height),
+        "not clipped to the smaller of the place and the image");
+  check(plan.pictureOffset >= plan.workBytes && uint64_t(plan.pictureOffset) + plan.pictureBytes <= plan.dibOffset &&
+            uint64_t(plan.dibOffset) + kBitmapHeaderSize + uint64_t(plan.dibRowBytes) * plan.drawHeight <=
+                plan.blockLength,
+        "the block's parts overlap or run past it");
+
+  std::unique_ptr<uint8_t[]> block(new uint8_t[plan.blockLength]);
+  std::memset(block.get(), 0xA5, plan.blockLength);
+  check(!readTrueColourIcon(file, trueColour, block.get(), plan.blockLength - 1), "a block shorter than planned");
+  if (!readTrueColourIcon(file, trueColour, block.get(), plan.blockLength)) return;
+
+  // The same image decoded again on its own, laid over white here.
+  std::vector<uint8_t> work(probe.workBytes + 1);
+  std::vector<uint8_t> rgba(plan.pictureBytes);
+  const PictureView picture{rgba.data(), probe.width, probe.height};
+  check(decodeTrueColour(file, trueColour.offset, probe, work.data(), probe.workBytes, picture) == ImageStatus::Ok,
+        "decodes once, not twice");
+  const uint8_t* dib = block.get() + plan.dibOffset;
+  check(loadU32(dib + kBiSize) == kBitmapHeaderSize && loadI32(dib + kBiWidth) == int32_t(plan.drawWidth) &&
+            loadI32(dib + kBiHeight) == int32_t(plan.drawHeight) && loadU16(dib + kBiPlanes) == 1 &&
+            loadU16(dib + kBiBitCount) == 24 && loadU32(dib + kBiCompression) == 0 &&
+            loadU32(dib + kBiClrUsed) == 0,
+        "the bitmap's header");
+  for (uint32_t y = 0; y < plan.drawHeight; ++y) {
+    const uint8_t* row = dib + kBitmapHeaderSize + size_t{plan.drawHeight - 1 - y} * plan.dibRowBytes;
+    for (uint32_t x = 0; x < plan.drawWidth; ++x) {
+      const uint8_t* p = rgba.data() + (size_t{y} * probe.width + x) * kRgbaSize;
+      check(row[3 * x] == overWhite(p[2], p[3]) && row[3 * x + 1] == overWhite(p[1], p[3]) &&
+                row[3 * x + 2] == overWhite(p[0], p[3]),
+            "a drawn pixel is not the picture over white");
+    }
+    for (uint32_t k = 3 * plan.drawWidth; k < plan.dibRowBytes; ++k) check(row[k] == 0, "padding not 0");
+  }
 }
 
 bool pixelTransparent(const uint8_t* maskRow, uint32_t x) { return (maskRow[x / 8] >> (7 - x % 8)) & 1; }
@@ -146,7 +231,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const IconDirEntry entry = parseDirEntry(entryBytes);
     const IconBlockPlan& plan = start.plan;
     checkPlan(entry, start.header, plan);
-    if (!plan.drawable) continue;
+    check(std::memcmp(&start.entry, &entry, sizeof entry) == 0, "the entry kept is not the one read");
+    if (!plan.drawable) {
+      checkTrueColour(file, start);
+      continue;
+    }
 
     // The block as the chooser reads it: whatever the file holds from the offset
     // on, zeros after, in a buffer of exactly the planned length.

@@ -7,13 +7,21 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "core/common/byte_source.h"
+#include "core/common/bytes.h"
+#include "core/image/over_white.h"
+#include "core/image/true_colour.h"
 #include "resources/resource_ids.h"
 #include "tests/common/icon_builder.h"
+#include "tests/common/png_samples.h"
+#include "tests/common/png_writer.h"
+#include "tests/common/true_colour_builder.h"
 #include "tests/wine/harness/chooser_host.h"
 #include "tests/wine/harness/dialog_template.h"
 #include "tests/wine/harness/module.h"
@@ -45,6 +53,16 @@ struct Chooser {
   Chooser(const std::vector<uint8_t>& bytes, std::vector<IconImage> imgs, int32_t selected)
       : images(std::move(imgs)), icon(bytes), file(icon.openRead()), fileName(icon.path()) {
     for (const IconImage& image : images) rects.push_back({0, 0, image.width, image.height});
+    record.state = {file.get(), static_cast<int32_t>(rects.size()), selected, 111, 222, 333, 444, 555, 666,
+                    rects.data(), fileName.c_str(), profile.path().c_str()};
+  }
+
+  // A file built from directory entries: the host's rectangles are the sizes its
+  // directory says (0 for an entry that says 0).
+  struct ByDirectory {};
+  Chooser(ByDirectory, const std::vector<fixtures::IconEntry>& entries, int32_t selected)
+      : icon(fixtures::buildIconFile(entries)), file(icon.openRead()), fileName(icon.path()) {
+    for (const fixtures::IconEntry& entry : entries) rects.push_back({0, 0, entry.width, entry.height});
     record.state = {file.get(), static_cast<int32_t>(rects.size()), selected, 111, 222, 333, 444, 555, 666,
                     rects.data(), fileName.c_str(), profile.path().c_str()};
   }
@@ -692,6 +710,7 @@ TEST(ChooserPaint, ImagesTheChooserDoesNotDrawLeaveTheirPlaceEmptyButFramed) {
   std::vector<IconImage> images = {image(24, 24, 16), trueColour, longHeader, unknownCount, image(16, 16, 0)};
   std::vector<uint8_t> bytes = fixtures::buildIcon(images);
   bytes[images[3].imageOffset + 14] = 0;  // the stored bit count says nothing: the colour count 5 decides
+  bytes[images[1].imageOffset + 16] = 7;  // a compression no reader knows: not even true colour draws it
   PlatformSpy spy(module().handle);
   Chooser c(bytes, images, 0);
   c.run([&](HWND dialog) {
@@ -699,7 +718,8 @@ TEST(ChooserPaint, ImagesTheChooserDoesNotDrawLeaveTheirPlaceEmptyButFramed) {
     ASSERT_EQ(s.lastVisible, 4);
     const WindowPixels px = WindowPixels::client(dialog);
     const COLORREF background = boxBackground(px, dialog, s);
-    const char* names[] = {"16 colours", "true colour", "header of 108 bytes", "colour count 5", "256 colours"};
+    const char* names[] = {"16 colours", "true colour, unknown compression", "header of 108 bytes",
+                           "colour count 5", "256 colours"};
     for (int j = 0; j < 5; ++j) {
       expectFrame(px, c.placed(j), j == 0, names[j]);
       if (j == 0 || j == 4)
@@ -791,6 +811,284 @@ TEST(ChooserPaint, AnImageCutShortIsDrawnFromZerosWhereTheFileEnds) {
 }
 
 // ---------------------------------------------------------------------------
+// True-colour and PNG icons: decoded, laid over white and drawn in their place,
+// as much of them as the place holds.
+
+// An RGBA picture, top row first.
+struct Picture {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<fixtures::Rgba> pixels;
+};
+
+// Laying over white, worked out here on its own.
+Picture overWhite(Picture p) {
+  for (fixtures::Rgba& q : p.pixels) {
+    const unsigned a = q[3];
+    for (int c = 0; c < 3; ++c) q[c] = static_cast<uint8_t>((q[c] * a + 255 * (255 - a) + 127) / 255);
+    q[3] = 255;
+  }
+  return p;
+}
+
+Picture pictureOf(const fixtures::DibImage& image) {
+  return {image.width, image.height, fixtures::expectedRgba(image)};
+}
+
+Picture pictureOf(const fixtures::PngRecipe& r) {
+  Picture p{r.width, r.height, {}};
+  for (size_t i = 0; i < size_t{r.width} * r.height; ++i)
+    p.pixels.push_back({static_cast<uint8_t>(r.samples[4 * i]), static_cast<uint8_t>(r.samples[4 * i + 1]),
+                        static_cast<uint8_t>(r.samples[4 * i + 2]), static_cast<uint8_t>(r.samples[4 * i + 3])});
+  return p;
+}
+
+// Entry index's image as the module's core decodes it, laid over white by the
+// core: what the chooser must have drawn.
+Picture coreOverWhite(const std::vector<uint8_t>& file, int index) {
+  const uint32_t offset = vuzazo::loadU32(file.data() + 6 + 16 * index + 12);
+  vuzazo::BufferSource source(file.data(), file.size());
+  vuzazo::TrueColourPlan plan;
+  Picture p;
+  if (vuzazo::probeTrueColour(source, offset, &plan) != vuzazo::ImageStatus::Ok) return p;
+  std::vector<uint8_t> work(plan.workBytes + 1);
+  std::vector<uint8_t> rgba(size_t{plan.width} * plan.height * 4);
+  const vuzazo::PictureView view{rgba.data(), plan.width, plan.height};
+  if (vuzazo::decodeTrueColour(source, offset, plan, work.data(), plan.workBytes, view) != vuzazo::ImageStatus::Ok)
+    return p;
+  vuzazo::layOverWhite(view);
+  p.width = plan.width;
+  p.height = plan.height;
+  for (size_t i = 0; i < rgba.size(); i += 4) p.pixels.push_back({rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]});
+  return p;
+}
+
+// The place of icon j drawn from the picture's top-left, as much of it as the
+// place holds; the rest of the place empty. Returns the number of wrong pixels.
+int expectTrueColourPixels(const WindowPixels& px, const Picture& picture, const RECT& place, COLORREF background,
+                           const std::string& what) {
+  int wrong = 0;
+  for (int y = place.top; y < place.bottom; ++y)
+    for (int x = place.left; x < place.right; ++x) {
+      if (!px.contains(x, y)) continue;
+      const uint32_t ix = static_cast<uint32_t>(x - place.left), iy = static_cast<uint32_t>(y - place.top);
+      COLORREF want = background;
+      if (ix < picture.width && iy < picture.height) {
+        const fixtures::Rgba& q = picture.pixels[iy * picture.width + ix];
+        want = RGB(q[0], q[1], q[2]);
+      }
+      if (px.at(x, y) != want && ++wrong <= 3)
+        ADD_FAILURE() << what << ": pixel (" << ix << ", " << iy << ") is " << colourText(px.at(x, y)) << ", not "
+                      << colourText(want);
+    }
+  return wrong;
+}
+
+fixtures::PngRecipe rgbaRecipe(uint32_t w, uint32_t h, uint32_t seed) {
+  fixtures::PngRecipe r = fixtures::pngRecipe(w, h, fixtures::kPngRgbaType, 8);
+  fixtures::fillPngSamples(r, seed);
+  return r;
+}
+
+TEST(ChooserTrueColour, EachKindIsDrawnAsTheCoreDecodesItOverWhiteAndBrokenOrSizeZeroStaysEmpty) {
+  fixtures::DibImage soft = fixtures::makeDib(32, 32, fixtures::DibKind::Rgb32Alpha);
+  fixtures::DibImage masked = fixtures::makeDib(24, 24, fixtures::DibKind::Rgb24);
+  masked.mask = fixtures::checkerMask(24, 24);
+  const fixtures::PngRecipe png48 = rgbaRecipe(48, 48, 4);
+  const fixtures::PngRecipe png256 = rgbaRecipe(256, 256, 5);
+  std::vector<uint8_t> broken = fixtures::writePng(rgbaRecipe(32, 32, 6));
+  broken[broken.size() / 2] ^= 0x5a;  // inside the image data: its CRC no longer holds
+
+  const std::vector<fixtures::IconEntry> entries = {
+      fixtures::entryFor(soft),
+      fixtures::entryFor(masked),
+      fixtures::pngEntry(fixtures::writePng(png48), 48, 48),
+      fixtures::pngEntry(fixtures::writePng(png256), 256, 256),  // bWidth and bHeight 0
+      fixtures::pngEntry(broken, 32, 32),
+      fixtures::entryFor(image(16, 16, 16)),
+  };
+  const std::vector<uint8_t> bytes = fixtures::buildIconFile(entries);
+  ASSERT_EQ(entries[3].width, 0);
+  // What the chooser must draw, each known here on its own as well as by the core.
+  const Picture expected[] = {overWhite(pictureOf(soft)), overWhite(pictureOf(masked)), overWhite(pictureOf(png48))};
+  for (int j = 0; j < 3; ++j) {
+    const Picture core = coreOverWhite(bytes, j);
+    ASSERT_EQ(core.width, expected[j].width) << "icon " << j;
+    EXPECT_TRUE(core.pixels == expected[j].pixels) << "icon " << j << ": the core decodes another picture";
+  }
+
+  PlatformSpy spy(module().handle);
+  spy.guardWorkingBlocks();
+  Chooser c(Chooser::ByDirectory{}, entries, 0);
+  c.run([&](HWND dialog) {
+    const IconChooserState& s = c.state();
+    ASSERT_EQ(s.lastVisible, 5);
+    spy.clearLog();
+    InvalidateRect(dialog, nullptr, TRUE);
+    paintNow(dialog);
+    const WindowPixels px = WindowPixels::client(dialog);
+    const COLORREF background = boxBackground(px, dialog, s);
+    const char* names[] = {"32 bits, soft alpha", "24 bits with a mask", "PNG 48", "PNG 256, directory 0",
+                           "broken PNG", "16 colours"};
+    for (int j = 0; j < 6; ++j) {
+      expectFrame(px, c.placed(j), j == 0, names[j]);
+      if (j < 3)
+        EXPECT_EQ(expectTrueColourPixels(px, coreOverWhite(bytes, j), c.placed(j), background, names[j]), 0)
+            << names[j];
+      else if (j < 5)
+        expectEmptyPlace(px, c.placed(j), background, names[j]);
+    }
+    IconImage indexed = image(16, 16, 16);
+    EXPECT_EQ(expectIconPixels(px, indexed, c.iconLeft(5), s.originY, names[5]), 0);
+
+    // One paint: a draw for each of the three and the indexed icon, each at its
+    // place and of its size; a block for each and for the broken PNG (which
+    // probes well and fails in decoding), movable and zero-filled.
+    const std::vector<Call> draws = spy.callsOf(Fn::SetDIBitsToDevice);
+    ASSERT_EQ(draws.size(), 4u);
+    const int drawn[] = {0, 1, 2, 5};
+    for (int k = 0; k < 4; ++k) {
+      const RECT place = c.placed(drawn[k]);
+      EXPECT_EQ(static_cast<int>(draws[k].args[0]), place.left) << names[drawn[k]];
+      EXPECT_EQ(static_cast<int>(draws[k].args[1]), place.top) << names[drawn[k]];
+      EXPECT_EQ(static_cast<LONG>(draws[k].args[2]), place.right - place.left) << names[drawn[k]];
+      EXPECT_EQ(static_cast<LONG>(draws[k].args[3]), place.bottom - place.top) << names[drawn[k]];
+    }
+    const std::vector<Call> blocks = spy.callsOf(Fn::GlobalAlloc);
+    ASSERT_EQ(blocks.size(), 5u);
+    for (const Call& block : blocks) EXPECT_EQ(block.args[0], uintptr_t(GHND));
+    EXPECT_EQ(spy.callsOf(Fn::GlobalFree).size(), 5u);
+    pressButton(dialog, IDOK);
+  });
+  EXPECT_EQ(spy.leftovers(), "");
+  EXPECT_TRUE(spy.liveGdiObjects().empty());
+  EXPECT_TRUE(spy.reports().empty());
+}
+
+TEST(ChooserTrueColour, ThePlaceClipsTheImageAndTheImageClipsThePlace) {
+  fixtures::DibImage small = fixtures::makeDib(20, 12, fixtures::DibKind::Rgb32Alpha);
+  fixtures::IconEntry wider = fixtures::entryFor(small);
+  wider.width = 40;  // the place is wider and taller than the image
+  wider.height = 30;
+  fixtures::IconEntry narrower = fixtures::pngEntry(fixtures::writePng(rgbaRecipe(64, 40, 8)), 64, 40);
+  narrower.width = 30;  // the image is larger than its place
+  narrower.height = 20;
+  const std::vector<fixtures::IconEntry> entries = {wider, narrower};
+  const std::vector<uint8_t> bytes = fixtures::buildIconFile(entries);
+
+  PlatformSpy spy(module().handle);
+  spy.guardWorkingBlocks();
+  Chooser c(Chooser::ByDirectory{}, entries, 1);
+  c.run([&](HWND dialog) {
+    const IconChooserState& s = c.state();
+    // From icon 1: the row starts there.
+    SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(SB_LEFT, 0),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_ICONS_SCROLL)));
+    paintNow(dialog);
+    ASSERT_EQ(s.lastVisible, 1);
+    const WindowPixels px = WindowPixels::client(dialog);
+    const COLORREF background = boxBackground(px, dialog, s);
+    EXPECT_EQ(expectTrueColourPixels(px, coreOverWhite(bytes, 0), c.placed(0), background, "place wider"), 0);
+    EXPECT_EQ(expectTrueColourPixels(px, coreOverWhite(bytes, 1), c.placed(1), background, "image larger"), 0);
+    // And just outside the place of the larger image, its next pixels are not drawn.
+    const RECT p1 = c.placed(1);
+    EXPECT_EQ(px.at(p1.left + 5, p1.bottom + 2), background);
+    pressButton(dialog, IDOK);
+  });
+  const std::vector<Call> draws = spy.callsOf(Fn::SetDIBitsToDevice);
+  ASSERT_GE(draws.size(), 2u);
+  EXPECT_EQ(draws[draws.size() - 2].args[2], 20u);
+  EXPECT_EQ(draws[draws.size() - 2].args[3], 12u);
+  EXPECT_EQ(draws.back().args[2], 30u);
+  EXPECT_EQ(draws.back().args[3], 20u);
+  EXPECT_EQ(spy.leftovers(), "");
+}
+
+// Whether the place holds exactly the picture (as much of it as the place holds)
+// or is empty; anything else, a part of a picture among them, is neither.
+enum class PlaceIs { Picture, Empty, Other };
+PlaceIs placeHolds(const WindowPixels& px, const Picture& picture, const RECT& place, COLORREF background) {
+  bool picture_ = true, empty = true;
+  for (int y = place.top; y < place.bottom; ++y)
+    for (int x = place.left; x < place.right; ++x) {
+      const uint32_t ix = static_cast<uint32_t>(x - place.left), iy = static_cast<uint32_t>(y - place.top);
+      COLORREF want = background;
+      if (ix < picture.width && iy < picture.height) {
+        const fixtures::Rgba& q = picture.pixels[iy * picture.width + ix];
+        want = RGB(q[0], q[1], q[2]);
+      }
+      picture_ &= px.at(x, y) == want;
+      empty &= px.at(x, y) == background;
+    }
+  return picture_ ? PlaceIs::Picture : empty ? PlaceIs::Empty : PlaceIs::Other;
+}
+
+TEST(ChooserTrueColour, MemoryLocksOrReadsThatFailLeaveThePlaceEmptyAndNothingHeld) {
+  fixtures::DibImage soft = fixtures::makeDib(32, 32, fixtures::DibKind::Rgb32Alpha);
+  const std::vector<fixtures::IconEntry> entries = {
+      fixtures::entryFor(soft), fixtures::pngEntry(fixtures::writePng(rgbaRecipe(24, 24, 3)), 24, 24)};
+  const std::vector<uint8_t> bytes = fixtures::buildIconFile(entries);
+  const Picture pictures[] = {coreOverWhite(bytes, 0), coreOverWhite(bytes, 1)};
+
+  PlatformSpy spy(module().handle);
+  spy.guardWorkingBlocks();
+  Chooser c(Chooser::ByDirectory{}, entries, 0);
+  c.run([&](HWND dialog) {
+    const IconChooserState& s = c.state();
+    // A paint with nothing failing: both drawn, and how many reads that takes.
+    spy.clearLog();
+    InvalidateRect(dialog, nullptr, TRUE);
+    paintNow(dialog);
+    const int reads = static_cast<int>(spy.callsOf(Fn::Lread).size());
+    const WindowPixels clean = WindowPixels::client(dialog);
+    const COLORREF background = boxBackground(clean, dialog, s);
+    for (int j = 0; j < 2; ++j)
+      ASSERT_EQ(placeHolds(clean, pictures[j], c.placed(j), background), PlaceIs::Picture) << "icon " << j;
+
+    // Each fault in one paint of its own: each place holds its whole picture or
+    // nothing, and the blocks of the paint are all freed and unlocked.
+    struct Fault {
+      std::string name;
+      Fn fn;
+      int nth;
+      bool oneEmpty;  // the fault always takes one icon's picture away
+    };
+    std::vector<Fault> faults = {{"first block", Fn::GlobalAlloc, 1, true},
+                                 {"second block", Fn::GlobalAlloc, 2, true},
+                                 {"first lock", Fn::GlobalLock, 1, true},
+                                 {"second lock", Fn::GlobalLock, 2, true}};
+    for (int n = 1; n <= reads; ++n) faults.push_back({"read " + std::to_string(n), Fn::Lread, n, false});
+    int emptied = 0;
+    for (const Fault& f : faults) {
+      spy.clearLog();
+      spy.failNth(f.fn, f.nth);
+      InvalidateRect(dialog, nullptr, TRUE);
+      paintNow(dialog);
+      spy.clearFaults();
+      const WindowPixels px = WindowPixels::client(dialog);
+      int empty = 0;
+      for (int j = 0; j < 2; ++j) {
+        const PlaceIs holds = placeHolds(px, pictures[j], c.placed(j), background);
+        EXPECT_NE(holds, PlaceIs::Other) << f.name << ", icon " << j << ": part of a picture";
+        empty += holds == PlaceIs::Empty;
+        expectFrame(px, c.placed(j), j == 0, f.name);
+      }
+      if (f.oneEmpty) {
+        EXPECT_EQ(empty, 1) << f.name;
+      }
+      emptied += empty;
+      EXPECT_TRUE(spy.liveBlocks().empty()) << f.name;
+      EXPECT_EQ(spy.outstandingLocks(), 0) << f.name;
+    }
+    // Most reads are of the images themselves: a short one leaves that place empty.
+    EXPECT_GT(emptied, reads / 2 + 4);
+    pressButton(dialog, IDOK);
+  });
+  EXPECT_EQ(spy.leftovers(), "");
+  EXPECT_TRUE(spy.reports().empty());
+}
+
+// ---------------------------------------------------------------------------
 // Six icons of mixed sizes and depths, as a person sees them. With
 // VUZAZO_CHOOSER_SCREENSHOT set, the whole dialog is also saved there as a BMP.
 
@@ -865,6 +1163,93 @@ TEST(ChooserPicture, SixIconsOfMixedSizesAndDepths) {
     }
     pressButton(dialog, IDOK);
   });
+}
+
+
+// A modern icon: 16, 32 and 48 at 32 bits with soft edges, and a 256 PNG whose
+// directory says 0, so it keeps an empty place. With
+// VUZAZO_CHOOSER_TRUE_COLOUR_SCREENSHOT set, the dialog is saved there as a BMP.
+
+// A glossy disc: a gradient from deep blue to teal, a soft lighter crescent at
+// the top, its edge anti-aliased over about one pixel and a faint shadow below.
+std::vector<fixtures::Rgba> discPixels(uint32_t size) {
+  std::vector<fixtures::Rgba> out(size_t{size} * size);
+  const double c = size / 2.0, r = size / 2.0 - size / 16.0 - 0.5;
+  auto clamp = [](double v) { return v < 0 ? 0.0 : v > 1 ? 1.0 : v; };
+  for (uint32_t y = 0; y < size; ++y)
+    for (uint32_t x = 0; x < size; ++x) {
+      const double dx = x + 0.5 - c, dy = y + 0.5 - c;
+      const double d = std::sqrt(dx * dx + dy * dy);
+      const double cover = clamp(r - d + 0.5);
+      const double sx = dx, sy = dy - size / 16.0;
+      const double shadow = 0.35 * clamp((r + size / 16.0 - std::sqrt(sx * sx + sy * sy)) / (size / 10.0 + 1));
+      const double t = clamp((dy + r) / (2 * r));
+      double red = 20 + 10 * t, green = 90 + 110 * t, blue = 220 - 60 * t;
+      const double hx = dx, hy = dy + r * 0.45;
+      const double gloss = 0.6 * clamp(1 - std::sqrt(hx * hx + hy * hy * 2.2) / (r * 0.7));
+      red += (255 - red) * gloss;
+      green += (255 - green) * gloss;
+      blue += (255 - blue) * gloss;
+      const double alpha = cover + (1 - cover) * shadow;
+      const double k = alpha > 0 ? cover / alpha : 0;  // the shadow is black
+      out[size_t{y} * size + x] = {static_cast<uint8_t>(red * k + 0.5), static_cast<uint8_t>(green * k + 0.5),
+                                   static_cast<uint8_t>(blue * k + 0.5), static_cast<uint8_t>(alpha * 255 + 0.5)};
+    }
+  return out;
+}
+
+fixtures::DibImage discIcon(uint32_t size) {
+  fixtures::DibImage image;
+  image.width = size;
+  image.height = size;
+  image.kind = fixtures::DibKind::Rgb32Alpha;
+  image.pixels = discPixels(size);
+  image.mask.assign(size_t{size} * size, 0);
+  for (size_t i = 0; i < image.pixels.size(); ++i) image.mask[i] = image.pixels[i][3] == 0;
+  return image;
+}
+
+TEST(ChooserPicture, AModernIconOfThreeSoftSizesAndA256Png) {
+  fixtures::PngRecipe big = fixtures::pngRecipe(256, 256, fixtures::kPngRgbaType, 8);
+  const std::vector<fixtures::Rgba> bigPixels = discPixels(256);
+  for (size_t i = 0; i < bigPixels.size(); ++i)
+    for (int ch = 0; ch < 4; ++ch) big.samples[4 * i + ch] = bigPixels[i][ch];
+  const fixtures::DibImage sizes[] = {discIcon(16), discIcon(32), discIcon(48)};
+  const std::vector<fixtures::IconEntry> entries = {fixtures::entryFor(sizes[0]), fixtures::entryFor(sizes[1]),
+                                                    fixtures::entryFor(sizes[2]),
+                                                    fixtures::pngEntry(fixtures::writePng(big), 256, 256)};
+  const std::vector<uint8_t> bytes = fixtures::buildIconFile(entries);
+  PlatformSpy spy(module().handle);
+  Chooser c(Chooser::ByDirectory{}, entries, 2);
+  c.run([&](HWND dialog) {
+    const IconChooserState& s = c.state();
+    SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(SB_LEFT, 0),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_ICONS_SCROLL)));
+    SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_ICONS_SCROLL)));
+    SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_ICONS_SCROLL)));
+    paintNow(dialog);
+    ASSERT_EQ(s.firstVisible, 0);
+    ASSERT_EQ(s.currentIndex, 2);
+    ASSERT_EQ(s.lastVisible, 3);
+    const WindowPixels px = WindowPixels::client(dialog);
+    const COLORREF background = boxBackground(px, dialog, s);
+    for (int j = 0; j < 4; ++j) {
+      const std::string what = "icon " + std::to_string(j);
+      expectFrame(px, c.placed(j), j == 2, what);
+      if (j < 3) {
+        const Picture want = overWhite(pictureOf(sizes[j]));
+        EXPECT_TRUE(coreOverWhite(bytes, j).pixels == want.pixels) << what;
+        EXPECT_EQ(expectTrueColourPixels(px, want, c.placed(j), background, what), 0) << what;
+      }
+    }
+    if (const char* path = std::getenv("VUZAZO_CHOOSER_TRUE_COLOUR_SCREENSHOT")) {
+      EXPECT_TRUE(WindowPixels::whole(dialog).saveBmp(path)) << path;
+    }
+    pressButton(dialog, IDOK);
+  });
+  EXPECT_EQ(spy.leftovers(), "");
 }
 
 }  // namespace

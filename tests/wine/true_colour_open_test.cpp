@@ -247,7 +247,8 @@ TEST_F(TrueColourOpen, EachInspectionFailureOfTheFirstCandidateReportsOnceAndLea
 
 // A 32-bit image with alpha of its own does not need its mask: once its colour
 // rows are all there it opens, as a PNG does once its image data is complete.
-// Every shorter prefix fails once.
+// Every shorter prefix fails once. Decoded from a prefix, the record of the whole
+// file delivers every row or fails once, and leaves no palette behind.
 TEST_F(TrueColourOpen, EveryPrefixOfATrueColourIconFailsOnceOrOpensAndLeavesNothing) {
   struct Icon {
     std::vector<uint8_t> bytes;
@@ -258,10 +259,19 @@ TEST_F(TrueColourOpen, EveryPrefixOfATrueColourIconFailsOnceOrOpensAndLeavesNoth
   const Icon icons[] = {{dib, dib.size() - 16 * 4}, {png, png.size() - 12}};
   for (const Icon& icon : icons) {
     const std::vector<uint8_t>& bytes = icon.bytes;
-    for (size_t n = 0; n < bytes.size(); n += n < 120 || n + 80 > bytes.size() ? 1 : 37) {
+    TempFile whole(bytes);
+    reset();
+    HostRecord record(inspect(whole), &spy);
+    const uint32_t height = record.u32(kHeight);
+    const uint32_t stride = (record.u32(kWidth) + 3) & ~3u;
+    // Failed decodings delete the record's palette; this one has none to lose.
+    DeleteObject(record.palette());
+    record.setU32(kPalette, 0);
+    TempFile file;
+    for (size_t n = 0; n < bytes.size(); ++n) {
       reset();
       const std::string what = std::to_string(n) + " of " + std::to_string(bytes.size()) + " bytes";
-      TempFile file(std::vector<uint8_t>(bytes.begin(), bytes.begin() + n));
+      file.rewrite(std::vector<uint8_t>(bytes.begin(), bytes.begin() + n));
       HGLOBAL handle = inspect(file);
       if (n >= icon.opensFrom) {
         ASSERT_NE(handle, nullptr) << what;
@@ -274,6 +284,22 @@ TEST_F(TrueColourOpen, EveryPrefixOfATrueColourIconFailsOnceOrOpensAndLeavesNoth
         EXPECT_EQ(spy.reports()[0].messageId, spy.reports()[0].step == 7 ? 7023 : 7020) << what;
       }
       EXPECT_EQ(spy.leftovers(), "") << what;
+
+      // The whole file's record over the prefix.
+      reset();
+      RowSink sink(stride);
+      const LONG result = decode(file, record, sink);
+      if (n >= icon.opensFrom) {
+        EXPECT_EQ(result, 1) << what;
+        EXPECT_EQ(sink.calls().size(), height) << what;
+      } else {
+        EXPECT_EQ(result, 0) << what;
+        ASSERT_EQ(spy.reports().size(), 1u) << what;
+        EXPECT_EQ(spy.reports()[0].operation, 732) << what;
+        EXPECT_EQ(spy.reports()[0].messageId, 7021) << what;
+      }
+      EXPECT_EQ(spy.leftovers(), "") << what;
+      EXPECT_EQ(record.lockCount(), 0u) << what;
     }
   }
 }
