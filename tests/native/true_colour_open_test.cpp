@@ -358,10 +358,10 @@ std::vector<OpenCase> openCases() {
   for (auto& p : noWhite.pixels) p = {uint8_t(p[0] / 2), uint8_t(p[1] / 2), uint8_t(p[2] / 2), 255};
   return {
       {"32 bits with soft alpha", buildIconFile({dib32(32)}), 0, true},
-      {"24 bits with a mask", buildIconFile({dib24(20)}), 0, true},
+      {"24 bits with a mask, 21 wide", buildIconFile({dib24(21)}), 0, true},
       {"24 bits, nothing white", buildIconFile({fixtures::entryFor(noWhite)}), 0, false},
       {"a 256 x 256 PNG", buildIconFile({pngOf(256, 256)}), 0, true},
-      {"a wide PNG", buildIconFile({pngOf(300, 7)}), 0, true},
+      {"a wide PNG, 301 x 7", buildIconFile({pngOf(301, 7)}), 0, true},
       {"multi-size: the PNG", fixtures::multiSizeIcon(), 3, true},
   };
 }
