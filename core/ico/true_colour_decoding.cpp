@@ -59,10 +59,10 @@ int32_t decodeTrueColourRows(ByteSource& file, const uint8_t* record, const True
   if (reduceTrueColourImage(file, candidate.imageOffset, plan, work, block, &palette, &reduction) != ImageStatus::Ok)
     return fail(platform, Failure::TrueColourNotReread);
 
-  // Bottom row first, as an icon's rows are stored; the row's padding stays the
-  // block's zeros.
+  // Bottom row first, as an icon's rows are stored; the row's padding is 0.
   uint8_t* row = block + work.extraAt;
   const uint8_t* indices = block + work.indicesAt;
+  std::memset(row + width, 0, rowBytes - width);
   for (uint32_t l = 0; l < height; ++l) {
     const uint32_t y = height - 1 - l;
     std::memcpy(row, indices + static_cast<size_t>(y) * width, width);

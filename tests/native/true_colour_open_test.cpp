@@ -512,7 +512,7 @@ class Rows final : public DecodingPlatform {
   bool allocateRowBlock(uint32_t size) override {
     log += " block";
     if (refuse_ == "block") return false;
-    block_.assign(size, 0);
+    block_.assign(size, 0xA5);  // the walk may not count on zeros
     return true;
   }
   uint8_t* lockRowBlock() override {
