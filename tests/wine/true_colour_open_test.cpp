@@ -14,6 +14,7 @@
 
 #include "host/host_record_layout.h"
 #include "tests/common/icon_builder.h"
+#include "tests/common/png_writer.h"
 #include "tests/common/true_colour_builder.h"
 #include "tests/common/true_colour_icons.h"
 #include "tests/common/true_colour_reference.h"
@@ -301,6 +302,57 @@ TEST_F(TrueColourOpen, EveryPrefixOfATrueColourIconFailsOnceOrOpensAndLeavesNoth
       EXPECT_EQ(spy.leftovers(), "") << what;
       EXPECT_EQ(record.lockCount(), 0u) << what;
     }
+  }
+}
+
+// Hostile PNGs cost no more memory than the largest image the module opens: one
+// whose header claims 30000 x 30000 is no candidate at all, and a decompression
+// bomb (1024 x 1024 by its header, data that inflates to far more) is inflated
+// only as far as its image goes, inside the one working block its probe sized.
+TEST_F(TrueColourOpen, HostilePngsTakeNoMoreThanTheCappedMemory) {
+  using fixtures::pngChunk;
+  auto png = [](uint32_t side, const std::vector<uint8_t>& inflated) {
+    std::vector<uint8_t> p = fixtures::pngSignature();
+    for (const auto& chunk : {pngChunk("IHDR", fixtures::pngHeaderData(side, side, 8, fixtures::kPngRgbaType)),
+                              pngChunk("IDAT", fixtures::zlibCompress(inflated, 9)), pngChunk("IEND", {})})
+      p.insert(p.end(), chunk.begin(), chunk.end());
+    return p;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> png;
+    bool opens;
+    size_t blocks;  // working blocks taken
+  };
+  const Case cases[] = {
+      {"30000 x 30000 by its header", png(30000, std::vector<uint8_t>(1000, 0)), false, 0},
+      {"a decompression bomb", png(1024, std::vector<uint8_t>(24u << 20, 0)), true, 1},
+  };
+  // The largest image's block: its inflated rows, the picture, one index a pixel
+  // and the reduction's work, with room to spare.
+  const uintptr_t cap = uintptr_t(16) << 20;
+  for (const Case& c : cases) {
+    reset();
+    TempFile file(buildIconFile({fixtures::pngEntry(c.png, 0, 0)}));
+    HGLOBAL handle = inspect(file);
+    if (c.opens) {
+      ASSERT_NE(handle, nullptr) << c.what;
+      ASSERT_NE(handle, kMinusOne) << c.what;
+      EXPECT_TRUE(spy.reports().empty()) << c.what;
+      HostRecord record(handle, &spy);
+      EXPECT_EQ(record.u32(kWidth), 1024u) << c.what;
+    } else {
+      EXPECT_EQ(handle, nullptr) << c.what;
+      // Its directory width is 0 and nothing else is there: nothing chosen, as ever.
+      expectOneReport(c.what, 731, 5, 7020);
+    }
+    size_t blocks = 0;
+    for (const Call& call : spy.callsOf(Fn::GlobalAlloc)) {
+      EXPECT_LE(call.args[1], cap) << c.what;
+      if (call.args[1] > 4096) ++blocks;
+    }
+    EXPECT_EQ(blocks, c.blocks) << c.what;
+    EXPECT_EQ(spy.leftovers(), "") << c.what;
   }
 }
 
