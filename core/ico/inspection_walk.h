@@ -1,6 +1,7 @@
 // Inspection's walk through a file: the header, the directory and the choice of
 // image, the chosen bitmap header, the depth and the offsets, the record's fields,
-// and the palette with its white index. Every read comes from a ByteSource; the
+// and the palette with its white index; where the file holds no indexed image it
+// can use, the turn to its best true-colour image (true_colour_inspection.h). Every read comes from a ByteSource; the
 // platform's share (the record's memory, the display's resolution, the palettes)
 // is asked of an InspectionPlatform at the points where the module has always
 // done it, so the order of platform calls and every failure stay as they are.
@@ -51,8 +52,8 @@ class InspectionPlatform {
 // Why the chosen image can or cannot be read, from its bitmap header and its
 // depth. Every way that the file holds no 2-, 16- or 256-colour image the module
 // reads ends here (nothing chosen, a bitmap header whose size is not 40, a depth
-// not read), apart from the bitmap header read short; a fallback to another kind
-// of image would start from these outcomes.
+// not read), apart from the bitmap header read short; the turn to the file's
+// true-colour images starts from these outcomes (turnsToTrueColour).
 enum class ChosenVerdict {
   Readable,
   HeaderNot40,      // step 5, before the record is made
