@@ -1,10 +1,12 @@
 // Inspection's walk through a file: the header, the directory and the choice of
 // image, the chosen bitmap header, the depth and the offsets, the record's fields,
 // and the palette with its white index; where the file holds no indexed image it
-// can use, the turn to its best true-colour image (true_colour_inspection.h). Every read comes from a ByteSource; the
-// platform's share (the record's memory, the display's resolution, the palettes)
-// is asked of an InspectionPlatform at the points where the module has always
-// done it, so the order of platform calls and every failure stay as they are.
+// can use, the turn to its best true-colour image (true_colour_inspection.h).
+// Every read comes from a ByteSource; the platform's share (the record's memory,
+// the display's resolution, the palettes, the working memory of a true-colour
+// image) is asked of an InspectionPlatform at the points where the module has
+// always done it, so the order of platform calls and every failure stay as they
+// are.
 // No <windows.h>.
 #pragma once
 #include <cstdint>
