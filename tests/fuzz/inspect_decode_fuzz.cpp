@@ -173,7 +173,8 @@ class FakeDecoding final : public DecodingPlatform {
   explicit FakeDecoding(const DecodeLayout& layout, uint32_t height, uint8_t white)
       : layout_(layout), height_(height), white_(white) {}
   // A true-colour record: each row is checked against the reduction made here.
-  FakeDecoding(const fixtures::ReducedImage* reduced, uint32_t height) : height_(height), white_(0), reduced_(reduced) {}
+  FakeDecoding(const fixtures::ReducedImage* reduced, uint32_t height)
+      : height_(height), white_(0), reduced_(reduced) {}
 
   bool allocateRowBlock(uint32_t size) override {
     check(reduced_ || size == layout_.blockSize, "row block not of the layout's size");

@@ -125,7 +125,9 @@ InspectionResult inspect(const std::vector<uint8_t>& file, Platform& platform) {
 }
 
 // Where entry i's block starts.
-uint32_t blockOf(const std::vector<uint8_t>& file, uint32_t entry) { return loadU32(&file[dirEntryOffset(entry) + 12]); }
+uint32_t blockOf(const std::vector<uint8_t>& file, uint32_t entry) {
+  return loadU32(&file[dirEntryOffset(entry) + kEntryImageOffset]);
+}
 
 IconEntry indexed(unsigned w, unsigned h, uint8_t colours) { return fixtures::entryFor(makeImage(w, h, colours)); }
 IconEntry pngOf(uint32_t w, uint32_t h) {
@@ -563,8 +565,10 @@ TEST(TrueColourDecoding, DeliversTheInspectionsIndicesBottomRowFirstWithZeroPadd
       const uint32_t y = h - 1 - l;
       EXPECT_EQ(rows.numbers[l], y) << c.what;
       EXPECT_EQ(rows.flags[l], 1u | (l == 0 ? 4u : 0u) | (l == h - 1 ? 2u : 0u)) << c.what << " row " << l;
-      const std::vector<uint8_t> expected(want.indices.begin() + size_t(y) * w, want.indices.begin() + size_t(y + 1) * w);
-      ASSERT_EQ(std::vector<uint8_t>(rows.rows[l].begin(), rows.rows[l].begin() + w), expected) << c.what << " row " << y;
+      const std::vector<uint8_t> expected(want.indices.begin() + size_t(y) * w,
+                                          want.indices.begin() + size_t(y + 1) * w);
+      ASSERT_EQ(std::vector<uint8_t>(rows.rows[l].begin(), rows.rows[l].begin() + w), expected)
+          << c.what << " row " << y;
       for (uint32_t x = w; x < s; ++x) EXPECT_EQ(rows.rows[l][x], 0) << c.what << " padding of row " << y;
       for (uint32_t x = 0; x < w; ++x) ASSERT_LT(rows.rows[l][x], want.palette.size) << c.what;
     }

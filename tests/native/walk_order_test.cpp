@@ -116,8 +116,8 @@ TEST(InspectionWalk, AsksThePlatformInTheModulesOrderAndReportsOnce) {
       {"nothing chosen", poke(sixteen(), 4, 0, 2), "", " report:BitmapHeaderNot40", 0},
       // A file of true colour alone opens its image; one whose only true-colour
       // block cannot be a candidate fails as it always has.
-      {"only true colour", trueColourOnly(), "", " work release record lock resolution paletteBlock palette closePalette",
-       1},
+      {"only true colour", trueColourOnly(), "",
+       " work release record lock resolution paletteBlock palette closePalette", 1},
       {"a 24-bit header under a 16-colour entry", poke(sixteen(), kImage + 14, 24, 2), "",
        " work release report:TrueColourCutShort", 0},
       {"a 24-bit header too wide to be tried", poke(poke(sixteen(), kImage + 14, 24, 2), kImage + 4, 2000, 4), "",
