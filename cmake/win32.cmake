@@ -32,7 +32,8 @@ file(GLOB VUZAZO_PIXEL_LOOP_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/core/image/over_white.cpp
   ${PROJECT_SOURCE_DIR}/core/image/colour_*.cpp
   ${PROJECT_SOURCE_DIR}/core/image/box_split.cpp
-  ${PROJECT_SOURCE_DIR}/core/image/nearest_colour.cpp)
+  ${PROJECT_SOURCE_DIR}/core/image/nearest_colour.cpp
+  ${PROJECT_SOURCE_DIR}/core/image/crc32.cpp)
 set(VUZAZO_SIZE_SOURCES ${VUZAZO_CORE_SOURCES})
 list(REMOVE_ITEM VUZAZO_SIZE_SOURCES ${VUZAZO_PIXEL_LOOP_SOURCES} ${PROJECT_SOURCE_DIR}/core/ico/row_convert.cpp)
 set_source_files_properties(${VUZAZO_SIZE_SOURCES} PROPERTIES COMPILE_OPTIONS "-Os")
@@ -68,6 +69,16 @@ target_compile_options(vuzazo_module PRIVATE ${VUZAZO_WARNINGS} -fno-exceptions 
 add_dependencies(vuzazo_module daduvuv_imports)
 # Shipped stripped: the host needs the export and import tables, not our symbols.
 target_link_options(vuzazo_module PRIVATE ${VUZAZO_STATIC_RUNTIME} -Wl,--no-insert-timestamp -Wl,--gc-sections -s)
+# The entry point is the module's own DllMain, which only records the instance:
+# the module has no static constructors, thread-local data or exit handlers, so
+# the C runtime's start-up code (pseudo-relocations, TLS callbacks, the exit
+# table) would only take room. The check after the link keeps it so: a static
+# constructor would otherwise never run.
+target_link_options(vuzazo_module PRIVATE -nostartfiles -Wl,-e,_DllMain@12)
+add_custom_command(TARGET vuzazo_module POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:vuzazo_module> -DOBJDUMP=${CMAKE_OBJDUMP}
+    -P ${PROJECT_SOURCE_DIR}/cmake/check_module_sections.cmake
+  VERBATIM)
 target_link_libraries(vuzazo_module PRIVATE vuzazo_core ${DADUVUV_IMPORT_LIB} gdi32 user32 kernel32)
 
 add_subdirectory(host)

@@ -21,7 +21,7 @@ namespace {
 
 LONG fail(Failure failure) {
   ReportError(failure);
-  return failureRow(failure).result;
+  return failureResult(failure);
 }
 
 // The stop values of the get-form callback.

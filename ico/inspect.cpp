@@ -57,6 +57,25 @@ class Win32Inspection final : public InspectionPlatform {
     raw_.reset();
   }
 
+  // One true-colour attempt's working memory, given back after the attempt.
+  uint8_t* takeWork(uint32_t size) override {
+    if (!work_.allocate(kMovableZeroed, size)) return nullptr;
+    return workLock_.lock(work_.get());
+  }
+  void releaseWork() override {
+    workLock_.unlock();
+    work_.reset();
+  }
+  // The reduced palette's LOGPALETTE, in the block the colour table's would use.
+  uint8_t* openPaletteBlock(uint32_t size) override {
+    if (!logical_.allocate(kMovableZeroed, size)) return nullptr;
+    return logicalLock_.lock(logical_.get());
+  }
+  void closePaletteBlock() override {
+    logicalLock_.unlock();
+    logical_.reset();
+  }
+
   void report(Failure failure) override { ReportError(failure); }
 
   // The finished record goes to the host, unlocked.
@@ -75,6 +94,8 @@ class Win32Inspection final : public InspectionPlatform {
   BlockLock rawLock_;
   GlobalBlock logical_;
   BlockLock logicalLock_;
+  GlobalBlock work_;
+  BlockLock workLock_;
 };
 
 }  // namespace

@@ -16,7 +16,7 @@ void ReportError(int operation, int stage, int step, int messageId) {
     lstrcpynA(text, fallbackNoLocalMemory, kReportTextSize);
   } else if (LoadStringA(moduleInstance, static_cast<UINT>(messageId), text, kReportTextSize) == 0) {
     lstrcpynA(text, fallbackStringLoadFailed, kReportTextSize);
-    const vuzazo::FailureRow& replacement = vuzazo::failureRow(vuzazo::Failure::StringNotLoaded);
+    const vuzazo::FailurePoint replacement = vuzazo::failurePoint(vuzazo::Failure::StringNotLoaded);
     operation = replacement.operation;
     stage = replacement.stage;
     step = replacement.step;
@@ -26,6 +26,6 @@ void ReportError(int operation, int stage, int step, int messageId) {
 }
 
 void ReportError(vuzazo::Failure failure) {
-  const vuzazo::FailureRow& row = vuzazo::failureRow(failure);
+  const vuzazo::FailurePoint row = vuzazo::failurePoint(failure);
   ReportError(row.operation, row.stage, row.step, row.messageId);
 }

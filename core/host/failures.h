@@ -40,6 +40,11 @@ enum class Failure : uint8_t {
   DepthUnsupported,
   HostPaletteNotMade,
   PaletteNotMade,
+  // Inspection's fallback to the file's best true-colour image.
+  TrueColourCutShort,
+  TrueColourUnreadable,
+  TrueColourNoMemory,
+  TrueColourPaletteNotMade,
   // The Properties dialog, qvIcoShowDlgFileData.
   PropertiesDialogNotCreated,
   // Decoding, qvIcoFileRead.
@@ -48,6 +53,10 @@ enum class Failure : uint8_t {
   RowBlockNotLocked,
   MaskShort,
   RowShort,
+  // Decoding of a true-colour image opened in place of an indexed one.
+  TrueColourBlockNotAllocated,
+  TrueColourBlockNotLocked,
+  TrueColourNotReread,
   // Encoding, qvIcoFileWrite.
   RecordNotResized,
   DataTypeRefused,
@@ -105,6 +114,14 @@ inline constexpr FailureRow kFailures[] = {
      "hostCreatePalette returns 0 for a black and white image"},
     {Failure::PaletteNotMade, "PaletteNotMade", OP_FILE_DATA, 1, 10, IDS_PALETTE_FAILED, kResultNoMemory,
      "the palette cannot be made from the colour table"},
+    {Failure::TrueColourCutShort, "TrueColourCutShort", OP_FILE_DATA, 1, 4, IDS_UNKNOWN_FORMAT, 0,
+     "the first true-colour image tried is cut short or lies past the end of the file"},
+    {Failure::TrueColourUnreadable, "TrueColourUnreadable", OP_FILE_DATA, 1, 7, IDS_UNSUPPORTED_FILE, 0,
+     "the first true-colour image tried is corrupt or of a kind not read"},
+    {Failure::TrueColourNoMemory, "TrueColourNoMemory", OP_FILE_DATA, 1, 6, IDS_NO_GLOBAL_MEMORY, kResultNoMemory,
+     "no working memory for the first true-colour image tried"},
+    {Failure::TrueColourPaletteNotMade, "TrueColourPaletteNotMade", OP_FILE_DATA, 1, 10, IDS_PALETTE_FAILED,
+     kResultNoMemory, "the palette of a reduced true-colour image cannot be made"},
     {Failure::PropertiesDialogNotCreated, "PropertiesDialogNotCreated", OP_FILE_DATA, 2, 2, IDS_DIALOG_FAILED, 0,
      "the Properties dialog cannot be created"},
     {Failure::RecordTagWrong, "RecordTagWrong", OP_FILE_READ, 1, 1, IDS_INVALID_PARAMETER, 0,
@@ -115,6 +132,12 @@ inline constexpr FailureRow kFailures[] = {
      "the decoding buffer cannot be locked"},
     {Failure::MaskShort, "MaskShort", OP_FILE_READ, 2, 3, IDS_READ_ERROR, 0, "the mask cannot be read in full"},
     {Failure::RowShort, "RowShort", OP_FILE_READ, 2, 4, IDS_READ_ERROR, 0, "a pixel row cannot be read in full"},
+    {Failure::TrueColourBlockNotAllocated, "TrueColourBlockNotAllocated", OP_FILE_READ, 2, 1, IDS_NO_GLOBAL_MEMORY, 0,
+     "the block for decoding a true-colour image cannot be allocated"},
+    {Failure::TrueColourBlockNotLocked, "TrueColourBlockNotLocked", OP_FILE_READ, 2, 2, IDS_NO_GLOBAL_MEMORY, 0,
+     "the block for decoding a true-colour image cannot be locked"},
+    {Failure::TrueColourNotReread, "TrueColourNotReread", OP_FILE_READ, 2, 4, IDS_READ_ERROR, 0,
+     "the true-colour image cannot be read again in full or no longer decodes"},
     {Failure::RecordNotResized, "RecordNotResized", OP_FILE_WRITE, 2, 1, IDS_NO_GLOBAL_MEMORY, 0,
      "a record of another tag cannot be resized"},
     {Failure::DataTypeRefused, "DataTypeRefused", OP_FILE_WRITE, 2, 2, IDS_UNSUPPORTED_FILE, 0,
@@ -141,18 +164,59 @@ constexpr size_t kFailureCount = sizeof kFailures / sizeof kFailures[0];
 
 constexpr const FailureRow& failureRow(Failure failure) { return kFailures[static_cast<size_t>(failure)]; }
 
-// Each row sits at its own name's place, and no two rows name the same point.
+// What the module itself needs of a row at run time, from one compact copy of the
+// table: the texts of a row are for tests, and every file that indexed kFailures
+// at run time would carry its own copy of all of them.
+struct FailurePoint {
+  int16_t operation;
+  uint8_t stage;
+  uint8_t step;
+  int16_t messageId;
+  int8_t result;
+};
+FailurePoint failurePoint(Failure failure);
+inline int32_t failureResult(Failure failure) { return failurePoint(failure).result; }
+
+// The true-colour path fails at the same points as the indexed one it stands in
+// for, so the host sees the same codes; each such pair is named here, and no other
+// two rows may share a point.
+struct SharedPoint {
+  Failure row;
+  Failure sameAs;
+};
+inline constexpr SharedPoint kSharedPoints[] = {
+    {Failure::TrueColourCutShort, Failure::BitmapHeaderShort},
+    {Failure::TrueColourUnreadable, Failure::DepthUnsupported},
+    {Failure::TrueColourNoMemory, Failure::RecordNotAllocated},
+    {Failure::TrueColourPaletteNotMade, Failure::PaletteNotMade},
+    {Failure::TrueColourBlockNotAllocated, Failure::RowBlockNotAllocated},
+    {Failure::TrueColourBlockNotLocked, Failure::RowBlockNotLocked},
+    {Failure::TrueColourNotReread, Failure::RowShort},
+};
+
+constexpr bool pointShared(Failure a, Failure b) {
+  for (const SharedPoint& p : kSharedPoints)
+    if ((p.row == a && p.sameAs == b) || (p.row == b && p.sameAs == a)) return true;
+  return false;
+}
+
+// Each row sits at its own name's place; two rows name the same point only when
+// they are a pair above, and then with the same message and result.
 constexpr bool failureTableInOrder() {
   for (size_t i = 0; i < kFailureCount; ++i) {
     if (static_cast<size_t>(kFailures[i].failure) != i) return false;
-    for (size_t j = 0; j < i; ++j)
-      if (kFailures[j].operation == kFailures[i].operation && kFailures[j].stage == kFailures[i].stage &&
-          kFailures[j].step == kFailures[i].step)
-        return false;
+    for (size_t j = 0; j < i; ++j) {
+      const FailureRow& a = kFailures[j];
+      const FailureRow& b = kFailures[i];
+      const bool samePoint = a.operation == b.operation && a.stage == b.stage && a.step == b.step;
+      if (samePoint != pointShared(a.failure, b.failure)) return false;
+      if (samePoint && (a.messageId != b.messageId || a.result != b.result)) return false;
+    }
   }
   return true;
 }
-static_assert(failureTableInOrder(), "kFailures is not in the order of Failure, or names a point twice");
+static_assert(failureTableInOrder(),
+              "kFailures is not in the order of Failure, names a point twice, or a shared point differs");
 static_assert(static_cast<size_t>(Failure::MaskNotWritten) + 1 == kFailureCount, "a Failure without a row");
 
 }  // namespace vuzazo

@@ -6,13 +6,14 @@
 #include "core/host/image_file_info.h"
 #include "core/host/row_flags.h"
 #include "core/ico/row_convert.h"
+#include "core/ico/true_colour_decoding.h"
 
 namespace vuzazo {
 namespace {
 
 int32_t fail(DecodingPlatform& platform, Failure failure) {
   platform.report(failure);
-  return failureRow(failure).result;
+  return failureResult(failure);
 }
 
 }  // namespace
@@ -25,6 +26,11 @@ int32_t decodeRows(ByteSource& file, const uint8_t* record, DecodingPlatform& pl
   const uint32_t height = loadU32(record + info::kHeight);
   const uint32_t pixelOffset = loadU32(record + info::kPixelOffset);
   const uint8_t white = record[info::kWhiteIndex];
+
+  // A true-colour image opened as 256 colours; an ordinary record reads nothing here.
+  TrueColourCandidate trueColour;
+  if (confirmTrueColourRecord(file, record, &trueColour))
+    return decodeTrueColourRows(file, record, trueColour, platform);
 
   // The record is the host's, so its size may be anything: a block that cannot be
   // sized in 32 bits is as short of memory as one that cannot be allocated.

@@ -5,6 +5,9 @@
 #include "core/common/whole_reads.h"
 #include "core/host/image_file_info.h"
 #include "core/ico/ico_layout.h"
+#include "core/ico/true_colour_candidates.h"
+#include "core/ico/true_colour_inspection.h"
+#include "core/image/png_reader.h"
 
 namespace vuzazo {
 namespace {
@@ -18,18 +21,7 @@ constexpr uint32_t kLogPaletteSlack = 10;
 
 InspectionResult fail(InspectionPlatform& platform, Failure failure) {
   platform.report(failure);
-  return {false, failureRow(failure).result};
-}
-
-void storeFixedFields(uint8_t* r, const ChosenImage& chosen) {
-  storeU32(r + info::kTagOffset, info::kTag);
-  storeU32(r + info::kWidth, chosen.width);
-  storeU32(r + info::kHeight, chosen.height);
-  storeU32(r + info::kReadable, 1);
-  storeU32(r + info::kHostValue584, 1);
-  storeU16(r + info::kHostValue560, 1);
-  storeU16(r + info::kHostValue562, 1);
-  storeI32(r + info::kHostValue692, -1);
+  return {false, failureResult(failure)};
 }
 
 void storePlan(uint8_t* r, const InspectionPlan& plan) {
@@ -65,6 +57,26 @@ uint32_t paletteFromColourTable(ByteSource& file, InspectionPlatform& platform, 
 
 }  // namespace
 
+uint8_t* openRecord(InspectionPlatform& platform, uint32_t width, uint32_t height) {
+  if (!platform.allocateRecord(info::kSize)) return nullptr;
+  uint8_t* r = platform.lockRecord();
+  if (!r) return nullptr;
+  storeU32(r + info::kTagOffset, info::kTag);
+  storeU32(r + info::kWidth, width);
+  storeU32(r + info::kHeight, height);
+  storeU32(r + info::kReadable, 1);
+  storeU32(r + info::kHostValue584, 1);
+  storeU16(r + info::kHostValue560, 1);
+  storeU16(r + info::kHostValue562, 1);
+  storeI32(r + info::kHostValue692, -1);
+  int32_t x = 0, y = 0;
+  if (platform.displayResolution(&x, &y)) {
+    storeU32(r + info::kXResolution, static_cast<uint32_t>(x) * kResolutionScale);
+    storeU32(r + info::kYResolution, static_cast<uint32_t>(y) * kResolutionScale);
+  }
+  return r;
+}
+
 ChosenImageRead readChosenImage(ByteSource& file, const ImageChoice& choice) {
   ChosenImageRead read;
   const ChosenImage chosen = choice.chosen();
@@ -73,6 +85,8 @@ ChosenImageRead readChosenImage(ByteSource& file, const ImageChoice& choice) {
   if (!readWholeAt(file, chosen.imageOffset, bytes, kBitmapHeaderSize)) return read;
   read.headerRead = true;
   const BitmapHeader header = parseBitmapHeader(bytes);
+  read.pngSignature = hasPngSignature(bytes, kBitmapHeaderSize);
+  read.bitCount = header.bitCount;
   switch (judgeBitmapHeader(choice, header)) {
     case HeaderVerdict::BadSize:
       read.verdict = ChosenVerdict::HeaderNot40;
@@ -92,38 +106,60 @@ Failure failureOf(ChosenVerdict verdict) {
   return verdict == ChosenVerdict::HeaderNot40 ? Failure::BitmapHeaderNot40 : Failure::DepthUnsupported;
 }
 
-InspectionResult inspectFile(ByteSource& file, InspectionPlatform& platform) {
+bool turnsToTrueColour(const ImageChoice& choice, const ChosenImageRead& image) {
+  switch (image.verdict) {
+    case ChosenVerdict::Readable:
+      return false;
+    case ChosenVerdict::HeaderNot40:
+      return !choice.anyChosen() || image.pngSignature;
+    case ChosenVerdict::OnlyTrueColour:
+      return true;
+    case ChosenVerdict::DepthNotRead:
+      return entryIsTrueColour(image.bitCount);
+  }
+  return false;
+}
+
+bool walkToChosenImage(ByteSource& file, FileFront* front, Failure* failure) {
   // Header.
   uint8_t headerBytes[kIconDirSize];
-  if (!readWholeAt(file, 0, headerBytes, kIconDirSize)) return fail(platform, Failure::HeaderShort);
+  if (!readWholeAt(file, 0, headerBytes, kIconDirSize)) return *failure = Failure::HeaderShort, false;
   const IconDirHeader header = parseIconDir(headerBytes);
-  if (!iconDirValid(header)) return fail(platform, Failure::HeaderNotIcon);
+  if (!iconDirValid(header)) return *failure = Failure::HeaderNotIcon, false;
+  front->entryCount = header.count;
 
   // The choice of image: the entries follow the header, read one after another.
-  ImageChoice choice;
   for (uint32_t i = 0; i < header.count; ++i) {
     uint8_t entryBytes[kDirEntrySize];
-    if (!readWhole(file, entryBytes, kDirEntrySize)) return fail(platform, Failure::EntryShort);
-    choice.offer(parseDirEntry(entryBytes));
+    if (!readWhole(file, entryBytes, kDirEntrySize)) return *failure = Failure::EntryShort, false;
+    front->choice.offer(parseDirEntry(entryBytes));
   }
-  const ChosenImage chosen = choice.chosen();
 
   // Bitmap header and depth.
-  const ChosenImageRead image = readChosenImage(file, choice);
-  if (!image.headerRead) return fail(platform, Failure::BitmapHeaderShort);
+  front->image = readChosenImage(file, front->choice);
+  if (!front->image.headerRead) return *failure = Failure::BitmapHeaderShort, false;
+  return true;
+}
+
+InspectionResult inspectFile(ByteSource& file, InspectionPlatform& platform) {
+  FileFront front;
+  Failure failure = Failure::HeaderShort;
+  if (!walkToChosenImage(file, &front, &failure)) return fail(platform, failure);
+  const ChosenImage chosen = front.choice.chosen();
+  const ChosenImageRead& image = front.image;
+
+  // No indexed image to use: the best true-colour one, when the file has any.
+  if (turnsToTrueColour(front.choice, image)) {
+    TrueColourCandidates candidates;
+    listTrueColourCandidates(file, front.entryCount, &candidates);
+    if (candidates.count != 0) return inspectTrueColour(file, platform, candidates);
+  }
   if (image.verdict == ChosenVerdict::HeaderNot40 || image.verdict == ChosenVerdict::OnlyTrueColour)
     return fail(platform, failureOf(image.verdict));
 
   // The record.
-  if (!platform.allocateRecord(info::kSize)) return fail(platform, Failure::RecordNotAllocated);
-  uint8_t* r = platform.lockRecord();
+  uint8_t* r = openRecord(platform, chosen.width, chosen.height);
   if (!r) return fail(platform, Failure::RecordNotAllocated);
-  storeFixedFields(r, chosen);
-  int32_t x = 0, y = 0;
-  if (platform.displayResolution(&x, &y)) {
-    storeU32(r + info::kXResolution, static_cast<uint32_t>(x) * kResolutionScale);
-    storeU32(r + info::kYResolution, static_cast<uint32_t>(y) * kResolutionScale);
-  }
 
   // Colour depth and offsets.
   if (image.verdict != ChosenVerdict::Readable) return fail(platform, failureOf(image.verdict));

@@ -1,9 +1,12 @@
 // Inspection's walk through a file: the header, the directory and the choice of
 // image, the chosen bitmap header, the depth and the offsets, the record's fields,
-// and the palette with its white index. Every read comes from a ByteSource; the
-// platform's share (the record's memory, the display's resolution, the palettes)
-// is asked of an InspectionPlatform at the points where the module has always
-// done it, so the order of platform calls and every failure stay as they are.
+// and the palette with its white index; where the file holds no indexed image it
+// can use, the turn to its best true-colour image (true_colour_inspection.h).
+// Every read comes from a ByteSource; the platform's share (the record's memory,
+// the display's resolution, the palettes, the working memory of a true-colour
+// image) is asked of an InspectionPlatform at the points where the module has
+// always done it, so the order of platform calls and every failure stay as they
+// are.
 // No <windows.h>.
 #pragma once
 #include <cstdint>
@@ -32,6 +35,15 @@ class InspectionPlatform {
   // A palette from the logical palette block; 0 when it is not made.
   virtual uint32_t createPalette(const uint8_t* logical) = 0;
   virtual void closeColourTable() = 0;
+  // Working memory for one attempt at a true-colour image: allocated (movable,
+  // zero-filled) and locked, null when it cannot be had. releaseWork gives back
+  // whatever was taken; the walk calls it after every attempt, failed or not.
+  virtual uint8_t* takeWork(uint32_t size) = 0;
+  virtual void releaseWork() = 0;
+  // The logical palette block of a reduced true-colour image, zero-filled and
+  // locked, null when it cannot be had; closePaletteBlock always follows.
+  virtual uint8_t* openPaletteBlock(uint32_t size) = 0;
+  virtual void closePaletteBlock() = 0;
   // Reports a failure where it is detected, once.
   virtual void report(Failure failure) = 0;
 
@@ -42,8 +54,8 @@ class InspectionPlatform {
 // Why the chosen image can or cannot be read, from its bitmap header and its
 // depth. Every way that the file holds no 2-, 16- or 256-colour image the module
 // reads ends here (nothing chosen, a bitmap header whose size is not 40, a depth
-// not read), apart from the bitmap header read short; a fallback to another kind
-// of image would start from these outcomes.
+// not read), apart from the bitmap header read short; the turn to the file's
+// true-colour images starts from these outcomes (turnsToTrueColour).
 enum class ChosenVerdict {
   Readable,
   HeaderNot40,      // step 5, before the record is made
@@ -55,6 +67,8 @@ struct ChosenImageRead {
   bool headerRead = false;  // false: the 40 bytes did not come (step 4)
   ChosenVerdict verdict = ChosenVerdict::HeaderNot40;
   InspectionPlan plan;      // when Readable
+  bool pngSignature = false;  // the 40 bytes start with the PNG signature
+  uint16_t bitCount = 0;      // biBitCount as read
 };
 
 // Reads the 40-byte bitmap header at the chosen offset and judges it and the depth.
@@ -62,6 +76,30 @@ ChosenImageRead readChosenImage(ByteSource& file, const ImageChoice& choice);
 
 // The failure a verdict other than Readable reports.
 Failure failureOf(ChosenVerdict verdict);
+
+// Where the file holds no 2-, 16- or 256-colour image the module can use, the
+// file's best true-colour image is opened instead: when nothing was chosen, when
+// the chosen block is a PNG (so its size does not read 40), or when its header
+// says 16, 24 or 32 bits. A header of another size, or another depth, fails as
+// it always has.
+bool turnsToTrueColour(const ImageChoice& choice, const ChosenImageRead& image);
+
+// The walk up to the chosen image: the header, every directory entry and the
+// choice, the chosen bitmap header. Decoding walks it again to tell a true-colour
+// record from an ordinary one.
+struct FileFront {
+  uint16_t entryCount = 0;
+  ImageChoice choice;
+  ChosenImageRead image;
+};
+
+// False, with the failure to report, when the walk stops before the image is judged.
+bool walkToChosenImage(ByteSource& file, FileFront* front, Failure* failure);
+
+// The record's block, allocated and locked, with the fields every record has
+// (tag, size, readable, the host's values) and the display's resolution; null,
+// unreported, when the block cannot be had.
+uint8_t* openRecord(InspectionPlatform& platform, uint32_t width, uint32_t height);
 
 struct InspectionResult {
   bool ok = false;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/common/checked.h"
+#include "core/image/crc32.h"
 #include "core/image/png_expand.h"
 #include "core/image/png_layout.h"
 #include "core/image/png_unfilter.h"
@@ -93,9 +94,8 @@ ImageStatus readChunkHeader(ChunkStream& in, ChunkHeader* chunk) {
 }
 
 uint32_t chunkCrc(const ChunkHeader& chunk, const uint8_t* data, uint32_t length) {
-  uLong crc = crc32(0L, chunk.type, 4);
-  if (length != 0) crc = crc32(crc, data, length);
-  return static_cast<uint32_t>(crc);
+  const uint32_t crc = crc32Update(0, chunk.type, 4);
+  return crc32Update(crc, data, length);
 }
 
 // Reads the CRC that ends a chunk; Corrupt when it is not crc.
@@ -274,13 +274,13 @@ class PngDecoder {
   ImageStatus inflateChunks(z_stream& zs, ChunkHeader chunk) {
     bool done = false;
     for (;;) {
-      uLong crc = crc32(0L, chunk.type, 4);
+      uint32_t crc = crc32Update(0, chunk.type, 4);
       uint32_t left = chunk.length;
       while (left != 0) {
         const uint32_t n = left < kPngInputBufferBytes ? left : kPngInputBufferBytes;
         ImageStatus status = in_.read(input_, n);
         if (status != ImageStatus::Ok) return status;
-        crc = crc32(crc, input_, n);
+        crc = crc32Update(crc, input_, n);
         left -= n;
         if (done) continue;  // past the image: only the CRC still wants these bytes
         zs.next_in = input_;

@@ -21,7 +21,10 @@
 #include "core/ico/ico_layout.h"
 #include "core/ico/inspection_walk.h"
 #include "core/ico/row_convert.h"
+#include "core/ico/true_colour_candidates.h"
 #include "tests/common/icon_builder.h"
+#include "tests/common/true_colour_icons.h"
+#include "tests/common/true_colour_reference.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using namespace vuzazo;
@@ -54,6 +57,15 @@ void writeSeeds(const std::string& dir) {
   m.biBitCount = 4;  // the header's own bit count decides
   writeSeed(dir, "count-disagrees.ico", buildIcon({m}));
   writeSeed(dir, "one-pixel.ico", buildIcon({makeImage(1, 1, 16)}));
+  // True colour: opened where no indexed image can be used.
+  using fixtures::buildIconFile;
+  writeSeed(dir, "rgb32-soft-alpha.ico", buildIconFile({fixtures::softAlphaEntry(16)}));
+  writeSeed(dir, "rgb24-masked.ico", buildIconFile({fixtures::maskedRgb24Entry(13)}));
+  writeSeed(dir, "png-24.ico", buildIconFile({fixtures::pngIconEntry(24)}));
+  writeSeed(dir, "multi-size.ico",
+            buildIconFile({fixtures::softAlphaEntry(8), fixtures::softAlphaEntry(16), fixtures::pngIconEntry(20)}));
+  writeSeed(dir, "sixteen-and-png.ico", buildIconFile({fixtures::entryFor(makeImage(8, 8, 16)),
+                                                      fixtures::pngIconEntry(16)}));
 }
 
 // The decoder's size checks on record values that no inspection would produce.
@@ -104,12 +116,12 @@ class FakeInspection final : public InspectionPlatform {
     return true;
   }
   uint32_t createPalette(const uint8_t* logical) override {
-    check(tableOpen && logical == logicalBlock.data(), "a palette made from another block");
+    check((tableOpen || paletteBlockOpen) && logical == logicalBlock.data(), "a palette made from another block");
     const uint32_t n = loadU16(logical + kLogPaletteCount);
     check(loadU16(logical + kLogPaletteVersion) == kLogPaletteVersion300, "palette version");
     check(n == 16 || n == 256, "a palette of a size the module does not read");
     check(kLogPaletteEntries + kPaletteEntrySize * n <= logicalBlock.size(), "palette entries past their block");
-    check(kRgbQuadSize * n <= rawBlock.size(), "colour table past its block");
+    check(paletteBlockOpen || kRgbQuadSize * n <= rawBlock.size(), "colour table past its block");
     entries = n;
     ++palettes;
     return kTablePalette;
@@ -118,12 +130,37 @@ class FakeInspection final : public InspectionPlatform {
     check(tableOpen, "a colour table closed that was not opened");
     tableOpen = false;
   }
+  uint8_t* takeWork(uint32_t size) override {
+    check(!workTaken, "working memory taken twice");
+    workTaken = true;
+    work.assign(size, 0);
+    return work.data();
+  }
+  void releaseWork() override {
+    check(workTaken, "working memory released that was not taken");
+    workTaken = false;
+    ++attempts;
+  }
+  uint8_t* openPaletteBlock(uint32_t size) override {
+    check(!paletteBlockOpen, "the palette block opened twice");
+    paletteBlockOpen = true;
+    logicalBlock.assign(size, 0);
+    return logicalBlock.data();
+  }
+  void closePaletteBlock() override {
+    check(paletteBlockOpen, "a palette block closed that was not opened");
+    paletteBlockOpen = false;
+  }
   void report(Failure failure) override { reports.push_back(failure); }
 
   static constexpr uint32_t kHostPalette = 0x1002;
   static constexpr uint32_t kTablePalette = 0x2002;
   std::vector<uint8_t> record, rawBlock, logicalBlock;
+  std::vector<uint8_t> work;
   bool tableOpen = false;
+  bool workTaken = false;
+  bool paletteBlockOpen = false;
+  int attempts = 0;
   uint32_t entries = 0;
   int palettes = 0;
   std::vector<Failure> reports;
@@ -135,20 +172,35 @@ class FakeDecoding final : public DecodingPlatform {
  public:
   explicit FakeDecoding(const DecodeLayout& layout, uint32_t height, uint8_t white)
       : layout_(layout), height_(height), white_(white) {}
+  // A true-colour record: each row is checked against the reduction made here.
+  FakeDecoding(const fixtures::ReducedImage* reduced, uint32_t height)
+      : height_(height), white_(0), reduced_(reduced) {}
 
   bool allocateRowBlock(uint32_t size) override {
-    check(size == layout_.blockSize, "row block not of the layout's size");
+    check(reduced_ || size == layout_.blockSize, "row block not of the layout's size");
     block.assign(size, 0);
     return true;
   }
   uint8_t* lockRowBlock() override { return block.data(); }
-  int32_t deliverRow(uint8_t* row, uint32_t rowNumber, uint32_t, uint32_t flags) override {
-    check(row == block.data(), "a row not at the block's start");
+  int32_t deliverRow(uint8_t* row, uint32_t rowNumber, uint32_t width, uint32_t flags) override {
     check(rowNumber == height_ - 1 - rows, "rows not bottom row first");
     uint32_t want = kRowFlagAlways;
     if (rows == 0) want |= kRowFlagFirst;
     if (rows == height_ - 1) want |= kRowFlagLast;
     check(flags == want, "row flags");
+    if (reduced_) {
+      const uint32_t s = rowSize8Decoder(width);
+      check(row >= block.data() && row + s <= block.data() + block.size(), "a row outside its block");
+      check(width == reduced_->width, "a row of another width");
+      for (uint32_t x = 0; x < width; ++x) {
+        check(row[x] < reduced_->palette.size, "an index outside the palette");
+        check(row[x] == reduced_->indices[size_t(rowNumber) * width + x], "an index not the reduction's");
+      }
+      for (uint32_t x = width; x < s; ++x) check(row[x] == 0, "row padding not 0");
+      ++rows;
+      return 1;
+    }
+    check(row == block.data(), "a row not at the block's start");
     const uint8_t* maskRow = block.data() + layout_.rowArea + size_t(rows) * layout_.maskRow;
     if (layout_.kind == RowKind::Indexed16)
       for (uint32_t x = 0; x < 2 * layout_.colourRow; ++x)
@@ -168,6 +220,7 @@ class FakeDecoding final : public DecodingPlatform {
   DecodeLayout layout_;
   uint32_t height_;
   uint8_t white_;
+  const fixtures::ReducedImage* reduced_ = nullptr;
 };
 
 void checkReported(const std::vector<Failure>& reports, bool ok, int32_t result, int operation) {
@@ -194,6 +247,42 @@ bool chosenEntryListed(const uint8_t* data, size_t size, uint32_t width, uint32_
   }
   return false;
 }
+// A record of a true-colour image: 256 colours from the reduction of one of the
+// file's candidates, of that candidate's own size, and rows that are the
+// reduction's indices.
+int trueColourRecord(const uint8_t* data, size_t size, BufferSource& file, const FakeInspection& inspection,
+                     const uint8_t* r) {
+  const uint32_t width = loadU32(r + info::kWidth), height = loadU32(r + info::kHeight);
+  const uint32_t offset = loadU32(r + info::kPixelOffset);
+  check(loadI32(r + info::kDataType) == info::DT_INDEXED256 && loadI32(r + info::kBitsPerPixel) == 8 &&
+            loadU32(r + info::kColorCount) == 256 && inspection.entries == 256,
+        "a true-colour record not of 256 colours");
+  check(inspection.attempts >= 1, "a true-colour record without an attempt");
+  TrueColourCandidates candidates;
+  listTrueColourCandidates(file, loadU16(data + kIconDirCount), &candidates);
+  bool listed = false;
+  for (uint32_t i = 0; i < candidates.count; ++i)
+    listed |= candidates.items[i].imageOffset == offset && candidates.items[i].width == width &&
+              candidates.items[i].height == height;
+  check(listed, "the record's image is no candidate of the file");
+  const std::vector<uint8_t> bytes(data, data + size);
+  const fixtures::ReducedImage reduced = fixtures::reduceAsTheModuleDoes(bytes, offset);
+  check(reduced.ok && reduced.width == width && reduced.height == height, "the record's image does not decode");
+  check(r[info::kWhiteIndex] == reduced.result.whiteIndex, "white index not the reduction's");
+  for (uint32_t j = 0; j < 256; ++j) {
+    const uint8_t* e = inspection.logicalBlock.data() + kLogPaletteEntries + kPaletteEntrySize * j;
+    const bool used = j < reduced.palette.size;
+    check(e[0] == (used ? reduced.palette.rgb[j][0] : 0) && e[1] == (used ? reduced.palette.rgb[j][1] : 0) &&
+              e[2] == (used ? reduced.palette.rgb[j][2] : 0) && e[3] == 0,
+          "a palette entry not the reduction's");
+  }
+  FakeDecoding decoding(&reduced, height);
+  const int32_t decoded = decodeRows(file, r, decoding);
+  checkReported(decoding.reports, decoded == 1, decoded, OP_FILE_READ);
+  check(decoded == 1 && decoding.rows == height, "a true-colour image that opened did not decode again");
+  return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -210,9 +299,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const InspectionResult inspected = inspectFile(file, inspection);
   checkReported(inspection.reports, inspected.ok, inspected.result, OP_FILE_DATA);
   check(!inspection.tableOpen, "a colour table left open");
+  check(!inspection.workTaken, "working memory left taken");
+  check(!inspection.paletteBlockOpen, "a palette block left open");
   if (!inspected.ok) {
     check(inspection.palettes == 0 || inspection.reports[0] == Failure::PaletteNotMade ||
-              inspection.reports[0] == Failure::HostPaletteNotMade,
+              inspection.reports[0] == Failure::HostPaletteNotMade ||
+              inspection.reports[0] == Failure::TrueColourPaletteNotMade,
           "a palette made and the inspection failed");
     return 0;
   }
@@ -224,6 +316,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t paletteOffset = loadU32(r + info::kPaletteOffset), pixelOffset = loadU32(r + info::kPixelOffset);
   const uint32_t colorCount = loadU32(r + info::kColorCount);
   const uint8_t white = r[info::kWhiteIndex];
+  if (paletteOffset == pixelOffset) return trueColourRecord(data, size, file, inspection, r);
   check(width && height, "an entry without a size chosen");
   check(chosenEntryListed(data, size, width, height, paletteOffset - kBitmapHeaderSize),
         "the record's image is no readable entry of the directory");

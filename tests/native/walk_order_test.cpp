@@ -49,6 +49,18 @@ class LoggingInspection final : public InspectionPlatform {
   }
   uint32_t createPalette(const uint8_t*) override { return note("palette") ? 9 : 0; }
   void closeColourTable() override { note("close"); }
+  uint8_t* takeWork(uint32_t size) override {
+    if (!note("work")) return nullptr;
+    work_.assign(size, 0);
+    return work_.data();
+  }
+  void releaseWork() override { note("release"); }
+  uint8_t* openPaletteBlock(uint32_t size) override {
+    if (!note("paletteBlock")) return nullptr;
+    logical_.assign(size, 0);
+    return logical_.data();
+  }
+  void closePaletteBlock() override { note("closePalette"); }
   void report(Failure failure) override { log += std::string(" report:") + failureRow(failure).name; }
 
   std::string log;
@@ -62,7 +74,7 @@ class LoggingInspection final : public InspectionPlatform {
     return !refused;
   }
   std::string refuse_;
-  std::vector<uint8_t> raw_, logical_;
+  std::vector<uint8_t> raw_, logical_, work_;
 };
 
 std::vector<uint8_t> cut(std::vector<uint8_t> b, size_t n) {
@@ -102,8 +114,13 @@ TEST(InspectionWalk, AsksThePlatformInTheModulesOrderAndReportsOnce) {
       {"bitmap header short", cut(sixteen(), kImage + 39), "", " report:BitmapHeaderShort", 0},
       {"biSize 108", poke(sixteen(), kImage, 108, 4), "", " report:BitmapHeaderNot40", 0},
       {"nothing chosen", poke(sixteen(), 4, 0, 2), "", " report:BitmapHeaderNot40", 0},
-      {"only true colour", trueColourOnly(), "", " report:DepthUnsupported", 0},
+      // A file of true colour alone opens its image; one whose only true-colour
+      // block cannot be a candidate fails as it always has.
+      {"only true colour", trueColourOnly(), "",
+       " work release record lock resolution paletteBlock palette closePalette", 1},
       {"a 24-bit header under a 16-colour entry", poke(sixteen(), kImage + 14, 24, 2), "",
+       " work release report:TrueColourCutShort", 0},
+      {"a 24-bit header too wide to be tried", poke(poke(sixteen(), kImage + 14, 24, 2), kImage + 4, 2000, 4), "",
        " record lock resolution report:DepthUnsupported", 0},
       {"no record", sixteen(), "record", " record! report:RecordNotAllocated", -1},
       {"record not locked", sixteen(), "lock", " record lock! report:RecordNotAllocated", -1},

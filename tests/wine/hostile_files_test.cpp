@@ -26,6 +26,7 @@
 #include "host/host_record_layout.h"
 #include "resources/resource_ids.h"
 #include "tests/common/icon_builder.h"
+#include "tests/common/true_colour_icons.h"
 #include "tests/common/icon_mutator.h"
 #include "tests/wine/harness/chooser_host.h"
 #include "tests/wine/harness/host_record.h"
@@ -75,6 +76,9 @@ std::vector<std::vector<uint8_t>> baseFiles() {
       buildIcon({trueColour, masked(makeImage(5, 4, 16), 3, 15)}),
       buildIcon({makeImage(1, 1, 16)}),
       buildIcon({disagree}),
+      // True colour alone: opened as 256 colours.
+      fixtures::buildIconFile({fixtures::softAlphaEntry(12), fixtures::maskedRgb24Entry(9)}),
+      fixtures::buildIconFile({fixtures::pngIconEntry(14)}),
   };
 }
 

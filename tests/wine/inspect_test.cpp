@@ -283,6 +283,7 @@ struct ChoiceCase {
   std::vector<Entry> entries;
   int chosen;  // -1: the file fails
   int failStep;
+  bool trueColour = false;  // the chosen image is opened as true colour: both offsets at its block
 };
 
 const ChoiceCase kChoices[] = {
@@ -299,8 +300,9 @@ const ChoiceCase kChoices[] = {
     // True colour.
     {"a larger true-colour entry is passed over", {{16, 16, 0, 8}, {48, 48, 0, 32}}, 0, 0},
     {"a true-colour entry first", {{48, 48, 0, 32}, {16, 16, 16, 4}}, 1, 0},
-    {"only true-colour entries", {{32, 32, 0, 32}, {16, 16, 0, 24}}, -1, 7},
-    {"a true-colour entry and one of width 0", {{32, 32, 0, 16}, {0, 16, 16, 0}}, -1, 7},
+    {"only true-colour entries: the larger opens as true colour", {{16, 16, 0, 24}, {32, 32, 0, 32}}, 1, 0, true},
+    {"a true-colour entry and one of width 0: it opens as true colour", {{32, 32, 0, 16}, {0, 16, 16, 0}}, 0, 0,
+     true},
 };
 
 TEST_F(Inspect, ChoosesTheImageTheDirectoryRulesSelect) {
@@ -323,7 +325,10 @@ TEST_F(Inspect, ChoosesTheImageTheDirectoryRulesSelect) {
     const IconImage& want = images[c.chosen];
     EXPECT_EQ(record.u32(kWidth), want.width) << c.what;
     EXPECT_EQ(record.u32(kHeight), want.height) << c.what;
-    EXPECT_EQ(record.u32(kPaletteOffset), want.imageOffset + 40) << c.what;
+    EXPECT_EQ(record.u32(kPaletteOffset), want.imageOffset + (c.trueColour ? 0 : 40)) << c.what;
+    if (c.trueColour) {
+      EXPECT_EQ(record.u32(kPixelOffset), want.imageOffset) << c.what;
+    }
     EXPECT_TRUE(spy.reports().empty()) << c.what;
   }
 }
@@ -389,12 +394,12 @@ const FailureCase kFailures[] = {
      [] { return zeroBitCount(buildIcon({withCount(makeImage(8, 8, 16), 4)}), kImage); }, noFaults, 7, nullptr},
     {"colour count 255 with no bit count",
      [] { return zeroBitCount(buildIcon({withCount(makeImage(8, 8, 16), 255)}), kImage); }, noFaults, 7, nullptr},
-    {"true colour behind a colour count of 0", [] { return buildIcon({withBitCount(makeImage(8, 8, 0), 32)}); },
-     noFaults, 7, nullptr},
-    {"24 bits behind a colour count of 16", [] { return poke16(sixteen(), kImage + 14, 24); }, noFaults, 7,
+    // A true-colour header whose block is too short for its rows: the image is cut short.
+    {"24 bits behind a colour count of 16", [] { return poke16(sixteen(), kImage + 14, 24); }, noFaults, 4,
      nullptr},
     {"2 bits per pixel", [] { return poke16(sixteen(), kImage + 14, 2); }, noFaults, 7, nullptr},
-    {"only true-colour entries", [] { return buildIcon({imageFor({32, 32, 0, 32})}); }, noFaults, 7, nullptr},
+    {"only a true-colour entry too wide to be opened",
+     [] { return poke32(buildIcon({imageFor({32, 32, 0, 32})}), kImage + 4, 2000); }, noFaults, 7, nullptr},
     {"host palette refused", blackWhite, [](PlatformSpy& s) { s.failNth(Fn::HostCreatePalette, 1); }, 9,
      kMinusOne},
     {"colour table block not allocated", sixteen, [](PlatformSpy& s) { s.failNth(Fn::GlobalAlloc, 2); }, 10,

@@ -17,6 +17,7 @@
 #include "core/host/failures.h"
 #include "host/host_record_layout.h"
 #include "tests/common/icon_builder.h"
+#include "tests/common/true_colour_icons.h"
 #include "tests/wine/harness/fake_dialog.h"
 #include "tests/wine/harness/file_info_record.h"
 #include "tests/wine/harness/host_record.h"
@@ -75,6 +76,19 @@ std::vector<uint8_t> poke(std::vector<uint8_t> b, size_t at, uint32_t v, int byt
   return b;
 }
 
+// Icons of true colour alone: their image is opened as 256 colours.
+std::vector<uint8_t> trueColour32() { return fixtures::buildIconFile({fixtures::softAlphaEntry(16)}); }
+std::vector<uint8_t> pngIcon() { return fixtures::buildIconFile({fixtures::pngIconEntry(20)}); }
+// The first IDAT byte changed: the chunk's CRC fails.
+std::vector<uint8_t> crcBroken(std::vector<uint8_t> b) {
+  for (size_t i = 0; i + 4 < b.size(); ++i)
+    if (b[i] == 'I' && b[i + 1] == 'D' && b[i + 2] == 'A' && b[i + 3] == 'T') {
+      b[i + 4] ^= 0x40;
+      break;
+    }
+  return b;
+}
+
 // --- the exports, as the host calls them -------------------------------------
 
 LONG_PTR inspect(Attempt& run, const std::vector<uint8_t>& bytes, const std::function<void(PlatformSpy&)>& faults) {
@@ -105,6 +119,28 @@ LONG_PTR decode(Attempt& run, const std::function<void(PlatformSpy&)>& faults,
   HostRecord& record = kept.back();
   run.spy.clearReports();
   if (change) change(record);
+  run.hostBlocks.push_back(record.handle());
+  TempFile file(cut(bytes, bytes.size() - cutBy));
+  HostFile open(file.openRead());
+  faults(run.spy);
+  const LONG result = module().qvIcoFileRead(open.get(), 0, record.handle(), 0, acceptRow, 0);
+  run.spy.clearFaults();
+  return result;
+}
+
+// The same for a PNG icon, whose record is a true-colour one.
+LONG_PTR decodePng(Attempt& run, const std::function<void(PlatformSpy&)>& faults, size_t cutBy = 0) {
+  const std::vector<uint8_t> bytes = pngIcon();
+  TempFile whole(bytes);
+  HGLOBAL handle;
+  {
+    HostFile open(whole.openRead());
+    handle = module().qvIcoGetFileData(open.get(), 0, 0, 0);
+  }
+  static std::vector<HostRecord> kept;  // outlives the checks; freed with the program
+  kept.emplace_back(handle, &run.spy);
+  HostRecord& record = kept.back();
+  run.spy.clearReports();
   run.hostBlocks.push_back(record.handle());
   TempFile file(cut(bytes, bytes.size() - cutBy));
   HostFile open(file.openRead());
@@ -256,6 +292,24 @@ std::vector<Reach> reaches() {
        {{"no memory for the table", [](Attempt& r) { return inspect(r, sixteen(), failNth(Fn::GlobalAlloc, 2)); }},
         {"the table cut short", [](Attempt& r) { return inspect(r, cut(sixteen(), kImage + 40 + 63), none); }},
         {"CreatePalette fails", [](Attempt& r) { return inspect(r, sixteen(), failNth(Fn::CreatePalette, 1)); }}}},
+      {Failure::TrueColourCutShort,
+       {{"a PNG icon cut short", [](Attempt& r) { return inspect(r, cut(pngIcon(), pngIcon().size() - 20), none); }},
+        {"a 32-bit icon whose rows lie past the end",
+         [](Attempt& r) { return inspect(r, cut(trueColour32(), trueColour32().size() - 16 * 16 * 4), none); }}}},
+      {Failure::TrueColourUnreadable,
+       {{"a PNG icon whose image data fails its CRC",
+         [](Attempt& r) { return inspect(r, crcBroken(pngIcon()), none); }}}},
+      {Failure::TrueColourNoMemory,
+       {{"GlobalAlloc fails for the working memory",
+         [](Attempt& r) { return inspect(r, trueColour32(), failNth(Fn::GlobalAlloc, 1)); }},
+        {"GlobalLock fails for the working memory",
+         [](Attempt& r) { return inspect(r, pngIcon(), failNth(Fn::GlobalLock, 1)); }},
+        {"GlobalAlloc fails for the record",
+         [](Attempt& r) { return inspect(r, trueColour32(), failNth(Fn::GlobalAlloc, 2)); }}}},
+      {Failure::TrueColourPaletteNotMade,
+       {{"GlobalAlloc fails for the palette block",
+         [](Attempt& r) { return inspect(r, trueColour32(), failNth(Fn::GlobalAlloc, 3)); }},
+        {"CreatePalette fails", [](Attempt& r) { return inspect(r, pngIcon(), failNth(Fn::CreatePalette, 1)); }}}},
       {Failure::PropertiesDialogNotCreated,
        {{"DialogBoxParamA fails", [](Attempt& r) {
            r.spy.failEvery(Fn::DialogBoxParamA);
@@ -274,6 +328,12 @@ std::vector<Reach> reaches() {
         {"the read comes up short", [](Attempt& r) { return decode(r, failNth(Fn::Lread, 1)); }}}},
       {Failure::RowShort,
        {{"the fourth row's read comes up short", [](Attempt& r) { return decode(r, failNth(Fn::Lread, 5)); }}}},
+      {Failure::TrueColourBlockNotAllocated,
+       {{"GlobalAlloc fails", [](Attempt& r) { return decodePng(r, failNth(Fn::GlobalAlloc, 1)); }}}},
+      {Failure::TrueColourBlockNotLocked,
+       {{"its GlobalLock fails", [](Attempt& r) { return decodePng(r, failNth(Fn::GlobalLock, 2)); }}}},
+      {Failure::TrueColourNotReread,
+       {{"the file cut short since it was opened", [](Attempt& r) { return decodePng(r, none, 20); }}}},
       {Failure::RecordNotResized,
        {{"GlobalReAlloc fails", [](Attempt& r) { return save(r, {700, 0, 8}, failNth(Fn::GlobalReAlloc, 1)); }}}},
       {Failure::DataTypeRefused,

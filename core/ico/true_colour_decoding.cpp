@@ -1,0 +1,78 @@
+#include "core/ico/true_colour_decoding.h"
+
+#include <cstring>
+
+#include "core/common/bytes.h"
+#include "core/host/image_file_info.h"
+#include "core/host/row_flags.h"
+#include "core/ico/ico_layout.h"
+#include "core/ico/true_colour_image.h"
+#include "core/ico/true_colour_inspection.h"
+
+namespace vuzazo {
+namespace {
+
+int32_t fail(DecodingPlatform& platform, Failure failure) {
+  platform.report(failure);
+  return failureResult(failure);
+}
+
+}  // namespace
+
+bool confirmTrueColourRecord(ByteSource& file, const uint8_t* record, TrueColourCandidate* candidate) {
+  const uint32_t pixelOffset = loadU32(record + info::kPixelOffset);
+  if (loadI32(record + info::kDataType) != info::DT_INDEXED256 ||
+      loadU32(record + info::kPaletteOffset) != pixelOffset)
+    return false;
+  const uint32_t width = loadU32(record + info::kWidth);
+  const uint32_t height = loadU32(record + info::kHeight);
+  TrueColourCandidates candidates;
+  if (!trueColourCandidatesOf(file, &candidates)) return false;
+  for (uint32_t i = 0; i < candidates.count; ++i) {
+    const TrueColourCandidate& c = candidates.items[i];
+    if (c.imageOffset == pixelOffset && c.width == width && c.height == height) {
+      *candidate = c;
+      return true;
+    }
+  }
+  return false;
+}
+
+int32_t decodeTrueColourRows(ByteSource& file, const uint8_t* record, const TrueColourCandidate& candidate,
+                             DecodingPlatform& platform) {
+  const uint32_t width = loadU32(record + info::kWidth);
+  const uint32_t height = loadU32(record + info::kHeight);
+  TrueColourPlan plan;
+  if (probeTrueColour(file, candidate.imageOffset, &plan) != ImageStatus::Ok || plan.width != width ||
+      plan.height != height)
+    return fail(platform, Failure::TrueColourNotReread);
+
+  // One block for the whole decoding: the image's work, then one row of S bytes.
+  const uint32_t rowBytes = rowSize8Decoder(width);
+  TrueColourWork work;
+  if (!planTrueColourWork(plan, rowBytes, &work)) return fail(platform, Failure::TrueColourBlockNotAllocated);
+  if (!platform.allocateRowBlock(work.totalBytes)) return fail(platform, Failure::TrueColourBlockNotAllocated);
+  uint8_t* block = platform.lockRowBlock();
+  if (!block) return fail(platform, Failure::TrueColourBlockNotLocked);
+  ReducedPalette palette;
+  ReductionResult reduction;
+  if (reduceTrueColourImage(file, candidate.imageOffset, plan, work, block, &palette, &reduction) != ImageStatus::Ok)
+    return fail(platform, Failure::TrueColourNotReread);
+
+  // Bottom row first, as an icon's rows are stored; the row's padding is 0.
+  uint8_t* row = block + work.extraAt;
+  const uint8_t* indices = block + work.indicesAt;
+  std::memset(row + width, 0, rowBytes - width);
+  for (uint32_t l = 0; l < height; ++l) {
+    const uint32_t y = height - 1 - l;
+    std::memcpy(row, indices + static_cast<size_t>(y) * width, width);
+    uint32_t flags = kRowFlagAlways;
+    if (l == 0) flags |= kRowFlagFirst;
+    if (l == height - 1) flags |= kRowFlagLast;
+    const int32_t result = platform.deliverRow(row, y, width, flags);
+    if (result <= 0) return result;
+  }
+  return 1;
+}
+
+}  // namespace vuzazo

@@ -1,0 +1,27 @@
+// Decoding of a record inspection made from a true-colour image: the record says
+// 256 colours with both offsets at the image's block, which no ordinary record
+// can say (its rows start after a colour table of 1024 bytes). Only such a record
+// is checked against the file itself, by the walk and the rule inspection used;
+// then the image is decoded, laid over white and reduced again (the same palette
+// as inspection made, since the reduction is deterministic) and delivered as a
+// 256-colour image, one index per byte, bottom row first. No <windows.h>.
+#pragma once
+#include <cstdint>
+
+#include "core/common/byte_source.h"
+#include "core/ico/decoding_walk.h"
+#include "core/ico/true_colour_candidates.h"
+
+namespace vuzazo {
+
+// True when the record's own fields mark it as a true-colour record and the file
+// confirms it: the record's pixelOffset is the block of one of the file's
+// candidates, of the record's width and height. *candidate is then that one.
+// An ordinary record is told apart by its fields alone, without a read.
+bool confirmTrueColourRecord(ByteSource& file, const uint8_t* record, TrueColourCandidate* candidate);
+
+// Delivers every row of the confirmed true-colour image; results as decodeRows.
+int32_t decodeTrueColourRows(ByteSource& file, const uint8_t* record, const TrueColourCandidate& candidate,
+                             DecodingPlatform& platform);
+
+}  // namespace vuzazo

@@ -1,0 +1,48 @@
+#include "core/ico/true_colour_image.h"
+
+#include "core/common/checked.h"
+#include "core/image/over_white.h"
+
+namespace vuzazo {
+namespace {
+
+constexpr uint32_t kPartAlignment = 16;
+
+// Adds a part of `bytes` at the next boundary after *end; false on overflow.
+bool place(uint32_t bytes, uint32_t* end, uint32_t* at) {
+  uint32_t start = 0;
+  if (!checkedAdd(*end, kPartAlignment - 1, &start)) return false;
+  start &= ~(kPartAlignment - 1);
+  *at = start;
+  return checkedAdd(start, bytes, end);
+}
+
+}  // namespace
+
+bool planTrueColourWork(const TrueColourPlan& plan, uint32_t extra, TrueColourWork* work) {
+  *work = TrueColourWork{};
+  uint32_t pictureBytes = 0, pixels = 0;
+  if (!trueColourPictureBytes(plan, &pictureBytes) || !checkedMul(plan.width, plan.height, &pixels)) return false;
+  work->reductionBytes = reductionWorkBytes(pixels);
+  if (work->reductionBytes == 0 && pixels != 0) return false;
+  uint32_t end = 0;
+  return place(plan.workBytes, &end, &work->readerAt) && place(pictureBytes, &end, &work->pictureAt) &&
+         place(pixels, &end, &work->indicesAt) && place(work->reductionBytes, &end, &work->reductionAt) &&
+         place(extra, &end, &work->extraAt) && (work->totalBytes = end, true);
+}
+
+ImageStatus reduceTrueColourImage(ByteSource& file, uint32_t offset, const TrueColourPlan& plan,
+                                  const TrueColourWork& work, uint8_t* block, ReducedPalette* palette,
+                                  ReductionResult* result) {
+  const PictureView picture{block + work.pictureAt, plan.width, plan.height};
+  const ImageStatus status = decodeTrueColour(file, offset, plan, block + work.readerAt, plan.workBytes, picture);
+  if (status != ImageStatus::Ok) return status;
+  layOverWhite(picture);
+  // The plan's sizes were multiplied through the checked helpers when the block was planned.
+  if (!reduceColours(picture.rgba, plan.width * plan.height, block + work.reductionAt, work.reductionBytes, palette,
+                     block + work.indicesAt, result))
+    return ImageStatus::NoMemory;
+  return ImageStatus::Ok;
+}
+
+}  // namespace vuzazo

@@ -1,0 +1,39 @@
+// One true-colour image of an icon made ready for a host that takes 256 colours:
+// decoded, laid over white and reduced, all inside one block of working memory
+// that is sized from the probe before decoding starts. Inspection does this to
+// make the palette, decoding does it again to deliver the rows; both get the same
+// palette and indices because the reduction is deterministic. No <windows.h>.
+#pragma once
+#include <cstdint>
+
+#include "core/common/byte_source.h"
+#include "core/image/colour_reduction.h"
+#include "core/image/image_status.h"
+#include "core/image/true_colour.h"
+
+namespace vuzazo {
+
+// Where each part lies in the one block: the reader's work, the RGBA picture, one
+// palette index per pixel, the reduction's work, then `extra` bytes for the
+// caller (decoding's row). Each part starts on a 16-byte boundary.
+struct TrueColourWork {
+  uint32_t readerAt = 0;
+  uint32_t pictureAt = 0;
+  uint32_t indicesAt = 0;
+  uint32_t reductionAt = 0;
+  uint32_t reductionBytes = 0;
+  uint32_t extraAt = 0;
+  uint32_t totalBytes = 0;
+};
+
+// False when the block would not fit in 32 bits.
+bool planTrueColourWork(const TrueColourPlan& plan, uint32_t extra, TrueColourWork* work);
+
+// Decodes the block at offset with the plan its probe gave, lays it over white
+// and reduces it, in `block` (work.totalBytes bytes). Ok, or how the decoding
+// ended; NoMemory when the reduction found its work too small.
+ImageStatus reduceTrueColourImage(ByteSource& file, uint32_t offset, const TrueColourPlan& plan,
+                                  const TrueColourWork& work, uint8_t* block, ReducedPalette* palette,
+                                  ReductionResult* result);
+
+}  // namespace vuzazo

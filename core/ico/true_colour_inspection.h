@@ -1,0 +1,29 @@
+// Inspection of a file that holds no 2-, 16- or 256-colour image the module can
+// use but does hold true-colour ones: each candidate in turn is decoded, laid over
+// white and reduced to 256 colours in working memory the platform lends for that
+// attempt alone, and the first that decodes completely becomes a 256-colour
+// record whose palette is the reduction's. The host has no true-colour data
+// type, so this is how such an image reaches it. No <windows.h>.
+#pragma once
+#include <cstdint>
+
+#include "core/common/byte_source.h"
+#include "core/ico/inspection_walk.h"
+#include "core/ico/true_colour_candidates.h"
+
+namespace vuzazo {
+
+// The failure a true-colour attempt that ended with status reports.
+Failure trueColourFailureOf(ImageStatus status);
+
+// Opens the first of the candidates (at least one) that decodes completely; when
+// none does, reports the first one's failure. Same contract as inspectFile.
+InspectionResult inspectTrueColour(ByteSource& file, InspectionPlatform& platform,
+                                   const TrueColourCandidates& candidates);
+
+// The candidates a file's own bytes give, by the same walk and the same rule as
+// inspection: false when the walk stops early or the rule does not turn to true
+// colour (an ordinary file), true with the list (possibly empty) otherwise.
+bool trueColourCandidatesOf(ByteSource& file, TrueColourCandidates* candidates);
+
+}  // namespace vuzazo

@@ -1,0 +1,685 @@
+// Opening an icon's true-colour image where the file holds no 2-, 16- or
+// 256-colour image the module can use: which files turn to it and which stay as
+// they are, the candidates and their order, the record and its palette against
+// the core's own decode + over white + reduction, the failures of the first
+// candidate, the memory of every attempt given back, and decoding's rows. Over a
+// BufferSource and a platform that logs every call and can refuse one.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/common/byte_source.h"
+#include "core/common/bytes.h"
+#include "core/host/failures.h"
+#include "core/host/image_file_info.h"
+#include "core/ico/decoding_walk.h"
+#include "core/ico/ico_layout.h"
+#include "core/ico/inspection_walk.h"
+#include "core/ico/true_colour_candidates.h"
+#include "tests/common/icon_builder.h"
+#include "tests/common/png_writer.h"
+#include "tests/common/true_colour_builder.h"
+#include "tests/common/true_colour_icons.h"
+#include "tests/common/true_colour_reference.h"
+
+namespace vuzazo {
+namespace {
+
+using fixtures::buildIconFile;
+using fixtures::IconEntry;
+using fixtures::makeImage;
+using fixtures::ReducedImage;
+
+// Logs every call as " name" (" name!" when refused). `refuse` names a call and,
+// after '#', which one of its kind: "work#2" refuses the second working block.
+class Platform final : public InspectionPlatform {
+ public:
+  explicit Platform(std::string refuse = "") {
+    const size_t hash = refuse.find('#');
+    refuse_ = refuse.substr(0, hash);
+    nth_ = hash == std::string::npos ? 1 : std::stoi(refuse.substr(hash + 1));
+  }
+
+  bool allocateRecord(uint32_t size) override {
+    if (!note("record")) return false;
+    record.assign(size, 0);
+    return true;
+  }
+  uint8_t* lockRecord() override { return note("lock") ? record.data() : nullptr; }
+  bool displayResolution(int32_t* x, int32_t* y) override {
+    *x = 96;
+    *y = 120;
+    return note("resolution");
+  }
+  uint32_t hostPalette() override { return note("hostPalette") ? 7 : 0; }
+  bool openColourTable(uint32_t rawSize, uint32_t logicalSize, uint8_t** raw, uint8_t** logical) override {
+    if (!note("table")) return false;
+    raw_.assign(rawSize, 0);
+    logical_.assign(logicalSize, 0);
+    *raw = raw_.data();
+    *logical = logical_.data();
+    return true;
+  }
+  uint32_t createPalette(const uint8_t* logical) override {
+    if (!note("palette")) return 0;
+    palette.assign(logical, logical + logical_.size());
+    return kPalette;
+  }
+  void closeColourTable() override { note("close"); }
+  uint8_t* takeWork(uint32_t size) override {
+    EXPECT_FALSE(workHeld) << "working memory taken twice";
+    workHeld = true;
+    ++workTaken;
+    if (!note("work")) return nullptr;
+    workSizes.push_back(size);
+    work_.assign(size, 0xA5);  // the walk may not count on zeros
+    return work_.data();
+  }
+  void releaseWork() override {
+    EXPECT_TRUE(workHeld) << "working memory released that was not taken";
+    workHeld = false;
+    ++workReleased;
+    note("release");
+  }
+  uint8_t* openPaletteBlock(uint32_t size) override {
+    paletteBlockHeld = true;
+    if (!note("paletteBlock")) return nullptr;
+    logical_.assign(size, 0);
+    return logical_.data();
+  }
+  void closePaletteBlock() override {
+    EXPECT_TRUE(paletteBlockHeld);
+    paletteBlockHeld = false;
+    note("closePalette");
+  }
+  void report(Failure failure) override {
+    log += std::string(" report:") + failureRow(failure).name;
+    reports.push_back(failure);
+  }
+
+  static constexpr uint32_t kPalette = 0x3003;
+  std::string log;
+  std::vector<uint8_t> record, palette;
+  std::vector<Failure> reports;
+  std::vector<uint32_t> workSizes;
+  int workTaken = 0, workReleased = 0;
+  bool workHeld = false, paletteBlockHeld = false;
+
+ private:
+  bool note(const std::string& call) {
+    const bool refused = call == refuse_ && ++seen_ == nth_;
+    log += " " + call + (refused ? "!" : "");
+    return !refused;
+  }
+  std::string refuse_;
+  int nth_ = 1;
+  int seen_ = 0;
+  std::vector<uint8_t> raw_, logical_, work_;
+};
+
+InspectionResult inspect(const std::vector<uint8_t>& file, Platform& platform) {
+  BufferSource source(file.data(), file.size());
+  return inspectFile(source, platform);
+}
+
+// Where entry i's block starts.
+uint32_t blockOf(const std::vector<uint8_t>& file, uint32_t entry) {
+  return loadU32(&file[dirEntryOffset(entry) + kEntryImageOffset]);
+}
+
+IconEntry indexed(unsigned w, unsigned h, uint8_t colours) { return fixtures::entryFor(makeImage(w, h, colours)); }
+IconEntry pngOf(uint32_t w, uint32_t h) {
+  return fixtures::pngEntry(fixtures::softAlphaPng(w, h), w, h);
+}
+IconEntry dib32(uint32_t side) { return fixtures::softAlphaEntry(side); }
+IconEntry dib24(uint32_t side) { return fixtures::maskedRgb24Entry(side); }
+IconEntry withDirectory(IconEntry e, uint8_t w, uint8_t h, uint8_t colours, uint16_t bitCount) {
+  e.width = w;
+  e.height = h;
+  e.colorCount = colours;
+  e.bitCount = bitCount;
+  return e;
+}
+uint32_t loadBe32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+// The PNG's first IDAT byte changed: its CRC no longer matches.
+std::vector<uint8_t> corruptPng(std::vector<uint8_t> p) {
+  for (size_t i = 8; i + 8 <= p.size(); i += 12 + loadBe32(&p[i])) {
+    if (std::memcmp(&p[i + 4], "IDAT", 4) == 0) {
+      p[i + 8] ^= 0x40;
+      return p;
+    }
+  }
+  ADD_FAILURE() << "no IDAT";
+  return p;
+}
+
+// ---------------------------------------------------------------------------
+// The candidates
+
+struct CandidateCase {
+  const char* what;
+  std::vector<IconEntry> entries;
+  std::vector<uint32_t> order;  // entries, in the order they are tried
+};
+
+TEST(TrueColourCandidates, LargerAreaByTheBlockFirstThenTheEarlierEntryIndexedAndTooLargeLeftOut) {
+  const CandidateCase cases[] = {
+      {"area first, then the entry; indexed entries are none",
+       {dib32(16), pngOf(48, 48), indexed(32, 32, 16), dib24(32), pngOf(32, 32), indexed(64, 64, 0)},
+       {1, 3, 4, 0}},
+      {"the block's size, not the directory's", {dib32(32), withDirectory(pngOf(16, 16), 64, 64, 0, 32)}, {0, 1}},
+      {"a 256 x 256 PNG whose directory width is 0", {dib32(48), pngOf(256, 256)}, {1, 0}},
+      {"wide and flat against square", {pngOf(64, 2), pngOf(8, 8), pngOf(2, 64)}, {0, 2, 1}},
+      {"1024 is the largest side tried", {pngOf(1025, 1), pngOf(1024, 1), pngOf(1, 1025), dib32(4)}, {1, 3}},
+      {"a 1-bit bitmap behind a 32-bit entry is not one",
+       {withDirectory(indexed(32, 32, 2), 32, 32, 0, 32), dib24(8)},
+       {1}},
+  };
+  for (const CandidateCase& c : cases) {
+    const std::vector<uint8_t> file = buildIconFile(c.entries);
+    BufferSource source(file.data(), file.size());
+    TrueColourCandidates list;
+    listTrueColourCandidates(source, uint32_t(c.entries.size()), &list);
+    std::vector<uint32_t> order;
+    for (uint32_t i = 0; i < list.count; ++i) {
+      order.push_back(list.items[i].entry);
+      EXPECT_EQ(list.items[i].imageOffset, blockOf(file, list.items[i].entry)) << c.what;
+    }
+    EXPECT_EQ(order, c.order) << c.what;
+  }
+  // The 256 x 256 PNG counts as 256, not as its directory's 0.
+  const std::vector<uint8_t> file = buildIconFile({pngOf(256, 256)});
+  BufferSource source(file.data(), file.size());
+  TrueColourCandidates list;
+  listTrueColourCandidates(source, 1, &list);
+  ASSERT_EQ(list.count, 1u);
+  EXPECT_EQ(list.items[0].width, 256u);
+  EXPECT_EQ(list.items[0].height, 256u);
+  EXPECT_EQ(list.items[0].kind, TrueColourKind::Png);
+}
+
+TEST(TrueColourCandidates, KeepsTheBest64InOrderWhateverTheEntriesOrder) {
+  // Seventy entries share a few blocks: 4 x 4 PNGs everywhere but one 8 x 8,
+  // placed first, in the middle or last; the list keeps 64 and the larger first.
+  for (uint32_t larger : {0u, 35u, 69u}) {
+    std::vector<IconEntry> entries;
+    entries.push_back(pngOf(4, 4));
+    entries.push_back(pngOf(8, 8));
+    const std::vector<uint8_t> two = buildIconFile(entries);
+    const uint32_t small = 6 + 16 * 70, big = small + uint32_t(entries[0].block.size());
+    entries.clear();
+    for (uint32_t i = 0; i < 70; ++i) {
+      IconEntry e = withDirectory(IconEntry{}, 4, 4, 0, 32);
+      e.imageOffset = i == larger ? big : small;
+      e.bytesInRes = 1;
+      entries.push_back(e);
+    }
+    entries[0].block = pngOf(4, 4).block;
+    entries[1].block = pngOf(8, 8).block;
+    entries[0].imageOffset = larger == 0 ? big : small;
+    std::vector<uint8_t> file = buildIconFile(entries);
+    // Whatever the builder put where: the blocks are where the entries say.
+    ASSERT_GE(file.size(), size_t(big) + entries[1].block.size());
+    ASSERT_EQ(std::memcmp(&file[small], entries[0].block.data(), 8), 0);
+    BufferSource source(file.data(), file.size());
+    TrueColourCandidates list;
+    listTrueColourCandidates(source, 70, &list);
+    ASSERT_EQ(list.count, kMaxTrueColourCandidates) << larger;
+    EXPECT_EQ(list.items[0].entry, larger);
+    EXPECT_EQ(list.items[0].width, 8u);
+    uint32_t previous = 0;
+    for (uint32_t i = 1; i < list.count; ++i) {
+      EXPECT_NE(list.items[i].entry, larger);
+      if (i > 1) EXPECT_GT(list.items[i].entry, previous) << "entries of one area in directory order";
+      previous = list.items[i].entry;
+    }
+    EXPECT_EQ(list.items[63].entry, larger <= 63 ? 63u : 62u) << "the earliest 63 of the small ones";
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Which files turn to true colour
+
+struct TriggerCase {
+  const char* what;
+  std::vector<IconEntry> entries;
+  int opened;         // the entry whose image the record holds; -1: the file fails
+  int32_t dataType;   // of the record when it opens
+  const char* failure = nullptr;
+  const char* log = nullptr;  // when set, the whole log
+};
+
+TEST(TrueColourInspection, TurnsToTrueColourOnlyWhereNoIndexedImageCanBeUsed) {
+  IconEntry biSize108 = indexed(16, 16, 16);
+  storeU32(biSize108.block.data(), 108);
+  IconEntry count4 = withDirectory(indexed(16, 16, 16), 16, 16, 4, 0);
+  storeU16(count4.block.data() + kBiBitCount, 0);
+  IconEntry wide24 = withDirectory(dib24(8), 8, 8, 16, 0);
+  storeU32(wide24.block.data() + kBiWidth, 2000);
+  const TriggerCase cases[] = {
+      // Nothing chosen.
+      {"only a 32-bit entry", {dib32(32)}, 0, info::DT_INDEXED256},
+      {"only a PNG of directory width 0", {pngOf(256, 256)}, 0, info::DT_INDEXED256},
+      {"true colour passed over and an entry of width 0", {dib24(16), withDirectory(indexed(8, 8, 16), 0, 8, 16, 4)},
+       0, info::DT_INDEXED256},
+      // The chosen block is a PNG: its size does not read 40.
+      {"a PNG behind a 256-colour entry", {withDirectory(pngOf(32, 32), 32, 32, 0, 0)}, 0, info::DT_INDEXED256},
+      // The chosen header says true colour.
+      {"24 bits behind a 16-colour entry", {withDirectory(dib24(16), 16, 16, 16, 0)}, 0, info::DT_INDEXED256},
+      {"16 bits behind a 256-colour entry",
+       {withDirectory(fixtures::entryFor(fixtures::makeDib(8, 8, fixtures::DibKind::Rgb555)), 8, 8, 0, 0)}, 0,
+       info::DT_INDEXED256},
+      {"the largest true-colour image of a multi-size icon", {dib32(16), dib32(32), dib32(48), pngOf(256, 256)}, 3,
+       info::DT_INDEXED256},
+      // Files that open today open as today.
+      {"16 colours and a PNG", {indexed(16, 16, 16), pngOf(48, 48)}, 0, info::DT_INDEXED16, nullptr,
+       " record lock resolution table palette close"},
+      {"a PNG and 16 colours", {pngOf(48, 48), indexed(16, 16, 16)}, 1, info::DT_INDEXED16, nullptr,
+       " record lock resolution table palette close"},
+      {"256 colours before a larger 32-bit image", {indexed(16, 16, 0), dib32(48)}, 0, info::DT_INDEXED256, nullptr,
+       " record lock resolution table palette close"},
+      {"black and white and a PNG", {indexed(8, 8, 2), pngOf(64, 64)}, 0, info::DT_BLACKWHITE, nullptr,
+       " record lock resolution hostPalette"},
+      // Failures that are not about true colour stay as they are.
+      {"a 108-byte header and a 32-bit entry", {biSize108, dib32(32)}, -1, 0, "BitmapHeaderNot40",
+       " report:BitmapHeaderNot40"},
+      {"colour count 4 and a 32-bit entry", {count4, dib32(32)}, -1, 0, "DepthUnsupported",
+       " record lock resolution report:DepthUnsupported"},
+      {"only an entry of width 0", {withDirectory(indexed(8, 8, 16), 0, 8, 16, 4)}, -1, 0, "BitmapHeaderNot40",
+       " report:BitmapHeaderNot40"},
+      // True colour without a candidate: today's failure.
+      {"only a 32-bit entry wider than 1024", {withDirectory(pngOf(1100, 1), 76, 1, 0, 32)}, -1, 0, "DepthUnsupported",
+       " report:DepthUnsupported"},
+      {"24 bits, wider than 1024, behind a 16-colour entry", {wide24}, -1, 0, "DepthUnsupported",
+       " record lock resolution report:DepthUnsupported"},
+  };
+  for (const TriggerCase& c : cases) {
+    const std::vector<uint8_t> file = buildIconFile(c.entries);
+    Platform platform;
+    const InspectionResult r = inspect(file, platform);
+    if (c.log) EXPECT_EQ(platform.log, c.log) << c.what;
+    EXPECT_EQ(platform.workTaken, platform.workReleased) << c.what;
+    if (c.opened < 0) {
+      EXPECT_FALSE(r.ok) << c.what;
+      ASSERT_EQ(platform.reports.size(), 1u) << c.what;
+      EXPECT_STREQ(failureRow(platform.reports[0]).name, c.failure) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(r.ok) << c.what << ":" << platform.log;
+    EXPECT_TRUE(platform.reports.empty()) << c.what;
+    const uint8_t* rec = platform.record.data();
+    EXPECT_EQ(loadI32(rec + info::kDataType), c.dataType) << c.what;
+    const uint32_t block = blockOf(file, uint32_t(c.opened));
+    if (c.dataType == info::DT_INDEXED256 && !c.log) {
+      EXPECT_EQ(loadU32(rec + info::kPixelOffset), block) << c.what;
+      EXPECT_EQ(loadU32(rec + info::kPaletteOffset), block) << c.what;
+    } else {
+      EXPECT_EQ(loadU32(rec + info::kPaletteOffset), block + 40) << c.what;
+      EXPECT_EQ(platform.workTaken, 0) << c.what;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The record and its palette
+
+std::vector<uint8_t> expectedRecord(const ReducedImage& image, uint32_t offset) {
+  std::vector<uint8_t> r(info::kSize, 0);
+  storeU32(&r[info::kTagOffset], info::kTag);
+  storeU32(&r[info::kWidth], image.width);
+  storeU32(&r[info::kHeight], image.height);
+  storeU32(&r[info::kReadable], 1);
+  storeU32(&r[info::kHostValue584], 1);
+  storeU16(&r[info::kHostValue560], 1);
+  storeU16(&r[info::kHostValue562], 1);
+  storeI32(&r[info::kHostValue692], -1);
+  storeU32(&r[info::kXResolution], 960000);
+  storeU32(&r[info::kYResolution], 1200000);
+  storeI32(&r[info::kBitsPerPixel], 8);
+  storeI32(&r[info::kDataType], info::DT_INDEXED256);
+  storeU32(&r[info::kPalette], Platform::kPalette);
+  storeU32(&r[info::kPaletteOffset], offset);
+  storeU32(&r[info::kPixelOffset], offset);
+  storeU32(&r[info::kColorCount], 256);
+  r[info::kWhiteIndex] = image.result.whiteIndex;
+  return r;
+}
+
+struct OpenCase {
+  const char* what;
+  std::vector<uint8_t> file;
+  uint32_t entry;  // the one opened
+  bool white;      // some pixel is white over white
+};
+
+std::vector<OpenCase> openCases() {
+  fixtures::DibImage noWhite = fixtures::makeDib(12, 10, fixtures::DibKind::Rgb24);
+  for (auto& p : noWhite.pixels) p = {uint8_t(p[0] / 2), uint8_t(p[1] / 2), uint8_t(p[2] / 2), 255};
+  return {
+      {"32 bits with soft alpha", buildIconFile({dib32(32)}), 0, true},
+      {"24 bits with a mask, 21 wide", buildIconFile({dib24(21)}), 0, true},
+      {"24 bits, nothing white", buildIconFile({fixtures::entryFor(noWhite)}), 0, false},
+      {"a 256 x 256 PNG", buildIconFile({pngOf(256, 256)}), 0, true},
+      {"a wide PNG, 301 x 7", buildIconFile({pngOf(301, 7)}), 0, true},
+      {"multi-size: the PNG", fixtures::multiSizeIcon(), 3, true},
+  };
+}
+
+TEST(TrueColourInspection, TheRecordAndPaletteAreTheReductionOfTheOpenedImage) {
+  for (const OpenCase& c : openCases()) {
+    const uint32_t offset = blockOf(c.file, c.entry);
+    const ReducedImage want = fixtures::reduceAsTheModuleDoes(c.file, offset);
+    ASSERT_TRUE(want.ok) << c.what;
+    Platform platform;
+    ASSERT_TRUE(inspect(c.file, platform).ok) << c.what << platform.log;
+    EXPECT_EQ(platform.log, " work release record lock resolution paletteBlock palette closePalette") << c.what;
+    EXPECT_EQ(platform.record, expectedRecord(want, offset)) << c.what;
+    EXPECT_EQ(want.result.hasWhite, c.white) << c.what;
+    // The logical palette: 256 entries, the reduction's colours, the rest black, no flags.
+    ASSERT_EQ(platform.palette.size(), 4u + 256 * 4) << c.what;
+    EXPECT_EQ(loadU16(&platform.palette[0]), 0x300) << c.what;
+    EXPECT_EQ(loadU16(&platform.palette[2]), 256) << c.what;
+    for (uint32_t j = 0; j < 256; ++j) {
+      const uint8_t* e = &platform.palette[4 + 4 * j];
+      const bool used = j < want.palette.size;
+      EXPECT_EQ(e[0], used ? want.palette.rgb[j][0] : 0) << c.what << " entry " << j;
+      EXPECT_EQ(e[1], used ? want.palette.rgb[j][1] : 0) << c.what << " entry " << j;
+      EXPECT_EQ(e[2], used ? want.palette.rgb[j][2] : 0) << c.what << " entry " << j;
+      EXPECT_EQ(e[3], 0) << c.what << " entry " << j;
+    }
+    if (c.white) {
+      const uint8_t* w = &platform.palette[4 + 4 * want.result.whiteIndex];
+      EXPECT_EQ(w[0] + w[1] + w[2], 765) << c.what;
+    } else {
+      EXPECT_EQ(platform.record[info::kWhiteIndex], 0) << c.what;
+    }
+    // One block for the attempt, sized before decoding for all of it.
+    ASSERT_EQ(platform.workSizes.size(), 1u) << c.what;
+    const uint32_t pixels = want.width * want.height;
+    EXPECT_GE(platform.workSizes[0], pixels * 5 + reductionWorkBytes(pixels)) << c.what;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Candidates that fail
+
+std::vector<uint8_t> cutPng(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> p = fixtures::softAlphaPng(w, h);
+  p.resize(p.size() - 30);
+  return p;
+}
+IconEntry blockEntry(std::vector<uint8_t> block, uint32_t w, uint32_t h) {
+  return fixtures::pngEntry(std::move(block), w, h);
+}
+// A file whose last block is cut short by n bytes.
+std::vector<uint8_t> cutEnd(std::vector<uint8_t> file, size_t n) {
+  file.resize(file.size() - n);
+  return file;
+}
+
+struct FailCase {
+  const char* what;
+  std::vector<uint8_t> file;
+  const char* refuse;
+  const char* failure;  // nullptr: it opens
+  int32_t result;
+  int openedEntry = -1;
+  int attempts = 1;
+};
+
+TEST(TrueColourInspection, TheFirstCandidateThatDecodesIsOpenedAndOtherwiseTheFirstsFailureReportedOnce) {
+  const std::vector<uint8_t> good48 = fixtures::softAlphaPng(48, 48);
+  const FailCase cases[] = {
+      {"a corrupt larger PNG and a good smaller one",
+       buildIconFile({dib32(16), blockEntry(corruptPng(good48), 48, 48)}), "", nullptr, 1, 0, 2},
+      {"a 24-bit image cut short, last in the file", cutEnd(buildIconFile({pngOf(8, 8), dib24(32)}), 10), "", nullptr,
+       1, 0, 2},
+      {"the only PNG cut short", buildIconFile({blockEntry(cutPng(32, 32), 32, 32)}), "", "TrueColourCutShort", 0},
+      {"a 32-bit image whose rows lie past the end", cutEnd(buildIconFile({dib32(32)}), 32 * 32 * 4), "",
+       "TrueColourCutShort", 0},
+      {"the only PNG corrupt", buildIconFile({blockEntry(corruptPng(good48), 48, 48)}), "", "TrueColourUnreadable",
+       0},
+      {"corrupt first, cut short second",
+       buildIconFile({blockEntry(corruptPng(good48), 48, 48), blockEntry(cutPng(8, 8), 8, 8)}), "",
+       "TrueColourUnreadable", 0, -1, 2},
+      {"cut short first, corrupt second",
+       buildIconFile({blockEntry(corruptPng(fixtures::softAlphaPng(8, 8)), 8, 8), blockEntry(cutPng(48, 48), 48, 48)}),
+       "", "TrueColourCutShort", 0, -1, 2},
+      {"no working memory", buildIconFile({dib32(16)}), "work", "TrueColourNoMemory", kResultNoMemory},
+      {"no working memory for the first, the second opens", buildIconFile({dib32(16), pngOf(32, 32)}), "work",
+       nullptr, 1, 0, 2},
+      {"no working memory for the second, the first corrupt",
+       buildIconFile({dib32(16), blockEntry(corruptPng(good48), 48, 48)}), "work#2", "TrueColourUnreadable", 0, -1,
+       2},
+      {"no record", buildIconFile({dib32(16)}), "record", "TrueColourNoMemory", kResultNoMemory},
+      {"the record not locked", buildIconFile({dib32(16)}), "lock", "TrueColourNoMemory", kResultNoMemory},
+      {"no palette block", buildIconFile({dib32(16)}), "paletteBlock", "TrueColourPaletteNotMade", kResultNoMemory},
+      {"no palette", buildIconFile({dib32(16)}), "palette", "TrueColourPaletteNotMade", kResultNoMemory},
+  };
+  for (const FailCase& c : cases) {
+    Platform platform(c.refuse);
+    const InspectionResult r = inspect(c.file, platform);
+    EXPECT_EQ(platform.workTaken, c.attempts) << c.what << platform.log;
+    EXPECT_EQ(platform.workReleased, platform.workTaken) << c.what;
+    EXPECT_FALSE(platform.workHeld || platform.paletteBlockHeld) << c.what;
+    if (!c.failure) {
+      ASSERT_TRUE(r.ok) << c.what << platform.log;
+      EXPECT_TRUE(platform.reports.empty()) << c.what;
+      EXPECT_EQ(loadU32(&platform.record[info::kPixelOffset]), blockOf(c.file, uint32_t(c.openedEntry))) << c.what;
+      continue;
+    }
+    EXPECT_FALSE(r.ok) << c.what;
+    EXPECT_EQ(r.result, c.result) << c.what;
+    ASSERT_EQ(platform.reports.size(), 1u) << c.what << platform.log;
+    EXPECT_STREQ(failureRow(platform.reports[0]).name, c.failure) << c.what;
+  }
+}
+
+TEST(TrueColourFailures, ShareTheirPointWithTheIndexedPathsRows) {
+  struct Pair {
+    Failure row, sameAs;
+    int step;
+  };
+  const Pair pairs[] = {{Failure::TrueColourCutShort, Failure::BitmapHeaderShort, 4},
+                        {Failure::TrueColourUnreadable, Failure::DepthUnsupported, 7},
+                        {Failure::TrueColourNoMemory, Failure::RecordNotAllocated, 6},
+                        {Failure::TrueColourPaletteNotMade, Failure::PaletteNotMade, 10},
+                        {Failure::TrueColourBlockNotAllocated, Failure::RowBlockNotAllocated, 1},
+                        {Failure::TrueColourBlockNotLocked, Failure::RowBlockNotLocked, 2},
+                        {Failure::TrueColourNotReread, Failure::RowShort, 4}};
+  for (const Pair& p : pairs) {
+    const FailureRow& a = failureRow(p.row);
+    const FailureRow& b = failureRow(p.sameAs);
+    EXPECT_EQ(a.step, p.step) << a.name;
+    EXPECT_EQ(a.operation, b.operation) << a.name;
+    EXPECT_EQ(a.stage, b.stage) << a.name;
+    EXPECT_EQ(a.messageId, b.messageId) << a.name;
+    EXPECT_EQ(a.result, b.result) << a.name;
+  }
+  EXPECT_EQ(failureRow(Failure::TrueColourNoMemory).result, -1);
+  EXPECT_EQ(failureRow(Failure::TrueColourCutShort).result, 0);
+  EXPECT_EQ(failureRow(Failure::TrueColourNotReread).operation, OP_FILE_READ);
+}
+
+// ---------------------------------------------------------------------------
+// Decoding
+
+// Keeps every row as the host may read it (S bytes), its number and flags.
+class Rows final : public DecodingPlatform {
+ public:
+  explicit Rows(std::string refuse = "", uint32_t stopAfter = 0) : refuse_(std::move(refuse)), stopAfter_(stopAfter) {}
+  bool allocateRowBlock(uint32_t size) override {
+    log += " block";
+    if (refuse_ == "block") return false;
+    block_.assign(size, 0xA5);  // the walk may not count on zeros
+    return true;
+  }
+  uint8_t* lockRowBlock() override {
+    log += " lock";
+    return refuse_ == "lock" ? nullptr : block_.data();
+  }
+  int32_t deliverRow(uint8_t* row, uint32_t rowNumber, uint32_t width, uint32_t flags) override {
+    const uint32_t s = rowSize8Decoder(width);
+    EXPECT_GE(row, block_.data());
+    EXPECT_LE(row + s, block_.data() + block_.size()) << "a row past its block";
+    rows.emplace_back(row, row + s);
+    numbers.push_back(rowNumber);
+    this->flags.push_back(flags);
+    return stopAfter_ && rows.size() == stopAfter_ ? -3 : 1;
+  }
+  void report(Failure failure) override { reports.push_back(failure); }
+
+  std::string log;
+  std::vector<std::vector<uint8_t>> rows;
+  std::vector<uint32_t> numbers, flags;
+  std::vector<Failure> reports;
+
+ private:
+  std::string refuse_;
+  uint32_t stopAfter_;
+  std::vector<uint8_t> block_;
+};
+
+std::vector<uint8_t> inspectedRecord(const std::vector<uint8_t>& file) {
+  Platform platform;
+  EXPECT_TRUE(inspect(file, platform).ok) << platform.log;
+  return platform.record;
+}
+
+TEST(TrueColourDecoding, DeliversTheInspectionsIndicesBottomRowFirstWithZeroPadding) {
+  for (const OpenCase& c : openCases()) {
+    const uint32_t offset = blockOf(c.file, c.entry);
+    const ReducedImage want = fixtures::reduceAsTheModuleDoes(c.file, offset);
+    const std::vector<uint8_t> record = inspectedRecord(c.file);
+    BufferSource source(c.file.data(), c.file.size());
+    Rows rows;
+    ASSERT_EQ(decodeRows(source, record.data(), rows), 1) << c.what;
+    EXPECT_TRUE(rows.reports.empty()) << c.what;
+    EXPECT_EQ(rows.log, " block lock") << c.what;
+    const uint32_t w = want.width, h = want.height, s = (w + 3) & ~3u;
+    ASSERT_EQ(rows.rows.size(), h) << c.what;
+    for (uint32_t l = 0; l < h; ++l) {
+      const uint32_t y = h - 1 - l;
+      EXPECT_EQ(rows.numbers[l], y) << c.what;
+      EXPECT_EQ(rows.flags[l], 1u | (l == 0 ? 4u : 0u) | (l == h - 1 ? 2u : 0u)) << c.what << " row " << l;
+      const std::vector<uint8_t> expected(want.indices.begin() + size_t(y) * w,
+                                          want.indices.begin() + size_t(y + 1) * w);
+      ASSERT_EQ(std::vector<uint8_t>(rows.rows[l].begin(), rows.rows[l].begin() + w), expected)
+          << c.what << " row " << y;
+      for (uint32_t x = w; x < s; ++x) EXPECT_EQ(rows.rows[l][x], 0) << c.what << " padding of row " << y;
+      for (uint32_t x = 0; x < w; ++x) ASSERT_LT(rows.rows[l][x], want.palette.size) << c.what;
+    }
+  }
+}
+
+TEST(TrueColourDecoding, EachFailureIsReportedOnceAndAStopIsTheHosts) {
+  const std::vector<uint8_t> file = buildIconFile({pngOf(40, 30)});
+  const std::vector<uint8_t> record = inspectedRecord(file);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    const char* refuse;
+    uint32_t stopAfter;
+    const char* failure;
+    int32_t result;
+    size_t rows;
+  };
+  const uint32_t offset = blockOf(file, 0);
+  std::vector<uint8_t> corrupt = file;
+  {
+    const std::vector<uint8_t> bad = corruptPng(std::vector<uint8_t>(file.begin() + offset, file.end()));
+    std::copy(bad.begin(), bad.end(), corrupt.begin() + offset);
+  }
+  std::vector<uint8_t> otherSize = buildIconFile({pngOf(40, 31)});
+  const Case cases[] = {
+      {"no block", file, "block", 0, "TrueColourBlockNotAllocated", 0, 0},
+      {"block not locked", file, "lock", 0, "TrueColourBlockNotLocked", 0, 0},
+      {"the file cut short since", cutEnd(file, 20), "", 0, "TrueColourNotReread", 0, 0},
+      {"the image no longer decodes", corrupt, "", 0, "TrueColourNotReread", 0, 0},
+      {"the host stops at the third row", file, "", 3, nullptr, -3, 3},
+  };
+  for (const Case& c : cases) {
+    BufferSource source(c.file.data(), c.file.size());
+    Rows rows(c.refuse, c.stopAfter);
+    EXPECT_EQ(decodeRows(source, record.data(), rows), c.result) << c.what;
+    EXPECT_EQ(rows.rows.size(), c.rows) << c.what;
+    if (!c.failure) {
+      EXPECT_TRUE(rows.reports.empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(rows.reports.size(), 1u) << c.what;
+    EXPECT_STREQ(failureRow(rows.reports[0]).name, c.failure) << c.what;
+  }
+  // The image is now of another size: the record is not the file's, and it is
+  // decoded as an ordinary 256-colour record with the same pixel offset would be.
+  std::vector<uint8_t> ordinary = record;
+  storeU32(&ordinary[info::kPaletteOffset], 0);
+  BufferSource a(otherSize.data(), otherSize.size()), b(otherSize.data(), otherSize.size());
+  Rows rows, ordinaryRows;
+  EXPECT_EQ(decodeRows(a, record.data(), rows), decodeRows(b, ordinary.data(), ordinaryRows));
+  EXPECT_EQ(rows.rows, ordinaryRows.rows);
+  EXPECT_EQ(rows.reports, ordinaryRows.reports);
+  EXPECT_EQ(rows.rows.size(), 30u);
+}
+
+// Every seek and read, in order.
+class LoggedSource final : public ByteSource {
+ public:
+  LoggedSource(const std::vector<uint8_t>& bytes) : inner_(bytes.data(), bytes.size()) {}
+  bool seek(uint32_t offset) override {
+    log += " s" + std::to_string(offset);
+    return inner_.seek(offset);
+  }
+  uint32_t read(void* buffer, uint32_t count) override {
+    log += " r" + std::to_string(count);
+    return inner_.read(buffer, count);
+  }
+  std::string log;
+
+ private:
+  BufferSource inner_;
+};
+
+TEST(TrueColourDecoding, OnlyARecordWithBothOffsetsAtOneBlockWalksTheFileAgain) {
+  // An ordinary 256-colour record reads the mask and its rows and nothing else.
+  fixtures::IconImage image = makeImage(6, 3, 0);
+  const std::vector<uint8_t> file = buildIconFile({fixtures::entryFor(image), pngOf(32, 32)});
+  const std::vector<uint8_t> record = inspectedRecord(file);
+  const uint32_t pixels = loadU32(&record[info::kPixelOffset]);
+  ASSERT_EQ(pixels, blockOf(file, 0) + 40 + 1024);
+  LoggedSource source(file);
+  Rows today;
+  ASSERT_EQ(decodeRows(source, record.data(), today), 1);
+  EXPECT_EQ(source.log, " s" + std::to_string(pixels + 3 * 8) + " r12 s" + std::to_string(pixels) + " r8 r8 r8");
+
+  // The same record with its palette offset moved onto its pixel offset: the
+  // file is walked again, is not a true-colour one, and the rows are today's.
+  std::vector<uint8_t> forged = record;
+  storeU32(&forged[info::kPaletteOffset], pixels);
+  LoggedSource again(file);
+  Rows rows;
+  ASSERT_EQ(decodeRows(again, forged.data(), rows), 1);
+  EXPECT_EQ(rows.rows, today.rows);
+  EXPECT_EQ(rows.numbers, today.numbers);
+  EXPECT_NE(again.log, source.log);
+  EXPECT_EQ(again.log.substr(again.log.size() - source.log.size()), source.log) << "today's reads, after the walk";
+
+  // Both offsets at the block of the file's PNG, which is no candidate in a file
+  // that opens its 256-colour image: decoded as any such record is, from there.
+  std::vector<uint8_t> atPng = record;
+  storeU32(&atPng[info::kPaletteOffset], blockOf(file, 1));
+  storeU32(&atPng[info::kPixelOffset], blockOf(file, 1));
+  std::vector<uint8_t> ordinary = atPng;
+  storeU32(&ordinary[info::kPaletteOffset], 0);
+  BufferSource a(file.data(), file.size()), b(file.data(), file.size());
+  Rows forgedRows, ordinaryRows;
+  EXPECT_EQ(decodeRows(a, atPng.data(), forgedRows), decodeRows(b, ordinary.data(), ordinaryRows));
+  EXPECT_EQ(forgedRows.rows, ordinaryRows.rows);
+  EXPECT_EQ(forgedRows.reports, ordinaryRows.reports);
+}
+
+}  // namespace
+}  // namespace vuzazo
