@@ -382,12 +382,6 @@ PngPicture gradientPng(unsigned w, unsigned h, bool withAlpha) {
   return png;
 }
 
-// While the module refuses true colour, the cases that need it to open one are
-// skipped; once it opens them, they run.
-#define SKIP_IF_THE_MODULE_REFUSES_TRUE_COLOUR(run)                                          \
-  if ((run).status == 1 && contains((run).err, "error 731/")) GTEST_SKIP() << (run).err; \
-  else (void)0
-
 TEST(IcohostInfo, NamesTheTrueColourImageOpenedAndWhatItsReductionKept) {
   // 20 x 12 at 32 bits with alpha from opaque to clear: 240 pixels, so exact.
   const fixtures::DibImage alpha = fixtures::makeDib(20, 12, fixtures::DibKind::Rgb32Alpha);
@@ -426,7 +420,6 @@ TEST(IcohostInfo, NamesTheTrueColourImageOpenedAndWhatItsReductionKept) {
     SCOPED_TRACE(c.what);
     TempFile icon(fixtures::buildIconFile(c.entries));
     const Outcome run = icohost({"info", icon.path()});
-    SKIP_IF_THE_MODULE_REFUSES_TRUE_COLOUR(run);
     ASSERT_EQ(run.status, 0u) << run.err;
     EXPECT_EQ(run.err, "");
     const std::vector<std::string> out = lines(run.out);
@@ -597,7 +590,6 @@ TEST(IcohostOpen, WritesATrueColourImageOfFewColoursExactlyAsItLooksOnWhite) {
   TempFile icon(fixtures::buildIconFile({fixtures::entryFor(image)}));
   TempFile png({}, ".png");
   const Outcome run = icohost({"open", icon.path(), png.path()});
-  SKIP_IF_THE_MODULE_REFUSES_TRUE_COLOUR(run);
   ASSERT_EQ(run.status, 0u) << run.err;
   const Rgb24 picture = loadPng(png.path());
   ASSERT_EQ(picture.width, 20u);
