@@ -1,6 +1,7 @@
 // How fast the module opens and saves icons, measured against what a Windows
 // program would otherwise use and against the bare file reads: for each generated
-// icon, in one process and interleaved, the module's open (inspection, then
+// icon (indexed, and true colour as 32-bit bitmaps and PNGs), in one process and
+// interleaved, the module's open (inspection, then
 // decoding into a row-copying callback), USER32's LoadImageA + GetDIBits, the
 // imaging codecs' icon decoder + CopyPixels, and the floor: the very _llseek and
 // _lread calls the module made, of the same sizes, into one buffer. Then the save
@@ -15,6 +16,7 @@
 #include <wincodec.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,8 +25,12 @@
 #include <vector>
 
 #include "core/common/bytes.h"
+#include "core/image/colour_reduction.h"
+#include "core/image/over_white.h"
 #include "host/host_record_layout.h"
 #include "tests/common/icon_builder.h"
+#include "tests/common/png_writer.h"
+#include "tests/common/true_colour_builder.h"
 #include "tests/wine/harness/module.h"
 #include "tests/wine/harness/platform_spy.h"
 
@@ -78,6 +84,24 @@ fixtures::IconImage benchImage(unsigned size, uint8_t colorCount, MaskKind kind)
   return image;
 }
 
+// An icon-like true-colour picture: a disc in a diagonal gradient of many colours,
+// its edge fading over one pixel, over a soft shadow, clear in the corners.
+std::vector<fixtures::Rgba> iconPicture(unsigned s) {
+  std::vector<fixtures::Rgba> out;
+  for (unsigned y = 0; y < s; ++y)
+    for (unsigned x = 0; x < s; ++x) {
+      const double u = (x + 0.5) / s, v = (y + 0.5) / s;
+      const double cover = std::min(1.0, std::max(0.0, (0.42 - std::hypot(u - 0.5, v - 0.46)) * s + 0.5));
+      const double fall = 1 - std::hypot((u - 0.55) / 0.4, (v - 0.88) / 0.08);
+      const double shadow = fall > 0 ? 0.4 * fall : 0;
+      const double a = cover + shadow * (1 - cover);
+      auto channel = [&](double c) { return static_cast<uint8_t>(std::lround(a > 0 ? 255 * c * cover / a : 0)); };
+      out.push_back({channel(0.2 + 0.8 * u), channel(0.95 - 0.7 * v), channel(0.5 + 0.45 * std::sin(7 * u + 4 * v)),
+                     static_cast<uint8_t>(std::lround(255 * a))});
+    }
+  return out;
+}
+
 // What the host should receive for row y (top row 0) of an image, in its own
 // form: one index per byte for 4 and 8 bits, packed bits for 1 bit.
 std::vector<uint8_t> expectedHostRow(const fixtures::IconImage& image, unsigned y) {
@@ -120,9 +144,22 @@ void releaseRecord(HGLOBAL record) {
   GlobalFree(record);
 }
 
+// The colours of the record's palette.
+std::vector<PALETTEENTRY> recordPalette(HGLOBAL record) {
+  std::vector<PALETTEENTRY> entries;
+  if (const uint8_t* r = static_cast<const uint8_t*>(GlobalLock(record))) {
+    HPALETTE palette = reinterpret_cast<HPALETTE>(static_cast<uintptr_t>(vuzazo::loadU32(r + hostrec::kPalette)));
+    GlobalUnlock(record);
+    entries.resize(256);
+    entries.resize(palette ? GetPaletteEntries(palette, 0, 256, entries.data()) : 0);
+  }
+  return entries;
+}
+
 // Opens the file like the host: inspection, then decoding. False when the module
-// could not open it.
-bool moduleOpen(const VuzazoModule& m, const std::string& path, RowSink& sink) {
+// could not open it. With palette, the record's palette is kept too.
+bool moduleOpen(const VuzazoModule& m, const std::string& path, RowSink& sink,
+                std::vector<PALETTEENTRY>* palette = nullptr) {
   HFILE file = _lopen(path.c_str(), OF_READ);
   if (file == HFILE_ERROR) return false;
   HGLOBAL record = m.qvIcoGetFileData(file, 0, 0, 0);
@@ -130,6 +167,7 @@ bool moduleOpen(const VuzazoModule& m, const std::string& path, RowSink& sink) {
   if (record && record != reinterpret_cast<HGLOBAL>(-1)) {
     sink.calls = 0;
     ok = m.qvIcoFileRead(file, 0, record, reinterpret_cast<LONG>(&sink), copyRow, 0) == 1;
+    if (palette) *palette = recordPalette(record);
     releaseRecord(record);
   }
   _lclose(file);
@@ -176,11 +214,20 @@ std::vector<FileOp> plannedReads(const fixtures::IconImage& image) {
   return ops;
 }
 
+// The same for a one-image true-colour file: header and directory, then the block
+// whole, read once to inspect and again to decode.
+std::vector<FileOp> plannedTrueColourReads(LONG blockOffset, LONG blockSize) {
+  return {{FileOp::Seek, 0},           {FileOp::Read, 6},         {FileOp::Read, 16},
+          {FileOp::Seek, blockOffset}, {FileOp::Read, blockSize}, {FileOp::Seek, blockOffset},
+          {FileOp::Read, blockSize}};
+}
+
 unsigned countOf(const std::vector<FileOp>& ops, FileOp::Kind kind) {
   return static_cast<unsigned>(std::count_if(ops.begin(), ops.end(), [kind](const FileOp& o) { return o.kind == kind; }));
 }
 
-uint8_t floorBuffer[1 << 17];
+// Room for the largest read: a 256 x 256 32-bit block whole.
+uint8_t floorBuffer[1 << 20];
 
 bool floorRead(const std::string& path, const std::vector<FileOp>& ops) {
   HFILE file = _lopen(path.c_str(), OF_READ);
@@ -190,7 +237,8 @@ bool floorRead(const std::string& path, const std::vector<FileOp>& ops) {
     if (op.kind == FileOp::Seek) {
       ok &= _llseek(file, op.value, FILE_BEGIN) == op.value;
     } else if (op.kind == FileOp::Read) {
-      ok &= _lread(file, floorBuffer, static_cast<UINT>(op.value)) == static_cast<UINT>(op.value);
+      ok &= op.value >= 0 && static_cast<size_t>(op.value) <= sizeof floorBuffer &&
+            _lread(file, floorBuffer, static_cast<UINT>(op.value)) == static_cast<UINT>(op.value);
     }
   }
   _lclose(file);
@@ -318,9 +366,20 @@ struct CodecReader {
 
 // ---------------------------------------------------------------- one open case
 
+// Which kind of file a case opens: indexed (the image below), or a true-colour
+// 32-bit bitmap or PNG.
+enum class TrueColourKind { None, Dib32, Png };
+
 struct OpenCase {
-  fixtures::IconImage image;
-  MaskKind kind;
+  fixtures::IconImage image;  // indexed cases
+  MaskKind kind = MaskKind::Opaque;
+  TrueColourKind trueColour = TrueColourKind::None;
+  unsigned size = 0;                    // true colour: width and height
+  std::vector<uint8_t> bytes;           // true colour: the file
+  std::vector<fixtures::Rgba> picture;  // true colour: as a reader should give it
+  // True colour: each pixel as the host must receive it, 0xRRGGBB: the core's own
+  // laying over white and reduction of the picture, which the module's must match.
+  std::vector<uint32_t> hostColours;
   std::string path;
   std::wstring widePath;
   std::vector<FileOp> reads;
@@ -354,19 +413,107 @@ bool codecAgreesWithModule(const OpenCase& c, const RowSink& sink, const std::ve
   return true;
 }
 
-const char* maskName(MaskKind k) { return k == MaskKind::Opaque ? "opaque" : "partial"; }
+// True colour: the codec's pixels against the picture, both as they look on white
+// (alpha must be the same too).
+bool codecAgreesWithPicture(const OpenCase& c, const std::vector<uint8_t>& bgra) {
+  for (size_t i = 0; i < c.picture.size(); ++i) {
+    const fixtures::Rgba& p = c.picture[i];
+    const uint8_t* q = &bgra[i * 4];
+    if (q[3] != p[3]) return false;
+    for (int k = 0; k < 3; ++k) {
+      const unsigned over = (p[k] * p[3] + 255 * (255 - p[3]) + 127) / 255;
+      const unsigned codec = (q[2 - k] * q[3] + 255 * (255 - q[3]) + 127) / 255;
+      if (over != codec) return false;
+    }
+  }
+  return true;
+}
 
-unsigned bitsOf(const fixtures::IconImage& im) { return fixtures::bitsForColorCount(im.colorCount); }
+// True colour: every index the module delivered names, in the record's palette,
+// the colour the core's reduction gives that pixel.
+bool moduleRowsMatchReduction(const OpenCase& c, const RowSink& sink, const std::vector<PALETTEENTRY>& palette) {
+  for (size_t i = 0; i < c.hostColours.size(); ++i) {
+    const uint8_t index = sink.pixels[i];
+    if (index >= palette.size()) return false;
+    const PALETTEENTRY& e = palette[index];
+    if ((static_cast<uint32_t>(e.peRed) << 16 | e.peGreen << 8 | e.peBlue) != c.hostColours[i]) return false;
+  }
+  return true;
+}
+
+// A true-colour case: the file, the picture, and its colours after the core's
+// reduction.
+OpenCase trueColourCase(TrueColourKind kind, unsigned size) {
+  OpenCase c;
+  c.trueColour = kind;
+  c.size = size;
+  c.kind = MaskKind::Partial;
+  const std::vector<fixtures::Rgba> drawn = iconPicture(size);
+  if (kind == TrueColourKind::Dib32) {
+    fixtures::DibImage dib;
+    dib.width = dib.height = size;
+    dib.kind = fixtures::DibKind::Rgb32Alpha;
+    dib.pixels = drawn;
+    dib.mask.resize(drawn.size());
+    for (size_t i = 0; i < drawn.size(); ++i) dib.mask[i] = drawn[i][3] == 0;
+    c.bytes = fixtures::buildIconFile({fixtures::entryFor(dib)});
+    c.picture = fixtures::expectedRgba(dib);
+  } else {
+    fixtures::PngRecipe recipe = fixtures::pngRecipe(size, size, fixtures::kPngRgbaType, 8);
+    for (size_t i = 0; i < drawn.size(); ++i)
+      for (int k = 0; k < 4; ++k) recipe.samples[i * 4 + k] = drawn[i][k];
+    c.bytes = fixtures::buildIconFile({fixtures::pngEntry(fixtures::writePng(recipe), size, size)});
+    c.picture = drawn;
+  }
+  std::vector<uint8_t> rgba(c.picture.size() * 4);
+  for (size_t i = 0; i < c.picture.size(); ++i) std::memcpy(&rgba[i * 4], c.picture[i].data(), 4);
+  vuzazo::layOverWhite({rgba.data(), size, size});
+  const uint32_t pixels = size * size;
+  std::vector<uint8_t> work(vuzazo::reductionWorkBytes(pixels));
+  std::vector<uint8_t> indices(pixels);
+  vuzazo::ReducedPalette palette;
+  vuzazo::ReductionResult result;
+  if (vuzazo::reduceColours(rgba.data(), pixels, work.data(), static_cast<uint32_t>(work.size()), &palette,
+                            indices.data(), &result)) {
+    for (uint8_t i : indices)
+      c.hostColours.push_back(static_cast<uint32_t>(palette.rgb[i][0]) << 16 | palette.rgb[i][1] << 8 |
+                              palette.rgb[i][2]);
+  }
+  return c;
+}
+
+unsigned widthOf(const OpenCase& c) { return c.trueColour != TrueColourKind::None ? c.size : c.image.width; }
+unsigned heightOf(const OpenCase& c) { return c.trueColour != TrueColourKind::None ? c.size : c.image.height; }
+// Bytes of one row as the host receives it: packed bits for black and white, one
+// index a byte otherwise (true colour included).
+unsigned hostRowBytes(const OpenCase& c) {
+  return c.trueColour == TrueColourKind::None && c.image.colorCount == 2 ? (c.image.width + 7) / 8 : widthOf(c);
+}
+
+const char* maskName(const OpenCase& c) {
+  if (c.trueColour != TrueColourKind::None) return "alpha";
+  return c.kind == MaskKind::Opaque ? "opaque" : "partial";
+}
+
+std::string bitsOf(const OpenCase& c) {
+  if (c.trueColour == TrueColourKind::Png) return "PNG";
+  if (c.trueColour == TrueColourKind::Dib32) return "32";
+  return std::to_string(fixtures::bitsForColorCount(c.image.colorCount));
+}
 
 void prepare(OpenCase& c, const VuzazoModule& m, CodecReader& codec, User32Reader& user32) {
-  std::vector<fixtures::IconImage> images = {c.image};
-  const std::vector<uint8_t> bytes = fixtures::buildIcon(images);
-  c.image = images[0];
+  const bool trueColour = c.trueColour != TrueColourKind::None;
+  std::vector<uint8_t> bytes = c.bytes;
+  if (!trueColour) {
+    std::vector<fixtures::IconImage> images = {c.image};
+    bytes = fixtures::buildIcon(images);
+    c.image = images[0];
+  }
   char folder[MAX_PATH];
   GetTempPathA(MAX_PATH, folder);
   char name[96];
-  std::snprintf(name, sizeof name, "vuzazo-bench-%lu-%ux%u-%u-%s.ico", GetCurrentProcessId(), c.image.width,
-                c.image.height, bitsOf(c.image), maskName(c.kind));
+  std::snprintf(name, sizeof name, "vuzazo-bench-%lu-%ux%u-%s-%s.ico", GetCurrentProcessId(), widthOf(c),
+                heightOf(c), bitsOf(c).c_str(), maskName(c));
   c.path = std::string(folder) + name;
   c.widePath.assign(c.path.begin(), c.path.end());
   HANDLE f = CreateFileA(c.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -375,19 +522,25 @@ void prepare(OpenCase& c, const VuzazoModule& m, CodecReader& codec, User32Reade
   CloseHandle(f);
 
   RowSink sink;
-  sink.height = c.image.height;
-  sink.rowBytes = c.image.colorCount == 2 ? (c.image.width + 7) / 8 : c.image.width;
+  sink.height = heightOf(c);
+  sink.rowBytes = hostRowBytes(c);
   sink.pixels.assign(static_cast<size_t>(sink.rowBytes) * sink.height, 0xEE);
+  std::vector<PALETTEENTRY> palette;
   {
     PlatformSpy spy(m.handle);
-    c.moduleWorks = moduleOpen(m, c.path, sink) && sink.calls == sink.height;
+    c.moduleWorks = moduleOpen(m, c.path, sink, &palette) && sink.calls == sink.height;
     if (c.moduleWorks) {
       c.reads = fileOpsOf(spy);
       c.recorded = true;
     }
   }
-  if (!c.recorded) c.reads = plannedReads(c.image);
-  if (c.moduleWorks) {
+  if (!c.recorded) {
+    const uint32_t block = 6 + 16;  // the one image's block follows the directory
+    c.reads = trueColour ? plannedTrueColourReads(block, static_cast<LONG>(bytes.size() - block)) : plannedReads(c.image);
+  }
+  if (c.moduleWorks && trueColour) {
+    c.rowsMatch = moduleRowsMatchReduction(c, sink, palette);
+  } else if (c.moduleWorks) {
     c.rowsMatch = true;
     for (unsigned y = 0; y < c.image.height; ++y) {
       const std::vector<uint8_t> want = expectedHostRow(c.image, y);
@@ -397,7 +550,7 @@ void prepare(OpenCase& c, const VuzazoModule& m, CodecReader& codec, User32Reade
 
   unsigned w = 0, h = 0;
   c.user32Works = user32.read(c.path, &w, &h);
-  if (c.user32Works && (w != c.image.width || (h != c.image.height && h != 2u * c.image.height))) {
+  if (c.user32Works && (w != widthOf(c) || (h != heightOf(c) && h != 2u * heightOf(c)))) {
     c.user32Works = false;
   }
 
@@ -408,8 +561,10 @@ void prepare(OpenCase& c, const VuzazoModule& m, CodecReader& codec, User32Reade
     const HRESULT hr = codec.read(c.widePath, &w, &h, &format);
     if (FAILED(hr)) {
       c.codecNote = "decoder failed, " + CodecReader::hex(hr);
-    } else if (w != c.image.width || h != c.image.height || !IsEqualGUID(format, GUID_WICPixelFormat32bppBGRA)) {
+    } else if (w != widthOf(c) || h != heightOf(c) || !IsEqualGUID(format, GUID_WICPixelFormat32bppBGRA)) {
       c.codecNote = "unexpected size or pixel format";
+    } else if (trueColour) {
+      c.codecAgrees = codecAgreesWithPicture(c, codec.pixels);
     } else if (c.moduleWorks) {
       c.codecAgrees = codecAgreesWithModule(c, sink, codec.pixels);
     }
@@ -421,8 +576,8 @@ void prepare(OpenCase& c, const VuzazoModule& m, CodecReader& codec, User32Reade
 void measure(OpenCase& c, const VuzazoModule& m, CodecReader& codec, User32Reader& user32, int iterations,
              double tpu) {
   RowSink sink;
-  sink.height = c.image.height;
-  sink.rowBytes = c.image.colorCount == 2 ? (c.image.width + 7) / 8 : c.image.width;
+  sink.height = heightOf(c);
+  sink.rowBytes = hostRowBytes(c);
   sink.pixels.assign(static_cast<size_t>(sink.rowBytes) * sink.height, 0);
   std::vector<double> to, tm, tf, tu, tc;
   const int warmup = std::max(3, iterations / 20);
@@ -519,12 +674,12 @@ void paletteOf(unsigned n) {
 void measureBreakdown(Breakdown& b, const VuzazoModule& m, int iterations, double tpu) {
   const OpenCase& c = *b.c;
   RowSink sink;
-  sink.height = c.image.height;
-  sink.rowBytes = c.image.colorCount == 2 ? (c.image.width + 7) / 8 : c.image.width;
+  sink.height = heightOf(c);
+  sink.rowBytes = hostRowBytes(c);
   sink.pixels.assign(static_cast<size_t>(sink.rowBytes) * sink.height, 0);
   HFILE file = _lopen(c.path.c_str(), OF_READ);
   HGLOBAL record = m.qvIcoGetFileData(file, 0, 0, 0);
-  const unsigned colours = static_cast<unsigned>(c.image.palette.size());
+  const unsigned colours = c.trueColour != TrueColourKind::None ? 256 : static_cast<unsigned>(c.image.palette.size());
   std::vector<double> t[5];
   const int warmup = std::max(3, iterations / 20);
   for (int i = -warmup; i < iterations; ++i) {
@@ -705,6 +860,8 @@ int main(int argc, char** argv) {
         c.kind = kind;
         cases.push_back(std::move(c));
       }
+  for (TrueColourKind kind : {TrueColourKind::Dib32, TrueColourKind::Png})
+    for (unsigned size : {32u, 48u, 256u}) cases.push_back(trueColourCase(kind, size));
   for (OpenCase& c : cases) prepare(c, m, codec, user32);
   for (OpenCase& c : cases) measure(c, m, codec, user32, iterations, tpu);
 
@@ -713,31 +870,48 @@ int main(int argc, char** argv) {
   std::printf("  open = _lopen + _lclose alone; floor = open + the module's own _llseek/_lread calls into one\n"
               "  buffer; module = qvIcoGetFileData + qvIcoFileRead (rows copied out);\n"
               "  LoadImage = LoadImageA(LR_LOADFROMFILE) + GetIconInfo + GetDIBits (32 bpp);\n"
-              "  WIC = the imaging codecs' icon decoder + CopyPixels (32bppBGRA)\n\n");
+              "  WIC = the imaging codecs' icon decoder + CopyPixels (32bppBGRA)\n"
+              "  bits 32 and PNG: true colour, which the module lays over white and reduces to 256 colours\n"
+              "  (the platform's readers do neither); \"refused\": the module does not open the file\n\n");
   std::printf("%-8s %4s %-7s %5s | %7s %7s %7s %9s %7s | %7s %9s %7s\n", "size", "bits", "mask", "reads", "open",
               "floor",
               "module", "LoadImage", "WIC", "mod/flr", "mod/LdImg", "mod/WIC");
   std::string notes;
-  bool anyPlanned = false, anyMismatch = false;
+  bool anyPlanned = false, anyMismatch = false, anyCodecDiffers = false;
+  double worstTrueColour = 0;
   for (const OpenCase& c : cases) {
     char size[16];
-    std::snprintf(size, sizeof size, "%ux%u", c.image.width, c.image.height);
+    std::snprintf(size, sizeof size, "%ux%u", widthOf(c), heightOf(c));
+    const bool trueColour = c.trueColour != TrueColourKind::None;
     const bool codecHas = c.codecNote.empty();
-    std::printf("%-8s %4u %-7s %4u%s | %7s %7s %7s %9s %7s | %7s %9s %7s%s\n", size, bitsOf(c.image),
-                maskName(c.kind), countOf(c.reads, FileOp::Read), c.recorded ? " " : "*",
+    const std::string module = trueColour && !c.moduleWorks ? "refused" : figure(c.moduleWorks, c.module);
+    if (trueColour && c.moduleWorks && codecHas && c.codec > 0)
+      worstTrueColour = std::max(worstTrueColour, c.module / c.codec);
+    // The codec reading a true-colour picture otherwise than it was written says
+    // nothing about the module, but makes its figure one of another picture.
+    const bool codecDiffers = trueColour && codecHas && !c.codecAgrees;
+    anyCodecDiffers |= codecDiffers;
+    std::printf("%-8s %4s %-7s %4u%s | %7s %7s %7s %9s %7s | %7s %9s %7s%s%s\n", size, bitsOf(c).c_str(),
+                maskName(c), countOf(c.reads, FileOp::Read), c.recorded ? " " : "*",
                 figure(true, c.open).c_str(), figure(true, c.floor).c_str(),
-                figure(c.moduleWorks, c.module).c_str(), figure(c.user32Works, c.user32).c_str(),
+                module.c_str(), figure(c.user32Works, c.user32).c_str(),
                 figure(codecHas, c.codec).c_str(), ratio(c.moduleWorks, c.module, c.floor).c_str(),
                 ratio(c.moduleWorks && c.user32Works, c.module, c.user32).c_str(),
                 ratio(c.moduleWorks && codecHas, c.module, c.codec).c_str(),
-                (c.moduleWorks && (!c.rowsMatch || (codecHas && !c.codecAgrees))) ? "  !" : "");
+                (c.moduleWorks && (!c.rowsMatch || (!trueColour && codecHas && !c.codecAgrees))) ? "  !" : "",
+                codecDiffers ? "  ~" : "");
     anyPlanned |= !c.recorded;
-    anyMismatch |= c.moduleWorks && (!c.rowsMatch || (codecHas && !c.codecAgrees));
+    anyMismatch |= c.moduleWorks && (!c.rowsMatch || (!trueColour && codecHas && !c.codecAgrees));
     if (!codecHas && notes.find(c.codecNote) == std::string::npos) notes += "  WIC n/a: " + c.codecNote + "\n";
   }
   if (anyPlanned)
     std::printf("  * the module could not open this file; the floor replays the reads it is meant to make\n");
-  if (anyMismatch) std::printf("  ! the module's rows differ from the image, or the codec's colours from them\n");
+  if (anyMismatch)
+    std::printf("  ! the module's rows differ from the image (true colour: from the core's reduction of it),\n"
+                "    or the codec's colours from them\n");
+  if (anyCodecDiffers) std::printf("  ~ the codec's pixels, laid over white, differ from the picture written\n");
+  if (worstTrueColour > 0)
+    std::printf("  true colour: the module takes at most %.2f times the codec's time (the aim: 1.5)\n", worstTrueColour);
   std::printf("%s", notes.c_str());
   bool anyUser32Fails = false;
   for (const OpenCase& c : cases) anyUser32Fails |= !c.user32Works;
@@ -745,7 +919,8 @@ int main(int argc, char** argv) {
 
   std::vector<Breakdown> parts;
   for (const OpenCase& c : cases)
-    if (c.moduleWorks && c.kind == MaskKind::Partial && (c.image.width == 32 || c.image.width == 255))
+    if (c.moduleWorks && c.kind == MaskKind::Partial &&
+        (c.trueColour != TrueColourKind::None ? widthOf(c) == 256 : (widthOf(c) == 32 || widthOf(c) == 255)))
       parts.push_back({&c});
   for (Breakdown& b : parts) measureBreakdown(b, m, iterations, tpu);
   if (!parts.empty()) {
@@ -758,9 +933,9 @@ int main(int argc, char** argv) {
                 "display", "palette");
     for (const Breakdown& b : parts) {
       char size[16];
-      std::snprintf(size, sizeof size, "%ux%u", b.c->image.width, b.c->image.height);
-      std::printf("%-8s %4u %-7s | %7.1f %7.1f %7.1f | %7.1f %7.1f\n", size, bitsOf(b.c->image),
-                  maskName(b.c->kind), b.open, b.inspect, b.decode, b.display, b.palette);
+      std::snprintf(size, sizeof size, "%ux%u", widthOf(*b.c), heightOf(*b.c));
+      std::printf("%-8s %4s %-7s | %7.1f %7.1f %7.1f | %7.1f %7.1f\n", size, bitsOf(*b.c).c_str(), maskName(*b.c),
+                  b.open, b.inspect, b.decode, b.display, b.palette);
     }
   }
 

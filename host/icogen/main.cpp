@@ -1,6 +1,7 @@
-// icogen: writes the demo's sample icons, made with the project's own icon builder:
-// black and white, 16 and 256 colours, several sizes up to 255 x 255, and one file
-// of several images for the chooser.
+// icogen: writes the demo's sample icons, made with the project's own icon builders:
+// black and white, 16 and 256 colours, several sizes up to 255 x 255, one file of
+// several images for the chooser, and the true-colour samples (32- and 24-bit
+// bitmaps, PNGs, a modern multi-size icon).
 //
 //   icogen OUTDIR      writes OUTDIR\*.ico and prints one line per file
 #include <fcntl.h>
@@ -11,8 +12,11 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "host/icogen/sample.h"
+#include "host/icogen/true_colour_samples.h"
 #include "tests/common/icon_builder.h"
 
 namespace {
@@ -137,24 +141,25 @@ IconImage checker2(unsigned w, unsigned h) {
   return image;
 }
 
-struct Sample {
-  std::string name;
-  std::string description;
-  std::vector<IconImage> images;
-};
+using icogen::Sample;
+
+Sample indexed(std::string name, std::string description, std::vector<IconImage> images) {
+  return {std::move(name), std::move(description), fixtures::buildIcon(images)};
+}
 
 std::string size(unsigned w, unsigned h) { return std::to_string(w) + "x" + std::to_string(h); }
 
 std::vector<Sample> samples() {
   std::vector<Sample> list;
-  for (unsigned s : {32u, 64u}) list.push_back({"bw-" + size(s, s), size(s, s) + ", black and white (1 bit)", {checker2(s, s)}});
+  for (unsigned s : {32u, 64u}) list.push_back(indexed("bw-" + size(s, s), size(s, s) + ", black and white (1 bit)", {checker2(s, s)}));
   for (auto wh : {std::pair<unsigned, unsigned>{16, 16}, {32, 32}, {48, 48}, {40, 24}, {255, 255}})
-    list.push_back({"c16-" + size(wh.first, wh.second), size(wh.first, wh.second) + ", 16 colours (4 bits)",
-                    {rings16(wh.first, wh.second)}});
+    list.push_back(indexed("c16-" + size(wh.first, wh.second), size(wh.first, wh.second) + ", 16 colours (4 bits)",
+                           {rings16(wh.first, wh.second)}));
   for (unsigned s : {32u, 64u, 255u})
-    list.push_back({"c256-" + size(s, s), size(s, s) + ", 256 colours (8 bits)", {wheel256(s, s)}});
-  list.push_back({"several", "5 images: 16x16 in 16 colours, 24x24 black and white, 32x32 in 16 colours, 48x48 and 64x64 in 256 colours",
-                  {rings16(16, 16), checker2(24, 24), rings16(32, 32), wheel256(48, 48), wheel256(64, 64)}});
+    list.push_back(indexed("c256-" + size(s, s), size(s, s) + ", 256 colours (8 bits)", {wheel256(s, s)}));
+  list.push_back(indexed("several", "5 images: 16x16 in 16 colours, 24x24 black and white, 32x32 in 16 colours, 48x48 and 64x64 in 256 colours",
+                         {rings16(16, 16), checker2(24, 24), rings16(32, 32), wheel256(48, 48), wheel256(64, 64)}));
+  for (Sample& sample : icogen::trueColourSamples()) list.push_back(std::move(sample));
   return list;
 }
 
@@ -169,7 +174,7 @@ int main(int argc, char** argv) {
   std::string folder = argv[1];
   if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
   for (const Sample& sample : samples()) {
-    const std::vector<uint8_t> bytes = fixtures::buildIcon(sample.images);
+    const std::vector<uint8_t>& bytes = sample.bytes;
     const std::string path = folder + sample.name + ".ico";
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0) {

@@ -12,6 +12,7 @@
 #include "host/icohost/host_record.h"
 #include "host/icohost/png.h"
 #include "host/icohost/row_transfer.h"
+#include "host/icohost/true_colour_source.h"
 #include "host/host_record_layout.h"
 #include "resources/resource_ids.h"
 
@@ -103,6 +104,12 @@ int commandInfo(const FormatModule& module, const std::string& icon) {
   for (size_t i = 0; i < colours.size(); ++i)
     std::printf("palette[%u]: %u %u %u\n", static_cast<unsigned>(i), colours[i].red, colours[i].green,
                 colours[i].blue);
+  // The module marks an image it made from true colour by the palette and the
+  // pixels sharing the block's offset, which no indexed image can have.
+  if (v.dataType == hostrec::kIndexed256 && v.paletteOffset == v.pixelOffset) {
+    const std::string source = trueColourSourceLine(readWholeFile(path), v.pixelOffset);
+    if (!source.empty()) std::printf("%s\n", source.c_str());
+  }
   std::fflush(stdout);
   return kExitSuccess;
 }

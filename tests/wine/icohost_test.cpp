@@ -10,11 +10,15 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/icohost/true_colour_source.h"
 #include "tests/common/icon_builder.h"
+#include "tests/common/png_writer.h"
+#include "tests/common/true_colour_builder.h"
 #include "tests/wine/harness/module.h"
 #include "tests/wine/harness/temp_file.h"
 
@@ -328,6 +332,182 @@ TEST(IcohostInfo, ShowsEachDepthWithItsDataTypeAndPalette) {
 }
 
 // ---------------------------------------------------------------------------
+// info on true colour: the record says 256 colours; icohost's own line says where
+// they came from.
+
+// Each pixel as it looks on white, by the rounding the module promises, as
+// 0xRRGGBB.
+std::vector<uint32_t> overWhite(const std::vector<fixtures::Rgba>& pixels) {
+  std::vector<uint32_t> out;
+  for (const fixtures::Rgba& p : pixels) {
+    const unsigned a = p[3], white = 255 * (255 - a) + 127;
+    uint32_t v = 0;
+    for (int c = 0; c < 3; ++c) v = v << 8 | (p[c] * a + white) / 255;
+    out.push_back(v);
+  }
+  return out;
+}
+
+size_t distinct(const std::vector<uint32_t>& colours) { return std::set<uint32_t>(colours.begin(), colours.end()).size(); }
+
+// The tail of the line for a picture of n colours.
+std::string reduction(size_t n) {
+  return std::to_string(n) + (n == 1 ? " colour" : " colours") + (n <= 256 ? ", exact" : " reduced to 256");
+}
+
+// Where buildIconFile puts entry i's block.
+uint32_t blockOffset(const std::vector<fixtures::IconEntry>& entries, size_t i) {
+  uint32_t offset = static_cast<uint32_t>(6 + 16 * entries.size());
+  for (size_t k = 0; k < i; ++k) offset += static_cast<uint32_t>(entries[k].block.size());
+  return offset;
+}
+
+// An RGBA PNG of a w x h gradient, opaque unless alpha says otherwise, and its pixels.
+struct PngPicture {
+  std::vector<uint8_t> file;
+  std::vector<fixtures::Rgba> pixels;
+};
+
+PngPicture gradientPng(unsigned w, unsigned h, bool withAlpha) {
+  PngPicture png;
+  fixtures::PngRecipe recipe = fixtures::pngRecipe(w, h, fixtures::kPngRgbaType, 8);
+  for (unsigned y = 0; y < h; ++y)
+    for (unsigned x = 0; x < w; ++x) {
+      const fixtures::Rgba p = {static_cast<uint8_t>(x * 255 / (w - 1)), static_cast<uint8_t>(y * 255 / (h - 1)),
+                                static_cast<uint8_t>((x + y) * 7), static_cast<uint8_t>(withAlpha ? (x * 16) : 255)};
+      png.pixels.push_back(p);
+      for (int c = 0; c < 4; ++c) recipe.samples[(y * w + x) * 4 + c] = p[c];
+    }
+  png.file = fixtures::writePng(recipe);
+  return png;
+}
+
+TEST(IcohostInfo, NamesTheTrueColourImageOpenedAndWhatItsReductionKept) {
+  // 20 x 12 at 32 bits with alpha from opaque to clear: 240 pixels, so exact.
+  const fixtures::DibImage alpha = fixtures::makeDib(20, 12, fixtures::DibKind::Rgb32Alpha);
+  // A 256 x 256 PNG of thousands of colours behind a smaller 32-bit image: the
+  // larger is tried first, and its directory size reads 0.
+  const PngPicture large = gradientPng(256, 256, false);
+  const fixtures::DibImage small = fixtures::makeDib(32, 32, fixtures::DibKind::Rgb32Alpha);
+  // A 64 x 64 PNG whose image data fails its CRC, ahead of a 16 x 16 24-bit image
+  // with an AND mask: the PNG is tried first, fails, and the bitmap is opened.
+  PngPicture broken = gradientPng(64, 64, true);
+  broken.file[broken.file.size() - 13] ^= 0x5a;  // the last byte of IDAT's CRC
+  fixtures::DibImage masked = fixtures::makeDib(16, 16, fixtures::DibKind::Rgb24);
+  masked.mask = fixtures::checkerMask(16, 16);
+
+  struct Case {
+    const char* what;
+    std::vector<fixtures::IconEntry> entries;
+    size_t opened;  // the entry the module opens
+    unsigned width, height;
+    std::vector<uint32_t> colours;  // the opened image laid over white
+    std::string source;             // the line up to its colour count
+    std::string triedFirst;         // the line's end: candidates that did not decode
+  };
+  const std::vector<Case> cases = {
+      {"32-bit with alpha", {fixtures::entryFor(alpha)}, 0, 20, 12, overWhite(fixtures::expectedRgba(alpha)),
+       "source: entry 0, 32-bit bitmap 20 x 12, ", ""},
+      {"256 x 256 PNG after a 32-bit image",
+       {fixtures::entryFor(small), fixtures::pngEntry(large.file, 256, 256)}, 1, 256, 256, overWhite(large.pixels),
+       "source: entry 1, PNG 256 x 256, ", ""},
+      {"corrupt PNG before a 24-bit image",
+       {fixtures::pngEntry(broken.file, 64, 64), fixtures::entryFor(masked)}, 1, 16, 16,
+       overWhite(fixtures::expectedRgba(masked)), "source: entry 1, 24-bit bitmap 16 x 16, ",
+       "; tried first: entry 0 (corrupt)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFile icon(fixtures::buildIconFile(c.entries));
+    const Outcome run = icohost({"info", icon.path()});
+    ASSERT_EQ(run.status, 0u) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> out = lines(run.out);
+    ASSERT_EQ(out.size(), 12u + 256u + 1u) << run.out;
+    auto f = fields(run.out);
+    const std::string offset = std::to_string(blockOffset(c.entries, c.opened));
+    EXPECT_EQ(f["width"], std::to_string(c.width));
+    EXPECT_EQ(f["height"], std::to_string(c.height));
+    EXPECT_EQ(f["dataType"], "4");
+    EXPECT_EQ(f["bitsPerPixel"], "8");
+    EXPECT_EQ(f["colorCount"], "256");
+    EXPECT_EQ(f["paletteOffset"], offset);
+    EXPECT_EQ(f["pixelOffset"], offset);
+    EXPECT_EQ(out.back(), c.source + reduction(distinct(c.colours)) + c.triedFirst);
+    // Exact means every colour of the picture has its entry.
+    if (distinct(c.colours) <= 256) {
+      std::set<std::string> palette;
+      for (unsigned i = 0; i < 256; ++i) palette.insert(f["palette[" + std::to_string(i) + "]"]);
+      for (uint32_t colour : std::set<uint32_t>(c.colours.begin(), c.colours.end())) {
+        const std::string text =
+            std::to_string(colour >> 16) + " " + std::to_string(colour >> 8 & 255) + " " + std::to_string(colour & 255);
+        EXPECT_TRUE(palette.count(text)) << "no palette entry " << text;
+      }
+    }
+  }
+}
+
+// icohost's own reading of the file, called directly: which candidate it names
+// for a record's offset, whatever the module does with the file.
+TEST(IcohostSourceLine, NamesTheFirstCandidateThatDecodesAtTheRecordsOffset) {
+  const fixtures::DibImage alpha = fixtures::makeDib(20, 12, fixtures::DibKind::Rgb32Alpha);
+  const fixtures::DibImage small = fixtures::makeDib(32, 32, fixtures::DibKind::Rgb32Alpha);
+  const fixtures::DibImage fields = fixtures::makeDib(8, 8, fixtures::DibKind::Fields565);
+  const PngPicture large = gradientPng(256, 256, false);
+  PngPicture broken = gradientPng(64, 64, true);
+  broken.file[broken.file.size() - 13] ^= 0x5a;
+  fixtures::DibImage masked = fixtures::makeDib(16, 16, fixtures::DibKind::Rgb24);
+  masked.mask = fixtures::checkerMask(16, 16);
+  const size_t maskedColours = distinct(overWhite(fixtures::expectedRgba(masked)));
+  std::vector<uint8_t> cutShort = fixtures::buildIconFile({fixtures::entryFor(alpha)});
+  cutShort.resize(cutShort.size() - 50);
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    uint32_t offset;  // the record's
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"32-bit with alpha", fixtures::buildIconFile({fixtures::entryFor(alpha)}), 22,
+       "source: entry 0, 32-bit bitmap 20 x 12, " + reduction(distinct(overWhite(fixtures::expectedRgba(alpha))))},
+      {"16-bit bitfields", fixtures::buildIconFile({fixtures::entryFor(fields)}), 22,
+       "source: entry 0, 16-bit bitmap 8 x 8, " + reduction(distinct(overWhite(fixtures::expectedRgba(fields))))},
+      {"256 x 256 PNG, the larger, named at its offset",
+       fixtures::buildIconFile({fixtures::entryFor(small), fixtures::pngEntry(large.file, 256, 256)}),
+       static_cast<uint32_t>(38 + fixtures::buildDibBlock(small).size()),
+       "source: entry 1, PNG 256 x 256, " + reduction(distinct(overWhite(large.pixels)))},
+      {"corrupt PNG tried before the bitmap",
+       fixtures::buildIconFile({fixtures::pngEntry(broken.file, 64, 64), fixtures::entryFor(masked)}),
+       static_cast<uint32_t>(38 + broken.file.size()),
+       "source: entry 1, 24-bit bitmap 16 x 16, " + reduction(maskedColours) + "; tried first: entry 0 (corrupt)"},
+      {"the corrupt PNG's own offset",
+       fixtures::buildIconFile({fixtures::pngEntry(broken.file, 64, 64), fixtures::entryFor(masked)}), 38, ""},
+      {"an offset no entry has", fixtures::buildIconFile({fixtures::entryFor(alpha)}), 23, ""},
+      {"a bitmap cut short", cutShort, 22, ""},
+      {"indexed images only", fixtures::buildIcon(std::vector<IconImage>{fixtures::makeImage(16, 16, 0)}), 22, ""},
+      {"no directory", {0, 0, 1, 0}, 0, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(icohost::trueColourSourceLine(c.file, c.offset), c.line) << c.what;
+}
+
+TEST(IcohostInfo, SaysNothingMoreWhenTheFileOpensAsAnIndexedImage) {
+  // An indexed image beside a larger 32-bit one opens as it always has, and its
+  // output is the record alone.
+  const fixtures::DibImage big = fixtures::makeDib(48, 48, fixtures::DibKind::Rgb32Alpha);
+  std::vector<fixtures::IconEntry> entries = {fixtures::entryFor(big), fixtures::entryFor(fixtures::makeImage(32, 32, 0))};
+  TempFile icon(fixtures::buildIconFile(entries));
+  const Outcome run = icohost({"info", icon.path()});
+  ASSERT_EQ(run.status, 0u) << run.err;
+  auto f = fields(run.out);
+  EXPECT_EQ(f["width"], "32");
+  EXPECT_EQ(f["dataType"], "4");
+  EXPECT_NE(f["paletteOffset"], f["pixelOffset"]);
+  EXPECT_EQ(lines(run.out).size(), 12u + 256u) << run.out;
+  EXPECT_FALSE(contains(run.out, "source:")) << run.out;
+}
+
+// ---------------------------------------------------------------------------
 // open
 
 TEST(IcohostOpen, WritesAnIndexedBmpThatThePlatformReadsBackPixelForPixel) {
@@ -399,6 +579,27 @@ TEST(IcohostOpen, WritesAPngInThePaletteColoursWhenTheNameSaysPng) {
       const Rgbq& q = image.palette[decodedIndex(image, x, y, 0)];
       const uint8_t* p = picture.at(x, y);
       if ((p[0] != q[0] || p[1] != q[1] || p[2] != q[2]) && wrong++ < 3)
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
+    }
+  EXPECT_EQ(wrong, 0u);
+}
+
+TEST(IcohostOpen, WritesATrueColourImageOfFewColoursExactlyAsItLooksOnWhite) {
+  const fixtures::DibImage image = fixtures::makeDib(20, 12, fixtures::DibKind::Rgb32Alpha);
+  const std::vector<uint32_t> colours = overWhite(fixtures::expectedRgba(image));
+  TempFile icon(fixtures::buildIconFile({fixtures::entryFor(image)}));
+  TempFile png({}, ".png");
+  const Outcome run = icohost({"open", icon.path(), png.path()});
+  ASSERT_EQ(run.status, 0u) << run.err;
+  const Rgb24 picture = loadPng(png.path());
+  ASSERT_EQ(picture.width, 20u);
+  ASSERT_EQ(picture.height, 12u);
+  unsigned wrong = 0;
+  for (unsigned y = 0; y < 12; ++y)
+    for (unsigned x = 0; x < 20; ++x) {
+      const uint32_t want = colours[y * 20 + x];
+      const uint8_t* p = picture.at(x, y);
+      if ((p[2] != (want >> 16) || p[1] != (want >> 8 & 255) || p[0] != (want & 255)) && wrong++ < 3)
         ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
     }
   EXPECT_EQ(wrong, 0u);
