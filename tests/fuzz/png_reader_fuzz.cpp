@@ -61,6 +61,25 @@ void writeSeeds(const std::string& dir) {
   }
 }
 
+// How many tRNS chunks the file holds before its image data. A PNG may have one;
+// with several, which one a decoder keeps is its own choice (libspng discards the
+// rest once one has been seen, even one it threw away for its CRC), so such files
+// are decoded for safety but not compared.
+int transparencyChunks(const uint8_t* data, size_t size) {
+  int count = 0;
+  size_t at = kPngSignatureSize;
+  while (at <= size && size - at >= 8) {
+    const uint32_t length = (uint32_t{data[at]} << 24) | (uint32_t{data[at + 1]} << 16) |
+                            (uint32_t{data[at + 2]} << 8) | data[at + 3];
+    const uint8_t* type = data + at + 4;
+    if (std::memcmp(type, "IDAT", 4) == 0) break;
+    if (std::memcmp(type, "tRNS", 4) == 0) ++count;
+    if (length > size - at - 8 || size - at - 8 - length < 4) break;
+    at += 12 + size_t{length};
+  }
+  return count;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -82,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> rgba(size_t{w} * h * kRgbaSize, 0xa5);
   const ImageStatus status = decodePng(source, 0, plan, work.get(), plan.workBytes, {rgba.data(), w, h});
   check(status != ImageStatus::NoMemory && status != ImageStatus::TooLarge, "decode wanted more than the probe said");
-  if (status != ImageStatus::Ok) return 0;
+  if (status != ImageStatus::Ok || transparencyChunks(data, size) > 1) return 0;
 
   const fixtures::SpngResult theirs = fixtures::spngDecode(data, size);
   if (theirs.error != 0) return 0;
