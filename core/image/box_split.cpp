@@ -52,36 +52,33 @@ inline void widenBounds(Run* run, uint32_t key) {
 // Cuts run in two at the channel value that leaves the least error, or returns
 // false when all its items have one key. One pass to count the run's items by
 // value on each channel, one to move them to their side.
-bool cutRun(const ColourMoments* items, uint16_t* order, Run* run, Run* high) {
-  // Per channel and value: count, colour sums and squares of the run's items with that value.
-  static_assert(sizeof(int64_t) * 3 * 256 * 5 <= 32 * 1024, "histogram on the stack");
-  int64_t histogram[3][256][5];
-  for (uint32_t c = 0; c < 3; ++c)
-    if (run->lo[c] <= run->hi[c])
-      std::memset(histogram[c][run->lo[c]], 0, sizeof histogram[c][0] * (run->hi[c] - run->lo[c] + 1));
-  for (uint32_t i = run->begin; i < run->end; ++i) {
-    const ColourMoments& m = items[order[i]];
-    for (uint32_t c = 0; c < 3; ++c) {
-      int64_t* h = histogram[c][channelOf(m.key, c)];
-      h[0] += m.count;
-      h[1] += m.red;
-      h[2] += m.green;
-      h[3] += m.blue;
-      h[4] += m.squares;
-    }
-  }
-  const Moments& whole = run->moments;
+// The items' order as the runs hold them, with each one's key and count beside
+// it, so that only the histogram of the cut's channel reads the items.
+struct SplitOrder {
+  uint16_t* order;
+  uint32_t* keys;
+  uint32_t* counts;
+};
+
+bool cutRun(const ColourMoments* items, const SplitOrder& w, Run* run, Run* high) {
   // Cuts are weighed only along the channel of the largest spread (count times
-  // the variance, from the histogram): a cut's score takes two 64-bit
-  // divisions, the costliest step of the split by far, and a cut along
-  // another channel seldom scores better.
+  // the variance of the items' values, from a count per value): a cut's score
+  // takes two 64-bit divisions, and a cut along another channel seldom scores
+  // better.
+  static_assert(sizeof(int64_t) * 256 * 5 + sizeof(uint32_t) * 3 * 256 <= 16 * 1024, "histograms on the stack");
+  uint32_t counts[3][256];
+  for (uint32_t c = 0; c < 3; ++c)
+    if (run->lo[c] <= run->hi[c]) std::memset(&counts[c][run->lo[c]], 0, sizeof(uint32_t) * (run->hi[c] - run->lo[c] + 1));
+  for (uint32_t i = run->begin; i < run->end; ++i)
+    for (uint32_t c = 0; c < 3; ++c) counts[c][channelOf(w.keys[i], c)] += w.counts[i];
+  const Moments& whole = run->moments;
   uint32_t channel = 0;
   int64_t widest = -1;
   for (uint32_t c = 0; c < 3; ++c) {
     int64_t sum = 0, squares = 0;
     for (uint32_t v = run->lo[c]; v <= run->hi[c]; ++v) {
-      sum += histogram[c][v][0] * v;
-      squares += histogram[c][v][0] * v * v;
+      sum += int64_t{counts[c][v]} * v;
+      squares += int64_t{counts[c][v]} * v * v;
     }
     const int64_t spread = squares * whole.count - sum * sum;
     if (spread > widest) {
@@ -89,34 +86,45 @@ bool cutRun(const ColourMoments* items, uint16_t* order, Run* run, Run* high) {
       channel = c;
     }
   }
+  // Per value on that channel: count, colour sums and squares of the run's items.
+  int64_t histogram[256][5];
+  const uint32_t lo = run->lo[channel], hi = run->hi[channel];
+  std::memset(histogram[lo], 0, sizeof histogram[0] * (hi - lo + 1));
+  for (uint32_t i = run->begin; i < run->end; ++i) {
+    const ColourMoments& m = items[w.order[i]];
+    int64_t* h = histogram[channelOf(w.keys[i], channel)];
+    h[0] += m.count;
+    h[1] += m.red;
+    h[2] += m.green;
+    h[3] += m.blue;
+    h[4] += m.squares;
+  }
   int64_t best = -1;
-  uint32_t bestChannel = 0, bestValue = 0;
-  for (uint32_t c = channel; c == channel; ++c) {
-    Moments low;
-    for (uint32_t v = run->lo[c]; v < run->hi[c]; ++v) {
-      low.count += histogram[c][v][0];
-      low.red += histogram[c][v][1];
-      low.green += histogram[c][v][2];
-      low.blue += histogram[c][v][3];
-      if (low.count == 0) continue;
-      if (low.count == whole.count) break;
-      Moments up;
-      up.count = whole.count - low.count;
-      up.red = whole.red - low.red;
-      up.green = whole.green - low.green;
-      up.blue = whole.blue - low.blue;
-      const int64_t score = meanTerm(low) + meanTerm(up);
-      if (score > best) {
-        best = score;
-        bestChannel = c;
-        bestValue = v;
-      }
+  uint32_t bestValue = 0;
+  Moments low;
+  for (uint32_t v = lo; v < hi; ++v) {
+    low.count += histogram[v][0];
+    low.red += histogram[v][1];
+    low.green += histogram[v][2];
+    low.blue += histogram[v][3];
+    if (histogram[v][0] == 0) continue;  // the same cut as the value before
+    if (low.count == whole.count) break;
+    Moments up;
+    up.count = whole.count - low.count;
+    up.red = whole.red - low.red;
+    up.green = whole.green - low.green;
+    up.blue = whole.blue - low.blue;
+    const int64_t score = meanTerm(low) + meanTerm(up);
+    if (score > best) {
+      best = score;
+      bestValue = v;
     }
   }
   if (best < 0) return false;
-  Moments low;
-  for (uint32_t v = run->lo[bestChannel]; v <= bestValue; ++v) {
-    const int64_t* h = histogram[bestChannel][v];
+  const uint32_t bestChannel = channel;
+  low = Moments{};
+  for (uint32_t v = lo; v <= bestValue; ++v) {
+    const int64_t* h = histogram[v];
     low.count += h[0];
     low.red += h[1];
     low.green += h[2];
@@ -134,16 +142,22 @@ bool cutRun(const ColourMoments* items, uint16_t* order, Run* run, Run* high) {
   startBounds(&lowRun);
   uint32_t i = run->begin, j = run->end;
   while (i < j) {
-    const uint32_t key = items[order[i]].key;
+    const uint32_t key = w.keys[i];
     if (channelOf(key, bestChannel) <= bestValue) {
       widenBounds(&lowRun, key);
       ++i;
     } else {
       widenBounds(high, key);
       --j;
-      const uint16_t t = order[i];
-      order[i] = order[j];
-      order[j] = t;
+      const uint16_t t = w.order[i];
+      w.order[i] = w.order[j];
+      w.order[j] = t;
+      const uint32_t k = w.keys[i];
+      w.keys[i] = w.keys[j];
+      w.keys[j] = k;
+      const uint32_t n = w.counts[i];
+      w.counts[i] = w.counts[j];
+      w.counts[j] = n;
     }
   }
   *run = lowRun;
@@ -164,11 +178,17 @@ void writeMean(const Moments& m, uint8_t* rgb) {
 
 }  // namespace
 
-uint32_t splitColours(const ColourMoments* items, uint32_t count, uint16_t* order, uint32_t maxBoxes,
+uint32_t splitColours(const ColourMoments* items, uint32_t count, uint8_t* work, uint32_t maxBoxes,
                       uint8_t (*means)[3]) {
   if (count == 0 || count > kMaxSplitItems || maxBoxes == 0) return 0;
   if (maxBoxes > kMaxBoxes) maxBoxes = kMaxBoxes;
-  for (uint32_t i = 0; i < count; ++i) order[i] = static_cast<uint16_t>(i);
+  const SplitOrder w{reinterpret_cast<uint16_t*>(work + kMaxSplitItems * 2 * sizeof(uint32_t)),
+                     reinterpret_cast<uint32_t*>(work), reinterpret_cast<uint32_t*>(work) + kMaxSplitItems};
+  for (uint32_t i = 0; i < count; ++i) {
+    w.order[i] = static_cast<uint16_t>(i);
+    w.keys[i] = items[i].key;
+    w.counts[i] = items[i].count;
+  }
   Run runs[kMaxBoxes];
   runs[0].begin = 0;
   runs[0].end = count;
@@ -190,7 +210,7 @@ uint32_t splitColours(const ColourMoments* items, uint32_t count, uint16_t* orde
     for (uint32_t i = 1; i < boxes; ++i)
       if (runs[i].error > runs[next].error) next = i;
     if (runs[next].error <= 0) break;
-    if (!cutRun(items, order, &runs[next], &runs[boxes])) {
+    if (!cutRun(items, w, &runs[next], &runs[boxes])) {
       runs[next].error = 0;
       continue;
     }

@@ -66,7 +66,7 @@ bool layoutFor(uint32_t pixelCount, WorkLayout* out) {
                             kCellColours * sizeof(uint32_t),
                             kCellColours,
                             sizeof(NearestSearch),
-                            kMaxSplitItems * sizeof(uint16_t),
+                            kSplitWorkBytes,
                             kExactSplitColours * sizeof(ColourMoments),
                             static_cast<uint32_t>(cells * sizeof(ColourMoments))};
   uint32_t* starts[] = {&out->seen,  &out->count,   &out->entry, &out->search,
@@ -148,7 +148,7 @@ bool refinePass(const ColourMoments* items, uint32_t count, uint8_t (*centre)[3]
     uint32_t cell[3];
     cellOf(m.key, cell);
     uint32_t listed = 0;
-    const uint8_t* list = nearestCandidates(search, cell[0], cell[1], cell[2], &listed);
+    const uint8_t* list = coarseCandidates(search, cell[0] >> 1, cell[1] >> 1, cell[2] >> 1, &listed);
     uint32_t best = list[0];
     int64_t bestScore = INT64_MAX;
     for (uint32_t k = 0; k < listed; ++k) {
@@ -358,7 +358,7 @@ bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint
   };
 
   uint8_t(*centre)[3] = palette->rgb;
-  uint32_t size = splitColours(items, itemCount, reinterpret_cast<uint16_t*>(base + layout.order),
+  uint32_t size = splitColours(items, itemCount, base + layout.order,
                                kReducedPaletteSize, centre);
   uint32_t pinned = kReducedPaletteSize;  // the white entry, kept where it is
   if (white) {

@@ -35,11 +35,19 @@ struct ColourSet {
 
 // The four high bits of red, green and blue interleaved, highest first: the
 // cells of any larger box (32 levels a channel, 64, ...) follow each other.
+// A channel's four high bits spread three apart (bit 7 to bit 9, ..., bit 4 to
+// bit 0), for all 256 values.
+struct SpreadBits {
+  uint16_t of[256];
+  constexpr SpreadBits() : of() {
+    for (uint32_t v = 0; v < 256; ++v)
+      of[v] = static_cast<uint16_t>(((v >> 7) & 1) << 9 | ((v >> 6) & 1) << 6 | ((v >> 5) & 1) << 3 | ((v >> 4) & 1));
+  }
+};
+constexpr SpreadBits kSpreadBits{};
+
 inline uint32_t cellOf(const uint8_t* rgb) {
-  uint32_t cell = 0;
-  for (uint32_t bit = 7; bit >= 4; --bit)
-    cell = cell << 3 | ((rgb[0] >> bit) & 1) << 2 | ((rgb[1] >> bit) & 1) << 1 | ((rgb[2] >> bit) & 1);
-  return cell;
+  return uint32_t{kSpreadBits.of[rgb[0]]} << 2 | uint32_t{kSpreadBits.of[rgb[1]]} << 1 | kSpreadBits.of[rgb[2]];
 }
 
 // A cell's levels at 4 bits a channel.

@@ -57,16 +57,10 @@ void prepareNearest(const uint8_t (*rgb)[3], uint32_t size, NearestSearch* out) 
   out->wideCount = out->topCount = out->coarseCount = out->fineCount = 0;
 }
 
-const uint8_t* nearestCandidates(NearestSearch* s, uint32_t r5, uint32_t g5, uint32_t b5, uint32_t* count) {
-  const uint32_t fine = r5 << 10 | g5 << 5 | b5;
-  if (fine == s->fineCell) {
-    *count = s->fineCount;
-    return s->fine;
-  }
-  int32_t lo[3], hi[3];
-  const uint32_t r4 = r5 >> 1, g4 = g5 >> 1, b4 = b5 >> 1;
+const uint8_t* coarseCandidates(NearestSearch* s, uint32_t r4, uint32_t g4, uint32_t b4, uint32_t* count) {
   const uint32_t coarse = r4 << 8 | g4 << 4 | b4;
   if (coarse != s->coarseCell) {
+    int32_t lo[3], hi[3];
     const uint32_t r3 = r4 >> 1, g3 = g4 >> 1, b3 = b4 >> 1;
     const uint32_t top = r3 << 6 | g3 << 3 | b3;
     if (top != s->topCell) {
@@ -86,9 +80,21 @@ const uint8_t* nearestCandidates(NearestSearch* s, uint32_t r5, uint32_t g5, uin
     s->coarseCount = keepCandidates(*s, s->topCount, [list](uint32_t k) { return uint32_t{list[k]}; }, lo, hi, s->coarse);
     s->coarseCell = coarse;
   }
+  *count = s->coarseCount;
+  return s->coarse;
+}
+
+const uint8_t* nearestCandidates(NearestSearch* s, uint32_t r5, uint32_t g5, uint32_t b5, uint32_t* count) {
+  const uint32_t fine = r5 << 10 | g5 << 5 | b5;
+  if (fine == s->fineCell) {
+    *count = s->fineCount;
+    return s->fine;
+  }
+  uint32_t coarseCount = 0;
+  const uint8_t* list = coarseCandidates(s, r5 >> 1, g5 >> 1, b5 >> 1, &coarseCount);
+  int32_t lo[3], hi[3];
   boxOf(r5, g5, b5, 3, lo, hi);
-  const uint8_t* list = s->coarse;
-  s->fineCount = keepCandidates(*s, s->coarseCount, [list](uint32_t k) { return uint32_t{list[k]}; }, lo, hi, s->fine);
+  s->fineCount = keepCandidates(*s, coarseCount, [list](uint32_t k) { return uint32_t{list[k]}; }, lo, hi, s->fine);
   s->fineCell = fine;
   *count = s->fineCount;
   return s->fine;

@@ -43,6 +43,10 @@ void prepareNearest(const uint8_t (*rgb)[3], uint32_t size, NearestSearch* out);
 // colours (such as their mean). Valid until the next call.
 const uint8_t* nearestCandidates(NearestSearch* search, uint32_t r5, uint32_t g5, uint32_t b5, uint32_t* count);
 
+// The same for the 4-bit cell (red >> 4, green >> 4, blue >> 4): a longer list
+// that is cheaper to make, for searches that visit each 5-bit cell only once.
+const uint8_t* coarseCandidates(NearestSearch* search, uint32_t r4, uint32_t g4, uint32_t b4, uint32_t* count);
+
 struct NearestEntry {
   uint32_t index;
   uint32_t distance;
