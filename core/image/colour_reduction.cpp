@@ -61,8 +61,8 @@ bool layoutFor(uint32_t pixelCount, WorkLayout* out) {
   const uint32_t cells = pixelCount < kMaxSplitItems ? pixelCount : kMaxSplitItems;
   out->items = 0;
   out->cellStart = itemBytes;
-  const uint32_t fixed[] = {(kColourCells + 2) * sizeof(uint32_t),
-                            kCellWords * sizeof(uint64_t),
+  const uint32_t fixed[] = {2 * (kColourCells + 1) * sizeof(uint32_t),
+                            2 * kCellWords * sizeof(uint64_t),
                             kCellColours * sizeof(uint32_t),
                             kCellColours,
                             sizeof(NearestSearch),
@@ -295,28 +295,32 @@ bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint
   ColourMoments* cells = reinterpret_cast<ColourMoments*>(base + layout.cells);
   uint32_t distinct = 0, cellCount = 0;
   for (uint32_t cell = 0; cell < kColourCells; ++cell) {
-    if (set.cellStart[cell] == set.cellStart[cell + 1]) continue;
     uint32_t halves = 0;
-    distinct += countCellColours(set, cell, &halves);
-    uint32_t level[3];
-    cellLevels(cell, level);
-    ColourMoments sums[8] = {};
-    for (uint32_t at = set.cellStart[cell]; at < set.cellStart[cell + 1]; ++at) {
-      uint8_t rgb[3];
-      colourOf(cell, set.items[at] & (kCellColours - 1), rgb);
-      ColourMoments& m = sums[(set.items[at] >> 9) & 7];
-      const uint32_t r = rgb[0], g = rgb[1], b = rgb[2];
-      ++m.count;
-      m.red += r;
-      m.green += g;
-      m.blue += b;
-      m.squares += r * r + g * g + b * b;
-    }
-    for (uint32_t half = 0; half < 8; ++half) {
-      if (!((halves >> half) & 1)) continue;
-      cells[cellCount] = sums[half];
-      cells[cellCount++].key = (level[0] << 1 | half >> 2) << 16 | (level[1] << 1 | ((half >> 1) & 1)) << 8 |
-                               (level[2] << 1 | (half & 1));
+    if (set.cellStart[cell] < set.cellStart[cell + 1]) distinct += countCellColours(set, cell, &halves);
+  }
+  if (distinct > kExactSplitColours) {
+    for (uint32_t cell = 0; cell < kColourCells; ++cell) {
+      if (set.cellStart[cell] == set.cellStart[cell + 1]) continue;
+      ColourMoments sums[8] = {};
+      for (uint32_t at = set.cellStart[cell]; at < set.cellStart[cell + 1]; ++at) {
+        uint8_t rgb[3];
+        colourOf(cell, set.items[at] & (kCellColours - 1), rgb);
+        ColourMoments& m = sums[(set.items[at] >> 9) & 7];
+        const uint32_t r = rgb[0], g = rgb[1], b = rgb[2];
+        ++m.count;
+        m.red += r;
+        m.green += g;
+        m.blue += b;
+        m.squares += r * r + g * g + b * b;
+      }
+      uint32_t level[3];
+      cellLevels(cell, level);
+      for (uint32_t half = 0; half < 8; ++half) {
+        if (sums[half].count == 0) continue;
+        cells[cellCount] = sums[half];
+        cells[cellCount++].key = (level[0] << 1 | half >> 2) << 16 | (level[1] << 1 | ((half >> 1) & 1)) << 8 |
+                                 (level[2] << 1 | (half & 1));
+      }
     }
   }
   result->distinctColours = distinct;

@@ -27,8 +27,8 @@ constexpr uint32_t kMaxColourSetPixels = uint32_t{1} << (32 - kCellColourBits);
 
 struct ColourSet {
   uint32_t* items = nullptr;      // one a pixel: index << 12 | colour within the cell, in cell order
-  uint32_t* cellStart = nullptr;  // kColourCells + 1: each cell's first item, then the end
-  uint64_t* seen = nullptr;       // kCellWords: the colours of the cell being walked; zero between walks
+  uint32_t* cellStart = nullptr;  // 2 x (kColourCells + 1): each cell's first item, then the end; then room to count
+  uint64_t* seen = nullptr;       // 2 x kCellWords: the colours of the cell being walked; zero between walks
   uint32_t* count = nullptr;      // kCellColours: their pixels; zero between walks
   uint8_t* entry = nullptr;       // kCellColours: the entry each colour of the cell being mapped takes
 };
@@ -87,11 +87,21 @@ void forEachColourInCell(const ColourSet& set, uint32_t cell, Visit&& visit) {
   const uint32_t* end = set.items + set.cellStart[cell + 1];
   if (item == end) return;
   constexpr uint32_t kMask = kCellColours - 1;
+  // A run of one colour (a flat area) is counted in a register.
+  uint32_t last = *item & kMask, run = 0;
   for (const uint32_t* p = item; p != end; ++p) {
     const uint32_t c = *p & kMask;
-    set.seen[c >> 6] |= uint64_t{1} << (c & 63);
-    ++set.count[c];
+    if (c == last) {
+      ++run;
+      continue;
+    }
+    set.seen[last >> 6] |= uint64_t{1} << (last & 63);
+    set.count[last] += run;
+    last = c;
+    run = 1;
   }
+  set.seen[last >> 6] |= uint64_t{1} << (last & 63);
+  set.count[last] += run;
   for (uint32_t w = 0; w < kCellWords; ++w) {
     for (uint64_t bits = set.seen[w]; bits; bits &= bits - 1) {
       const uint32_t c = w << 6 | static_cast<uint32_t>(__builtin_ctzll(bits));
@@ -108,16 +118,19 @@ void forEachColourInCell(const ColourSet& set, uint32_t cell, Visit&& visit) {
 // bits cleared again); and which of its eight 5-bit cells hold any.
 inline uint32_t countCellColours(const ColourSet& set, uint32_t cell, uint32_t* halves) {
   constexpr uint32_t kMask = kCellColours - 1;
+  // Items in turn set bits in two tables: a run of one colour then makes two
+  // chains of updates of one word, each half as long, not one.
+  uint64_t* seen[2] = {set.seen, set.seen + kCellWords};
   uint32_t present = 0;
   for (uint32_t at = set.cellStart[cell]; at < set.cellStart[cell + 1]; ++at) {
     const uint32_t c = set.items[at] & kMask;
-    set.seen[c >> 6] |= uint64_t{1} << (c & 63);
+    seen[at & 1][c >> 6] |= uint64_t{1} << (c & 63);
     present |= 1u << (c >> 9);
   }
   uint32_t distinct = 0;
   for (uint32_t w = 0; w < kCellWords; ++w) {
-    distinct += static_cast<uint32_t>(__builtin_popcountll(set.seen[w]));
-    set.seen[w] = 0;
+    distinct += static_cast<uint32_t>(__builtin_popcountll(seen[0][w] | seen[1][w]));
+    seen[0][w] = seen[1][w] = 0;
   }
   *halves = present;
   return distinct;
@@ -138,9 +151,12 @@ void mapColours(const ColourSet& set, uint8_t* indices, EntryOf&& entryOf) {
     const uint32_t* item = set.items + set.cellStart[cell];
     const uint32_t* end = set.items + set.cellStart[cell + 1];
     if (item == end) continue;
+    uint32_t last = kCellColours;
     for (const uint32_t* p = item; p != end; ++p) {
       const uint32_t c = *p & kMask;
+      if (c == last) continue;
       set.seen[c >> 6] |= uint64_t{1} << (c & 63);
+      last = c;
     }
     for (uint32_t w = 0; w < kCellWords; ++w) {
       for (uint64_t bits = set.seen[w]; bits; bits &= bits - 1) {
