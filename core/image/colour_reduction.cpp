@@ -40,8 +40,12 @@ constexpr uint32_t kExactSplitColours = 4096;
 static_assert(kMaxSplitItems >= kExactSplitColours, "the exact colours fit the split");
 static_assert(kMaxReductionPixels <= kMaxColourSetPixels, "a pixel's index fits beside its colour");
 
+constexpr uint32_t kFewTableSlots = 2 * kReducedPaletteSize;
+constexpr uint32_t kNoColour = 0xffffffff;
+static_assert(kFewTableSlots <= kCellColours, "the table fits the colour set's count table");
+
 struct WorkLayout {
-  uint32_t items, cellStart, seen, count, entry, search, order, colours, cells, total;
+  uint32_t items, cellStart, seen, count, ranks, search, order, colours, cells, total;
 };
 
 bool roundUp(uint32_t value, uint32_t* out) {
@@ -64,12 +68,12 @@ bool layoutFor(uint32_t pixelCount, WorkLayout* out) {
   const uint32_t fixed[] = {2 * (kColourCells + 1) * sizeof(uint32_t),
                             2 * kCellWords * sizeof(uint64_t),
                             kCellColours * sizeof(uint32_t),
-                            kCellColours,
+                            kFewTableSlots,
                             sizeof(NearestSearch),
                             kSplitWorkBytes,
                             kExactSplitColours * sizeof(ColourMoments),
                             static_cast<uint32_t>(cells * sizeof(ColourMoments))};
-  uint32_t* starts[] = {&out->seen,  &out->count,   &out->entry, &out->search,
+  uint32_t* starts[] = {&out->seen,  &out->count,   &out->ranks, &out->search,
                         &out->order, &out->colours, &out->cells, &out->total};
   at = out->cellStart;
   for (uint32_t i = 0; i < 8; ++i) {
@@ -248,6 +252,67 @@ void mapNearest(const ColourSet& set, NearestSearch* search, uint8_t* indices) {
   }
 }
 
+inline uint32_t pixelKey(const uint8_t* p) { return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]; }
+
+// The slot of key: where it is, or the empty slot it would take. The table is
+// never full, so the probe ends.
+inline uint32_t fewSlot(const uint32_t* table, uint32_t key) {
+  uint32_t slot = (key * 0x9e3779b1u) >> 23;  // 9 bits: kFewTableSlots
+  while (table[slot] != kNoColour && table[slot] != key) slot = (slot + 1) & (kFewTableSlots - 1);
+  return slot;
+}
+
+// Pictures of 256 colours or fewer (most icons) need no cells: their colours
+// are found in a small hash table, from which a picture of more colours is
+// soon told. The palette is the colours in ascending order of 0xRRGGBB, so it
+// does not depend on the pixels' order. False, with nothing written, for more
+// than 256 colours. table: kFewTableSlots words of working memory, rank as many
+// bytes.
+bool reduceFewColours(const uint8_t* rgba, uint32_t pixelCount, uint32_t* table, uint8_t* rank,
+                      ReducedPalette* palette, uint8_t* indices, ReductionResult* result) {
+  static_assert(kFewTableSlots == 512, "the hash keeps 9 bits");
+  for (uint32_t i = 0; i < kFewTableSlots; ++i) table[i] = kNoColour;
+  uint32_t found = 0, lastKey = kNoColour;
+  uint32_t colours[kReducedPaletteSize];
+  for (uint32_t i = 0; i < pixelCount; ++i) {
+    const uint32_t key = pixelKey(rgba + size_t{i} * kRgbaSize);
+    if (key == lastKey) continue;
+    lastKey = key;
+    const uint32_t slot = fewSlot(table, key);
+    if (table[slot] != kNoColour) continue;
+    if (found == kReducedPaletteSize) return false;
+    table[slot] = key;
+    colours[found++] = key;
+  }
+  // Ascending order; each colour's rank beside its slot.
+  for (uint32_t i = 1; i < found; ++i) {
+    const uint32_t key = colours[i];
+    uint32_t j = i;
+    for (; j > 0 && colours[j - 1] > key; --j) colours[j] = colours[j - 1];
+    colours[j] = key;
+  }
+  for (uint32_t i = 0; i < found; ++i) {
+    rank[fewSlot(table, colours[i])] = static_cast<uint8_t>(i);
+    unpackRgb(colours[i], palette->rgb[i]);
+  }
+  lastKey = kNoColour;
+  uint8_t lastIndex = 0;
+  for (uint32_t i = 0; i < pixelCount; ++i) {
+    const uint32_t key = pixelKey(rgba + size_t{i} * kRgbaSize);
+    if (key != lastKey) {
+      lastIndex = rank[fewSlot(table, key)];
+      lastKey = key;
+    }
+    indices[i] = lastIndex;
+  }
+  palette->size = found;
+  result->distinctColours = found;
+  result->exact = true;
+  result->hasWhite = found > 0 && colours[found - 1] == 0xffffff;
+  result->whiteIndex = result->hasWhite ? static_cast<uint8_t>(found - 1) : 0;
+  return true;
+}
+
 uint32_t nearestToWhite(const uint8_t (*centre)[3], uint32_t size) {
   uint32_t best = 0, bestDistance = 0xffffffff;
   for (uint32_t i = 0; i < size; ++i) {
@@ -283,7 +348,8 @@ bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint
   set.cellStart = reinterpret_cast<uint32_t*>(base + layout.cellStart);
   set.seen = reinterpret_cast<uint64_t*>(base + layout.seen);
   set.count = reinterpret_cast<uint32_t*>(base + layout.count);
-  set.entry = base + layout.entry;
+  // The count table is free until the set is built.
+  if (reduceFewColours(rgba, pixelCount, set.count, base + layout.ranks, palette, indices, result)) return true;
   partitionPixels(set, rgba, pixelCount);
   NearestSearch* search = new (base + layout.search) NearestSearch;
 
@@ -331,19 +397,6 @@ bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint
   if (distinct <= kExactSplitColours) {
     uint32_t rank = 0;
     forEachColour(set, [&](const uint8_t* rgb, uint32_t pixels) { colours[rank++] = momentsOfColour(rgb, pixels); });
-  }
-
-  if (distinct <= kReducedPaletteSize) {
-    for (uint32_t i = 0; i < distinct; ++i) {
-      unpackRgb(colours[i].key, palette->rgb[i]);
-      if (colours[i].key == 0xffffff) result->whiteIndex = static_cast<uint8_t>(i);
-    }
-    palette->size = distinct;
-    uint32_t rank = 0;
-    mapColours(set, indices, [&](const uint8_t*) { return rank++; });
-    result->exact = true;
-    result->hasWhite = white;
-    return true;
   }
 
   // The items the split and the passes work on, and their 5-bit cell.

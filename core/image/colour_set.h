@@ -30,7 +30,6 @@ struct ColourSet {
   uint32_t* cellStart = nullptr;  // 2 x (kColourCells + 1): each cell's first item, then the end; then room to count
   uint64_t* seen = nullptr;       // 2 x kCellWords: the colours of the cell being walked; zero between walks
   uint32_t* count = nullptr;      // kCellColours: their pixels; zero between walks
-  uint8_t* entry = nullptr;       // kCellColours: the entry each colour of the cell being mapped takes
 };
 
 // The four high bits of red, green and blue interleaved, highest first: the
@@ -140,35 +139,6 @@ inline uint32_t countCellColours(const ColourSet& set, uint32_t cell, uint32_t* 
 template <typename Visit>
 void forEachColour(const ColourSet& set, Visit&& visit) {
   for (uint32_t cell = 0; cell < kColourCells; ++cell) forEachColourInCell(set, cell, visit);
-}
-
-// indices[pixel] = entryOf(rgb of the pixel), entryOf called once for each
-// distinct colour, in the set's order.
-template <typename EntryOf>
-void mapColours(const ColourSet& set, uint8_t* indices, EntryOf&& entryOf) {
-  constexpr uint32_t kMask = kCellColours - 1;
-  for (uint32_t cell = 0; cell < kColourCells; ++cell) {
-    const uint32_t* item = set.items + set.cellStart[cell];
-    const uint32_t* end = set.items + set.cellStart[cell + 1];
-    if (item == end) continue;
-    uint32_t last = kCellColours;
-    for (const uint32_t* p = item; p != end; ++p) {
-      const uint32_t c = *p & kMask;
-      if (c == last) continue;
-      set.seen[c >> 6] |= uint64_t{1} << (c & 63);
-      last = c;
-    }
-    for (uint32_t w = 0; w < kCellWords; ++w) {
-      for (uint64_t bits = set.seen[w]; bits; bits &= bits - 1) {
-        const uint32_t c = w << 6 | static_cast<uint32_t>(__builtin_ctzll(bits));
-        uint8_t rgb[3];
-        colourOf(cell, c, rgb);
-        set.entry[c] = static_cast<uint8_t>(entryOf(static_cast<const uint8_t*>(rgb)));
-      }
-      set.seen[w] = 0;
-    }
-    for (const uint32_t* p = item; p != end; ++p) indices[*p >> kCellColourBits] = set.entry[*p & kMask];
-  }
 }
 
 }  // namespace vuzazo
