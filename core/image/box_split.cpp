@@ -182,8 +182,8 @@ uint32_t splitColours(const ColourMoments* items, uint32_t count, uint8_t* work,
                       uint8_t (*means)[3]) {
   if (count == 0 || count > kMaxSplitItems || maxBoxes == 0) return 0;
   if (maxBoxes > kMaxBoxes) maxBoxes = kMaxBoxes;
-  const SplitOrder w{reinterpret_cast<uint16_t*>(work + kMaxSplitItems * 2 * sizeof(uint32_t)),
-                     reinterpret_cast<uint32_t*>(work), reinterpret_cast<uint32_t*>(work) + kMaxSplitItems};
+  const SplitOrder w{reinterpret_cast<uint16_t*>(work + size_t{count} * 2 * sizeof(uint32_t)),
+                     reinterpret_cast<uint32_t*>(work), reinterpret_cast<uint32_t*>(work) + count};
   for (uint32_t i = 0; i < count; ++i) {
     w.order[i] = static_cast<uint16_t>(i);
     w.keys[i] = items[i].key;

@@ -32,11 +32,12 @@ inline void addMoments(ColourMoments* to, const ColourMoments& m) {
 }
 
 constexpr uint32_t kMaxSplitItems = 32 * 32 * 32;  // every 5-bit cell
-// The items' order as the boxes take them (items stay where they are).
-constexpr uint32_t kSplitWorkBytes = kMaxSplitItems * (2 * sizeof(uint32_t) + sizeof(uint16_t));
+// Working memory for splitting count items: their order as the boxes take them
+// (the items stay where they are), with each one's key and pixel count.
+constexpr uint32_t splitWorkBytes(uint32_t count) { return count * (2 * sizeof(uint32_t) + sizeof(uint16_t)); }
 
 // Cuts items (up to kMaxSplitItems) into at most maxBoxes boxes and writes each
-// box's mean colour, rounded, into means. work: kSplitWorkBytes, 4-byte
+// box's mean colour, rounded, into means. work: splitWorkBytes(count), 4-byte
 // aligned. Returns the number of boxes: fewer than maxBoxes only when there are
 // fewer items with distinct keys.
 uint32_t splitColours(const ColourMoments* items, uint32_t count, uint8_t* work, uint32_t maxBoxes,

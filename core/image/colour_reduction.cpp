@@ -55,30 +55,33 @@ bool roundUp(uint32_t value, uint32_t* out) {
   return true;
 }
 
-// The colour set's items (4 bytes a pixel) and its tables for one cell; the
-// nearest search; the split's order; the first few thousand distinct colours;
-// the 5-bit cells in use (no more than the pixels). Plus room to align the start.
+// The colour set's items (4 bytes a pixel), its cell starts and its tables for
+// one cell; the ranks of the few-colour table; the nearest search; the split's
+// order; the first few thousand distinct colours; the 5-bit cells in use. Plus
+// room to align the start.
 bool layoutFor(uint32_t pixelCount, WorkLayout* out) {
   if (pixelCount > kMaxReductionPixels) return false;
   uint32_t itemBytes = 0, at = 0;
   if (!checkedMul(pixelCount, sizeof(uint32_t), &itemBytes) || !roundUp(itemBytes, &itemBytes)) return false;
+  // Neither the distinct colours nor the cells they fill outnumber the pixels.
   const uint32_t cells = pixelCount < kMaxSplitItems ? pixelCount : kMaxSplitItems;
+  const uint32_t exact = pixelCount < kExactSplitColours ? pixelCount : kExactSplitColours;
   out->items = 0;
   out->cellStart = itemBytes;
-  const uint32_t fixed[] = {2 * (kColourCells + 1) * sizeof(uint32_t),
+  const uint32_t sizes[] = {2 * (kColourCells + 1) * sizeof(uint32_t),
                             2 * kCellWords * sizeof(uint64_t),
                             kCellColours * sizeof(uint32_t),
                             kFewTableSlots,
                             sizeof(NearestSearch),
-                            kSplitWorkBytes,
-                            kExactSplitColours * sizeof(ColourMoments),
+                            splitWorkBytes(cells),
+                            static_cast<uint32_t>(exact * sizeof(ColourMoments)),
                             static_cast<uint32_t>(cells * sizeof(ColourMoments))};
   uint32_t* starts[] = {&out->seen,  &out->count,   &out->ranks, &out->search,
                         &out->order, &out->colours, &out->cells, &out->total};
   at = out->cellStart;
   for (uint32_t i = 0; i < 8; ++i) {
     uint32_t bytes = 0;
-    if (!roundUp(fixed[i], &bytes) || !checkedAdd(at, bytes, &at)) return false;
+    if (!roundUp(sizes[i], &bytes) || !checkedAdd(at, bytes, &at)) return false;
     *starts[i] = at;
   }
   return checkedAdd(out->total, kWorkAlignment, &out->total);
