@@ -1,5 +1,7 @@
 // Reduction in three steps. Up to 256 distinct colours the palette is those
-// colours, in the colour set's order. Beyond, a variance-minimising box split
+// colours, in ascending order, found in a small hash table without sorting the
+// pixels. Beyond, the pixels are sorted by 4-bit cell (the colour set), and a
+// variance-minimising box split
 // gives a first palette: over the exact colours when there are a few thousand
 // (flat areas and antialiased edges, where one 5-bit cell may hold colours worth
 // entries of their own), over 5-bit cells with exact moments when there are more,
@@ -8,8 +10,8 @@
 // each weighted by its pixel count, when there are a few thousand; the 5-bit
 // cells, each as the exact mean and count of its colours, when there are more
 // (a tenth of the work for tens of thousands of colours, and what a cell holds is
-// close together). Finally each distinct colour is matched to its exact nearest
-// entry once and the pixels take their colour's entry.
+// close together). Finally every pixel takes its exact nearest entry, found among
+// the few candidates of its 5-bit cell.
 // Everything is integer arithmetic and depends only on the set of colours and
 // their counts, so every build, and every order of the same pixels, gives the
 // same palette.
@@ -30,7 +32,9 @@ namespace {
 
 // Lloyd passes before the final matching; they stop early once no entry moves.
 // Over the exact colours the first does most of the good (on the quality set,
-// +0.1 dB; three passes +0.2 dB); over cells a pass costs little.
+// +0.1 dB; three passes +0.2 dB). Over cells one pass gains less (+0.02 dB on
+// the mean, +0.1 dB on the photographic pictures) for a sixth of the time of a
+// 256 x 256 picture of 64000 colours; more gain nothing.
 constexpr uint32_t kExactRefinePasses = 1;
 constexpr uint32_t kCellRefinePasses = 1;
 constexpr uint32_t kWorkAlignment = 8;
