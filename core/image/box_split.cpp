@@ -2,45 +2,14 @@
 
 #include <cstring>
 
-#include "core/image/picture.h"
-
 namespace vuzazo {
 namespace {
 
 constexpr uint32_t kMaxBoxes = 256;
 
-// Exclusive lower and inclusive upper plane on each axis, in 0..32.
-struct Box {
-  uint8_t lo[3];
-  uint8_t hi[3];
-};
-
 struct Moments {
   int64_t count = 0, red = 0, green = 0, blue = 0, squares = 0;
 };
-
-inline uint32_t cellIndex(uint32_t r, uint32_t g, uint32_t b) { return (r * kBoxSide + g) * kBoxSide + b; }
-
-inline void addCell(Moments* m, const BoxCell& c, int sign) {
-  m->count += sign * int64_t{c.count};
-  m->red += sign * int64_t{c.red};
-  m->green += sign * int64_t{c.green};
-  m->blue += sign * int64_t{c.blue};
-  m->squares += sign * c.squares;
-}
-
-// Inclusion and exclusion over the eight corners of the accumulated sums.
-Moments boxMoments(const BoxCell* cells, const Box& box) {
-  Moments m;
-  for (uint32_t corner = 0; corner < 8; ++corner) {
-    const uint32_t r = (corner & 4) ? box.hi[0] : box.lo[0];
-    const uint32_t g = (corner & 2) ? box.hi[1] : box.lo[1];
-    const uint32_t b = (corner & 1) ? box.hi[2] : box.lo[2];
-    const int lows = !(corner & 4) + !(corner & 2) + !(corner & 1);
-    addCell(&m, cells[cellIndex(r, g, b)], (lows & 1) ? -1 : 1);
-  }
-  return m;
-}
 
 // Squared length of the summed colour over the count: what the pixels'
 // squared error falls by when they are measured from their mean, not from 0.
@@ -51,152 +20,152 @@ inline int64_t meanTerm(const Moments& m) {
 
 inline int64_t boxError(const Moments& m) { return m.squares - meanTerm(m); }
 
-bool oneCell(const Box& box) {
-  return box.hi[0] - box.lo[0] == 1 && box.hi[1] - box.lo[1] == 1 && box.hi[2] - box.lo[2] == 1;
-}
-
-// Finds the cut of box that leaves its two halves the least summed error: the
-// largest sum of their mean terms. False when every cut leaves one half empty.
-bool bestCut(const BoxCell* cells, const Box& box, uint32_t* axisOut, uint32_t* planeOut) {
-  const Moments whole = boxMoments(cells, box);
-  int64_t best = -1;
-  for (uint32_t axis = 0; axis < 3; ++axis) {
-    for (uint32_t plane = box.lo[axis] + 1u; plane < box.hi[axis]; ++plane) {
-      Box low = box;
-      low.hi[axis] = static_cast<uint8_t>(plane);
-      const Moments a = boxMoments(cells, low);
-      if (a.count == 0 || a.count == whole.count) continue;
-      Moments b;
-      b.count = whole.count - a.count;
-      b.red = whole.red - a.red;
-      b.green = whole.green - a.green;
-      b.blue = whole.blue - a.blue;
-      const int64_t score = meanTerm(a) + meanTerm(b);
-      if (score > best) {
-        best = score;
-        *axisOut = axis;
-        *planeOut = plane;
-      }
-    }
-  }
-  return best >= 0;
-}
-
-inline void addInto(BoxCell& c, const BoxCell& prev) {
-  c.count += prev.count;
-  c.red += prev.red;
-  c.green += prev.green;
-  c.blue += prev.blue;
-  c.squares += prev.squares;
-}
-
-void accumulate(BoxCell* cells) {
-  // Running sums along b, then g, then r make each cell the sum of its lower
-  // octant. Plane 0 of each axis stays zero.
-  for (uint32_t r = 1; r < kBoxSide; ++r)
-    for (uint32_t g = 1; g < kBoxSide; ++g)
-      for (uint32_t b = 2; b < kBoxSide; ++b) addInto(cells[cellIndex(r, g, b)], cells[cellIndex(r, g, b - 1)]);
-  for (uint32_t r = 1; r < kBoxSide; ++r)
-    for (uint32_t g = 2; g < kBoxSide; ++g)
-      for (uint32_t b = 1; b < kBoxSide; ++b) addInto(cells[cellIndex(r, g, b)], cells[cellIndex(r, g - 1, b)]);
-  for (uint32_t r = 2; r < kBoxSide; ++r)
-    for (uint32_t g = 1; g < kBoxSide; ++g)
-      for (uint32_t b = 1; b < kBoxSide; ++b) addInto(cells[cellIndex(r, g, b)], cells[cellIndex(r - 1, g, b)]);
-}
-
 struct Run {
   uint32_t begin, end;
   Moments moments;
   int64_t error;
+  uint32_t lo[3], hi[3];  // the least and greatest value on each channel
 };
 
 inline uint32_t channelOf(uint32_t key, uint32_t channel) { return (key >> (16 - 8 * channel)) & 0xff; }
 
-Moments runMoments(const WeightedColour* colours, uint32_t begin, uint32_t end) {
-  Moments m;
-  for (uint32_t i = begin; i < end; ++i) {
-    const int64_t w = colours[i].count;
-    const int64_t r = channelOf(colours[i].key, 0), g = channelOf(colours[i].key, 1), b = channelOf(colours[i].key, 2);
-    m.count += w;
-    m.red += w * r;
-    m.green += w * g;
-    m.blue += w * b;
-    m.squares += w * (r * r + g * g + b * b);
+void setMoments(Run* run, const Moments& m) {
+  run->moments = m;
+  run->error = boxError(m);
+}
+
+void startBounds(Run* run) {
+  for (uint32_t c = 0; c < 3; ++c) {
+    run->lo[c] = 255;
+    run->hi[c] = 0;
   }
-  return m;
+}
+
+inline void widenBounds(Run* run, uint32_t key) {
+  for (uint32_t c = 0; c < 3; ++c) {
+    const uint32_t v = channelOf(key, c);
+    run->lo[c] = v < run->lo[c] ? v : run->lo[c];
+    run->hi[c] = v > run->hi[c] ? v : run->hi[c];
+  }
 }
 
 // Cuts run in two at the channel value that leaves the least error, or returns
-// false when all its colours are one.
-bool cutRun(WeightedColour* colours, Run* run, Run* high) {
-  // Per channel and value: count and colour sums of the run's colours with that value.
-  static_assert(sizeof(int64_t) * 3 * 256 * 4 <= 32 * 1024, "histogram on the stack");
-  int64_t histogram[3][256][4];
-  // Only the values the run holds need clearing and visiting.
-  uint32_t lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
-  for (uint32_t i = run->begin; i < run->end; ++i)
-    for (uint32_t c = 0; c < 3; ++c) {
-      const uint32_t v = channelOf(colours[i].key, c);
-      if (v < lo[c]) lo[c] = v;
-      if (v > hi[c]) hi[c] = v;
-    }
+// false when all its items have one key. One pass to count the run's items by
+// value on each channel, one to move them to their side.
+// The items' order as the runs hold them, with each one's key and count beside
+// it, so that only the histogram of the cut's channel reads the items.
+struct SplitOrder {
+  uint16_t* order;
+  uint32_t* keys;
+  uint32_t* counts;
+};
+
+bool cutRun(const ColourMoments* items, const SplitOrder& w, Run* run, Run* high) {
+  // Cuts are weighed only along the channel of the largest spread (count times
+  // the variance of the items' values, from a count per value): a cut's score
+  // takes two 64-bit divisions, and a cut along another channel seldom scores
+  // better.
+  static_assert(sizeof(int64_t) * 256 * 5 + sizeof(uint32_t) * 3 * 256 <= 16 * 1024, "histograms on the stack");
+  uint32_t counts[3][256];
   for (uint32_t c = 0; c < 3; ++c)
-    if (lo[c] <= hi[c]) std::memset(histogram[c][lo[c]], 0, sizeof histogram[c][0] * (hi[c] - lo[c] + 1));
-  for (uint32_t i = run->begin; i < run->end; ++i) {
-    const int64_t w = colours[i].count;
-    const uint32_t rgb[3] = {channelOf(colours[i].key, 0), channelOf(colours[i].key, 1), channelOf(colours[i].key, 2)};
-    for (uint32_t c = 0; c < 3; ++c) {
-      int64_t* h = histogram[c][rgb[c]];
-      h[0] += w;
-      h[1] += w * rgb[0];
-      h[2] += w * rgb[1];
-      h[3] += w * rgb[2];
+    if (run->lo[c] <= run->hi[c]) std::memset(&counts[c][run->lo[c]], 0, sizeof(uint32_t) * (run->hi[c] - run->lo[c] + 1));
+  for (uint32_t i = run->begin; i < run->end; ++i)
+    for (uint32_t c = 0; c < 3; ++c) counts[c][channelOf(w.keys[i], c)] += w.counts[i];
+  const Moments& whole = run->moments;
+  uint32_t channel = 0;
+  int64_t widest = -1;
+  for (uint32_t c = 0; c < 3; ++c) {
+    int64_t sum = 0, squares = 0;
+    for (uint32_t v = run->lo[c]; v <= run->hi[c]; ++v) {
+      sum += int64_t{counts[c][v]} * v;
+      squares += int64_t{counts[c][v]} * v * v;
+    }
+    const int64_t spread = squares * whole.count - sum * sum;
+    if (spread > widest) {
+      widest = spread;
+      channel = c;
     }
   }
-  const Moments& whole = run->moments;
+  // Per value on that channel: count, colour sums and squares of the run's items.
+  int64_t histogram[256][5];
+  const uint32_t lo = run->lo[channel], hi = run->hi[channel];
+  std::memset(histogram[lo], 0, sizeof histogram[0] * (hi - lo + 1));
+  for (uint32_t i = run->begin; i < run->end; ++i) {
+    const ColourMoments& m = items[w.order[i]];
+    int64_t* h = histogram[channelOf(w.keys[i], channel)];
+    h[0] += m.count;
+    h[1] += m.red;
+    h[2] += m.green;
+    h[3] += m.blue;
+    h[4] += m.squares;
+  }
   int64_t best = -1;
-  uint32_t bestChannel = 0, bestValue = 0;
-  for (uint32_t c = 0; c < 3; ++c) {
-    Moments low;
-    for (uint32_t v = lo[c]; v < hi[c]; ++v) {
-      low.count += histogram[c][v][0];
-      low.red += histogram[c][v][1];
-      low.green += histogram[c][v][2];
-      low.blue += histogram[c][v][3];
-      if (low.count == 0) continue;
-      if (low.count == whole.count) break;
-      Moments up;
-      up.count = whole.count - low.count;
-      up.red = whole.red - low.red;
-      up.green = whole.green - low.green;
-      up.blue = whole.blue - low.blue;
-      const int64_t score = meanTerm(low) + meanTerm(up);
-      if (score > best) {
-        best = score;
-        bestChannel = c;
-        bestValue = v;
-      }
+  uint32_t bestValue = 0;
+  Moments low;
+  for (uint32_t v = lo; v < hi; ++v) {
+    low.count += histogram[v][0];
+    low.red += histogram[v][1];
+    low.green += histogram[v][2];
+    low.blue += histogram[v][3];
+    if (histogram[v][0] == 0) continue;  // the same cut as the value before
+    if (low.count == whole.count) break;
+    Moments up;
+    up.count = whole.count - low.count;
+    up.red = whole.red - low.red;
+    up.green = whole.green - low.green;
+    up.blue = whole.blue - low.blue;
+    const int64_t score = meanTerm(low) + meanTerm(up);
+    if (score > best) {
+      best = score;
+      bestValue = v;
     }
   }
   if (best < 0) return false;
+  const uint32_t bestChannel = channel;
+  low = Moments{};
+  for (uint32_t v = lo; v <= bestValue; ++v) {
+    const int64_t* h = histogram[v];
+    low.count += h[0];
+    low.red += h[1];
+    low.green += h[2];
+    low.blue += h[3];
+    low.squares += h[4];
+  }
+  Moments up;
+  up.count = whole.count - low.count;
+  up.red = whole.red - low.red;
+  up.green = whole.green - low.green;
+  up.blue = whole.blue - low.blue;
+  up.squares = whole.squares - low.squares;
+  startBounds(high);
+  Run lowRun = *run;
+  startBounds(&lowRun);
   uint32_t i = run->begin, j = run->end;
   while (i < j) {
-    if (channelOf(colours[i].key, bestChannel) <= bestValue) {
+    const uint32_t key = w.keys[i];
+    if (channelOf(key, bestChannel) <= bestValue) {
+      widenBounds(&lowRun, key);
       ++i;
     } else {
+      widenBounds(high, key);
       --j;
-      const WeightedColour t = colours[i];
-      colours[i] = colours[j];
-      colours[j] = t;
+      const uint16_t t = w.order[i];
+      w.order[i] = w.order[j];
+      w.order[j] = t;
+      const uint32_t k = w.keys[i];
+      w.keys[i] = w.keys[j];
+      w.keys[j] = k;
+      const uint32_t n = w.counts[i];
+      w.counts[i] = w.counts[j];
+      w.counts[j] = n;
     }
   }
+  *run = lowRun;
   high->begin = i;
   high->end = run->end;
   run->end = i;
-  run->moments = runMoments(colours, run->begin, run->end);
-  high->moments = runMoments(colours, high->begin, high->end);
-  run->error = boxError(run->moments);
-  high->error = boxError(high->moments);
+  setMoments(run, low);
+  setMoments(high, up);
   return true;
 }
 
@@ -209,21 +178,39 @@ void writeMean(const Moments& m, uint8_t* rgb) {
 
 }  // namespace
 
-uint32_t splitExactColours(WeightedColour* colours, uint32_t count, uint32_t maxBoxes, uint8_t (*means)[3]) {
-  if (count == 0 || maxBoxes == 0) return 0;
+uint32_t splitColours(const ColourMoments* items, uint32_t count, uint8_t* work, uint32_t maxBoxes,
+                      uint8_t (*means)[3]) {
+  if (count == 0 || count > kMaxSplitItems || maxBoxes == 0) return 0;
   if (maxBoxes > kMaxBoxes) maxBoxes = kMaxBoxes;
+  const SplitOrder w{reinterpret_cast<uint16_t*>(work + size_t{count} * 2 * sizeof(uint32_t)),
+                     reinterpret_cast<uint32_t*>(work), reinterpret_cast<uint32_t*>(work) + count};
+  for (uint32_t i = 0; i < count; ++i) {
+    w.order[i] = static_cast<uint16_t>(i);
+    w.keys[i] = items[i].key;
+    w.counts[i] = items[i].count;
+  }
   Run runs[kMaxBoxes];
   runs[0].begin = 0;
   runs[0].end = count;
-  runs[0].moments = runMoments(colours, 0, count);
-  runs[0].error = boxError(runs[0].moments);
+  Moments whole;
+  startBounds(&runs[0]);
+  for (uint32_t i = 0; i < count; ++i) {
+    const ColourMoments& item = items[i];
+    whole.count += item.count;
+    whole.red += item.red;
+    whole.green += item.green;
+    whole.blue += item.blue;
+    whole.squares += item.squares;
+    widenBounds(&runs[0], item.key);
+  }
+  setMoments(&runs[0], whole);
   uint32_t boxes = 1;
   while (boxes < maxBoxes) {
     uint32_t next = 0;
     for (uint32_t i = 1; i < boxes; ++i)
       if (runs[i].error > runs[next].error) next = i;
     if (runs[next].error <= 0) break;
-    if (!cutRun(colours, &runs[next], &runs[boxes])) {
+    if (!cutRun(items, w, &runs[next], &runs[boxes])) {
       runs[next].error = 0;
       continue;
     }
@@ -231,55 +218,6 @@ uint32_t splitExactColours(WeightedColour* colours, uint32_t count, uint32_t max
   }
   for (uint32_t i = 0; i < boxes; ++i) writeMean(runs[i].moments, means[i]);
   return boxes;
-}
-
-uint32_t splitColourBoxes(const uint8_t* rgba, uint32_t pixelCount, BoxCell* cells, uint32_t maxBoxes,
-                          uint8_t (*means)[3]) {
-  if (pixelCount == 0 || maxBoxes == 0) return 0;
-  if (maxBoxes > kMaxBoxes) maxBoxes = kMaxBoxes;
-  std::memset(cells, 0, kBoxSplitWorkBytes);
-  for (uint32_t i = 0; i < pixelCount;) {
-    const uint8_t* p = rgba + size_t{i} * kRgbaSize;
-    // Runs of one colour are common (flat areas, the white around a shape).
-    uint32_t run = 1;
-    while (i + run < pixelCount && std::memcmp(p, p + size_t{run} * kRgbaSize, 3) == 0) ++run;
-    i += run;
-    const uint32_t r = p[0], g = p[1], b = p[2];
-    BoxCell& c = cells[cellIndex((r >> 3) + 1, (g >> 3) + 1, (b >> 3) + 1)];
-    c.count += run;
-    c.red += r * run;
-    c.green += g * run;
-    c.blue += b * run;
-    c.squares += int64_t{r * r + g * g + b * b} * run;
-  }
-  accumulate(cells);
-
-  Box boxes[kMaxBoxes];
-  int64_t error[kMaxBoxes];
-  boxes[0] = Box{{0, 0, 0}, {32, 32, 32}};
-  error[0] = boxError(boxMoments(cells, boxes[0]));
-  uint32_t count = 1;
-  while (count < maxBoxes) {
-    uint32_t next = 0;
-    for (uint32_t i = 1; i < count; ++i)
-      if (error[i] > error[next]) next = i;
-    if (error[next] <= 0) break;
-    uint32_t axis = 0, plane = 0;
-    if (!bestCut(cells, boxes[next], &axis, &plane)) {
-      error[next] = 0;
-      continue;
-    }
-    Box high = boxes[next];
-    high.lo[axis] = static_cast<uint8_t>(plane);
-    boxes[next].hi[axis] = static_cast<uint8_t>(plane);
-    boxes[count] = high;
-    error[next] = oneCell(boxes[next]) ? 0 : boxError(boxMoments(cells, boxes[next]));
-    error[count] = oneCell(high) ? 0 : boxError(boxMoments(cells, high));
-    ++count;
-  }
-
-  for (uint32_t i = 0; i < count; ++i) writeMean(boxMoments(cells, boxes[i]), means[i]);
-  return count;
 }
 
 }  // namespace vuzazo

@@ -1,19 +1,26 @@
 // Reduction in three steps. Up to 256 distinct colours the palette is those
-// colours, in the colour set's order. Beyond, a variance-minimising box split
+// colours, in ascending order, found in a small hash table without sorting the
+// pixels. Beyond, the pixels are sorted by 4-bit cell (the colour set), and a
+// variance-minimising box split
 // gives a first palette: over the exact colours when there are a few thousand
 // (flat areas and antialiased edges, where one 5-bit cell may hold colours worth
 // entries of their own), over 5-bit cells with exact moments when there are more,
-// topped up with the costliest colours when the cells run out. A Lloyd pass over
-// the exact distinct colours, each weighted by its pixel count, then moves every
-// entry to the mean of the colours nearest it; finally each distinct colour is
-// matched to its nearest entry once and the pixels take their colour's entry.
+// topped up with the costliest colours when the cells run out. Lloyd passes then
+// move every entry to the mean of what is nearest it: the exact distinct colours,
+// each weighted by its pixel count, when there are a few thousand; the 5-bit
+// cells, each as the exact mean and count of its colours, when there are more
+// (a tenth of the work for tens of thousands of colours, and what a cell holds is
+// close together). Finally every pixel takes its exact nearest entry, found among
+// the few candidates of its 5-bit cell.
 // Everything is integer arithmetic and depends only on the set of colours and
 // their counts, so every build, and every order of the same pixels, gives the
 // same palette.
 #include "core/image/colour_reduction.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "core/common/checked.h"
 #include "core/image/box_split.h"
@@ -23,19 +30,26 @@
 namespace vuzazo {
 namespace {
 
-// Lloyd passes before the final matching. The first does most of the good (on
-// the quality set, +0.1 dB; three passes +0.2 dB) at the cost of one more search
-// of every distinct colour; they stop early once no entry moves.
-constexpr uint32_t kRefinePasses = 1;
+// Lloyd passes before the final matching; they stop early once no entry moves.
+// Over the exact colours the first does most of the good (on the quality set,
+// +0.1 dB; three passes +0.2 dB). Over cells one pass gains less (+0.02 dB on
+// the mean, +0.1 dB on the photographic pictures) for a sixth of the time of a
+// 256 x 256 picture of 64000 colours; more gain nothing.
+constexpr uint32_t kExactRefinePasses = 1;
+constexpr uint32_t kCellRefinePasses = 1;
 constexpr uint32_t kWorkAlignment = 8;
 // Up to this many distinct colours the first palette is cut from the exact
-// colours (in the box split's memory), beyond from 5-bit cells.
+// colours, beyond from 5-bit cells.
 constexpr uint32_t kExactSplitColours = 4096;
-static_assert(kExactSplitColours * sizeof(WeightedColour) <= kBoxSplitWorkBytes, "exact colours fit the cells' room");
-constexpr uint16_t kCountLimit = 0xffff;
+static_assert(kMaxSplitItems >= kExactSplitColours, "the exact colours fit the split");
+static_assert(kMaxReductionPixels <= kMaxColourSetPixels, "a pixel's index fits beside its colour");
+
+constexpr uint32_t kFewTableSlots = 2 * kReducedPaletteSize;
+constexpr uint32_t kNoColour = 0xffffffff;
+static_assert(kFewTableSlots <= kCellColours, "the table fits the colour set's count table");
 
 struct WorkLayout {
-  uint32_t bits, blockRanks, liveBlocks, wordRanks, counts, shared, total;
+  uint32_t items, cellStart, seen, count, ranks, search, order, colours, cells, total;
 };
 
 bool roundUp(uint32_t value, uint32_t* out) {
@@ -45,159 +59,265 @@ bool roundUp(uint32_t value, uint32_t* out) {
   return true;
 }
 
-// The bits and ranks of the colour set; a 16-bit pixel count per distinct colour;
-// then one region used first by the box split and then for each distinct
-// colour's palette entry. Plus room to align the start.
+// The colour set's items (4 bytes a pixel), its cell starts and its tables for
+// one cell; the ranks of the few-colour table; the nearest search; the split's
+// order; the first few thousand distinct colours; the 5-bit cells in use. Plus
+// room to align the start.
 bool layoutFor(uint32_t pixelCount, WorkLayout* out) {
   if (pixelCount > kMaxReductionPixels) return false;
-  uint32_t countBytes = 0, shared = 0, at = 0;
-  if (!checkedMul(pixelCount, sizeof(uint16_t), &countBytes) || !roundUp(countBytes, &countBytes)) return false;
-  if (!roundUp(pixelCount > kBoxSplitWorkBytes ? pixelCount : kBoxSplitWorkBytes, &shared)) return false;
-  out->bits = 0;
-  out->blockRanks = kColourSetWords * sizeof(uint64_t);
-  out->liveBlocks = out->blockRanks + kColourSetBlocks * sizeof(uint32_t);
-  out->wordRanks = out->liveBlocks + kColourSetLiveWords * sizeof(uint64_t);
-  out->counts = out->wordRanks + kColourSetWords;
-  if (!checkedAdd(out->counts, countBytes, &at)) return false;
-  out->shared = at;
-  if (!checkedAdd(at, shared, &at) || !checkedAdd(at, kWorkAlignment, &at)) return false;
-  out->total = at;
-  return true;
+  uint32_t itemBytes = 0, at = 0;
+  if (!checkedMul(pixelCount, sizeof(uint32_t), &itemBytes) || !roundUp(itemBytes, &itemBytes)) return false;
+  // Neither the distinct colours nor the cells they fill outnumber the pixels.
+  const uint32_t cells = pixelCount < kMaxSplitItems ? pixelCount : kMaxSplitItems;
+  const uint32_t exact = pixelCount < kExactSplitColours ? pixelCount : kExactSplitColours;
+  out->items = 0;
+  out->cellStart = itemBytes;
+  const uint32_t sizes[] = {2 * (kColourCells + 1) * sizeof(uint32_t),
+                            2 * kCellWords * sizeof(uint64_t),
+                            kCellColours * sizeof(uint32_t),
+                            kFewTableSlots,
+                            sizeof(NearestSearch),
+                            splitWorkBytes(cells),
+                            static_cast<uint32_t>(exact * sizeof(ColourMoments)),
+                            static_cast<uint32_t>(cells * sizeof(ColourMoments))};
+  uint32_t* starts[] = {&out->seen,  &out->count,   &out->ranks, &out->search,
+                        &out->order, &out->colours, &out->cells, &out->total};
+  at = out->cellStart;
+  for (uint32_t i = 0; i < 8; ++i) {
+    uint32_t bytes = 0;
+    if (!roundUp(sizes[i], &bytes) || !checkedAdd(at, bytes, &at)) return false;
+    *starts[i] = at;
+  }
+  return checkedAdd(out->total, kWorkAlignment, &out->total);
 }
-
-inline void keyToRgb(uint32_t key, uint8_t* rgb) { colourOfKey(key, rgb); }
 
 inline bool isWhite(const uint8_t* rgb) { return rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255; }
 
-// Each pixel's index is entryOf(its colour); neighbours often share a colour.
-template <typename EntryOf>
-void mapPixels(const uint8_t* rgba, uint32_t pixelCount, uint8_t* indices, EntryOf&& entryOf) {
-  uint32_t lastKey = 0xffffffff;
-  uint8_t lastEntry = 0;
-  for (uint32_t i = 0; i < pixelCount; ++i) {
-    const uint32_t key = colourKey(rgba + size_t{i} * kRgbaSize);
-    if (key != lastKey) {
-      lastEntry = static_cast<uint8_t>(entryOf(key));
-      lastKey = key;
-    }
-    indices[i] = lastEntry;
-  }
+inline uint32_t packRgb(const uint8_t* rgb) { return uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2]; }
+
+inline void unpackRgb(uint32_t key, uint8_t* rgb) {
+  rgb[0] = static_cast<uint8_t>(key >> 16);
+  rgb[1] = static_cast<uint8_t>(key >> 8);
+  rgb[2] = static_cast<uint8_t>(key);
 }
 
-void countPixels(const ColourSet& set, const uint8_t* rgba, uint32_t pixelCount, uint32_t distinct,
-                 uint16_t* counts) {
-  std::memset(counts, 0, size_t{distinct} * sizeof(uint16_t));
-  uint32_t lastKey = 0xffffffff, lastRank = 0;
-  for (uint32_t i = 0; i < pixelCount; ++i) {
-    const uint32_t key = colourKey(rgba + size_t{i} * kRgbaSize);
-    if (key != lastKey) {
-      lastRank = colourRank(set, key);
-      lastKey = key;
-    }
-    // A colour covering more pixels than this weighs as if it covered this many:
-    // only possible in pictures above 256 x 256, and such a colour keeps its own
-    // entry long before the cap matters.
-    if (counts[lastRank] != kCountLimit) ++counts[lastRank];
-  }
-}
-
-struct Refinement {
-  const ColourSet* set;
-  const uint16_t* counts;
-  uint8_t* entryOf;  // per distinct colour
-  uint8_t (*centre)[3];
-  uint32_t size;
-  uint32_t pinned;  // the white entry, kept where it is; size when there is none
-  NearestSearch* search;
-};
-
-// Adds centres until there are 256: each time the distinct colour that costs
-// the most (pixel count times squared distance to its centre) becomes one. Only
-// reached when the box split ran out of cells to cut, so with few cells filled.
-void fillCentres(Refinement* r) {
-  prepareNearest(r->centre, r->size, r->search);
-  uint32_t previous = 0;
-  forEachColour(*r->set, [&](uint32_t key, uint32_t rank) {
-    uint8_t rgb[3];
-    keyToRgb(key, rgb);
-    previous = nearestEntry(*r->search, rgb, previous).index;
-    r->entryOf[rank] = static_cast<uint8_t>(previous);
-  });
-  uint32_t newest = kReducedPaletteSize;
-  while (r->size <= kReducedPaletteSize) {
-    uint64_t worstCost = 0;
-    uint32_t worstKey = 0;
-    forEachColour(*r->set, [&](uint32_t key, uint32_t rank) {
-      uint8_t rgb[3];
-      keyToRgb(key, rgb);
-      const uint8_t* c = r->centre[r->entryOf[rank]];
-      uint32_t d = colourDistance(rgb[0], rgb[1], rgb[2], c[0], c[1], c[2]);
-      if (newest < r->size) {
-        const uint8_t* n = r->centre[newest];
-        const uint32_t dn = colourDistance(rgb[0], rgb[1], rgb[2], n[0], n[1], n[2]);
-        if (dn < d) {
-          d = dn;
-          r->entryOf[rank] = static_cast<uint8_t>(newest);
-        }
-      }
-      const uint64_t cost = uint64_t{r->counts[rank]} * d;
-      if (cost > worstCost) {
-        worstCost = cost;
-        worstKey = key;
-      }
-    });
-    if (r->size == kReducedPaletteSize || worstCost == 0) return;
-    newest = r->size++;
-    keyToRgb(worstKey, r->centre[newest]);
-  }
-}
-
-// One Lloyd pass: every distinct colour to its nearest centre (its centre from
-// the pass before measured first), then every centre to the weighted mean of its
-// colours. A centre left without colours moves to the costliest colour of the
-// pass, one a pass. Returns whether any centre moved.
-bool refinePass(Refinement* r, bool hinted) {
-  prepareNearest(r->centre, r->size, r->search);
-  uint32_t previous = 0;
+// Weighted sums of what is nearest each centre, and the costliest of it, for
+// moving the centres at the end of a Lloyd pass.
+struct CentreSums {
   int64_t sums[kReducedPaletteSize][4] = {};
   uint64_t worstCost = 0;
-  uint32_t worstKey = 0;
-  forEachColour(*r->set, [&](uint32_t key, uint32_t rank) {
-    uint8_t rgb[3];
-    keyToRgb(key, rgb);
-    const NearestEntry n = nearestEntry(*r->search, rgb, hinted ? r->entryOf[rank] : previous);
-    previous = n.index;
-    r->entryOf[rank] = static_cast<uint8_t>(n.index);
-    const uint32_t weight = r->counts[rank];
-    int64_t* s = sums[n.index];
-    s[0] += weight;
-    s[1] += int64_t{weight} * rgb[0];
-    s[2] += int64_t{weight} * rgb[1];
-    s[3] += int64_t{weight} * rgb[2];
-    const uint64_t cost = uint64_t{weight} * n.distance;
-    if (cost > worstCost) {
-      worstCost = cost;
-      worstKey = key;
+  uint8_t worst[3] = {};
+
+  void add(uint32_t entry, uint64_t weight, uint64_t red, uint64_t green, uint64_t blue) {
+    int64_t* s = sums[entry];
+    s[0] += static_cast<int64_t>(weight);
+    s[1] += static_cast<int64_t>(red);
+    s[2] += static_cast<int64_t>(green);
+    s[3] += static_cast<int64_t>(blue);
+  }
+  void offerWorst(uint64_t cost, const uint8_t* rgb) {
+    if (cost <= worstCost) return;
+    worstCost = cost;
+    std::memcpy(worst, rgb, 3);
+  }
+  // Every centre to the rounded mean of its share; a centre left without any
+  // moves to the costliest colour (or cell) of the pass, one a pass. Returns
+  // whether any centre moved.
+  bool moveCentres(uint8_t (*centre)[3], uint32_t size, uint32_t pinned) {
+    bool moved = false;
+    for (uint32_t i = 0; i < size; ++i) {
+      if (i == pinned) continue;
+      const int64_t* s = sums[i];
+      if (s[0] == 0) {
+        if (worstCost == 0) continue;
+        std::memcpy(centre[i], worst, 3);
+        worstCost = 0;
+        moved = true;
+        continue;
+      }
+      for (uint32_t c = 0; c < 3; ++c) {
+        const uint8_t mean = static_cast<uint8_t>((s[c + 1] + s[0] / 2) / s[0]);
+        if (mean != centre[i][c]) moved = true;
+        centre[i][c] = mean;
+      }
     }
-  });
-  bool moved = false;
-  for (uint32_t i = 0; i < r->size; ++i) {
-    if (i == r->pinned) continue;
-    const int64_t* s = sums[i];
-    if (s[0] == 0) {
-      if (worstCost == 0) continue;
-      keyToRgb(worstKey, r->centre[i]);
-      worstCost = 0;
-      moved = true;
-      continue;
+    return moved;
+  }
+};
+
+// One Lloyd pass over items: exact colours, or 5-bit cells. An item goes to
+// the entry nearest its pixels' exact mean: the one of least count |e|^2 -
+// 2 e . sum, which needs no division; that plus the item's squares is its cost.
+// cellOf(item) is the 5-bit cell the item lies in.
+template <typename CellOf>
+bool refinePass(const ColourMoments* items, uint32_t count, uint8_t (*centre)[3], uint32_t size, uint32_t pinned,
+                NearestSearch* search, CellOf cellOf) {
+  prepareNearest(centre, size, search);
+  CentreSums sums;
+  for (uint32_t i = 0; i < count; ++i) {
+    const ColourMoments& m = items[i];
+    uint32_t cell[3];
+    cellOf(m.key, cell);
+    uint32_t listed = 0;
+    const uint8_t* list = coarseCandidates(search, cell[0] >> 1, cell[1] >> 1, cell[2] >> 1, &listed);
+    uint32_t best = list[0];
+    int64_t bestScore = INT64_MAX;
+    for (uint32_t k = 0; k < listed; ++k) {
+      const uint32_t e = list[k];
+      const int64_t r = search->rgb[0][e], g = search->rgb[1][e], b = search->rgb[2][e];
+      const int64_t score = int64_t{m.count} * (r * r + g * g + b * b) - 2 * (r * m.red + g * m.green + b * m.blue);
+      if (score < bestScore) {
+        bestScore = score;
+        best = e;
+      }
     }
-    for (uint32_t c = 0; c < 3; ++c) {
-      const uint8_t mean = static_cast<uint8_t>((s[c + 1] + s[0] / 2) / s[0]);
-      if (mean != r->centre[i][c]) moved = true;
-      r->centre[i][c] = mean;
+    sums.add(best, m.count, m.red, m.green, m.blue);
+    const int64_t cost = m.squares + bestScore;
+    if (cost > 0 && static_cast<uint64_t>(cost) > sums.worstCost) {
+      const uint8_t mean[3] = {static_cast<uint8_t>((m.red + m.count / 2) / m.count),
+                               static_cast<uint8_t>((m.green + m.count / 2) / m.count),
+                               static_cast<uint8_t>((m.blue + m.count / 2) / m.count)};
+      sums.offerWorst(static_cast<uint64_t>(cost), mean);
     }
   }
-  return moved;
+  return sums.moveCentres(centre, size, pinned);
+}
+
+// Adds centres until there are 256, when the box split ran out of cells to cut
+// (few cells, many colours in each). Each round measures every distinct colour
+// against the centres and adds, for as many centres as there is room, the
+// costliest colour (pixel count times squared distance) of each, costliest
+// first: a few rounds rather than one a centre, and the new centres lie in
+// different centres' shares.
+uint32_t fillCentres(const ColourSet& set, uint8_t (*centre)[3], uint32_t size, NearestSearch* search) {
+  while (size < kReducedPaletteSize) {
+    prepareNearest(centre, size, search);
+    uint64_t worstCost[kReducedPaletteSize] = {};
+    uint32_t worst[kReducedPaletteSize] = {};
+    forEachColour(set, [&](const uint8_t* rgb, uint32_t pixels) {
+      const NearestEntry n = nearestEntry(search, rgb);
+      const uint64_t cost = uint64_t{pixels} * n.distance;
+      if (cost > worstCost[n.index]) {
+        worstCost[n.index] = cost;
+        worst[n.index] = packRgb(rgb);
+      }
+    });
+    // The centres with a costly colour, costliest first (ties by index).
+    uint32_t order[kReducedPaletteSize];
+    uint32_t ranked = 0;
+    for (uint32_t i = 0; i < size; ++i) {
+      if (worstCost[i] == 0) continue;
+      uint32_t k = ranked++;
+      for (; k > 0 && worstCost[order[k - 1]] < worstCost[i]; --k) order[k] = order[k - 1];
+      order[k] = i;
+    }
+    if (ranked == 0) break;
+    for (uint32_t k = 0; k < ranked && size < kReducedPaletteSize; ++k) unpackRgb(worst[order[k]], centre[size++]);
+  }
+  return size;
+}
+
+// Each pixel to its nearest entry. Per 4-bit cell, the candidate lists of its
+// 5-bit cells in use; a pixel whose 5-bit cell has one candidate takes it, and
+// only the others measure their few.
+void mapNearest(const ColourSet& set, NearestSearch* search, uint8_t* indices) {
+  constexpr uint32_t kMask = kCellColours - 1;
+  uint8_t lists[8][kMaxNearestEntries];
+  uint32_t listed[8] = {};
+  for (uint32_t cell = 0; cell < kColourCells; ++cell) {
+    const uint32_t begin = set.cellStart[cell], end = set.cellStart[cell + 1];
+    if (begin == end) continue;
+    uint32_t halves = 0;
+    for (uint32_t at = begin; at < end; ++at) halves |= 1u << ((set.items[at] >> 9) & 7);
+    uint32_t level[3];
+    cellLevels(cell, level);
+    for (uint32_t half = 0; half < 8; ++half) {
+      if (!((halves >> half) & 1)) continue;
+      const uint8_t* list = nearestCandidates(search, level[0] << 1 | half >> 2, level[1] << 1 | ((half >> 1) & 1),
+                                              level[2] << 1 | (half & 1), &listed[half]);
+      std::memcpy(lists[half], list, listed[half]);
+    }
+    for (uint32_t at = begin; at < end; ++at) {
+      const uint32_t item = set.items[at], half = (item >> 9) & 7;
+      const uint8_t* list = lists[half];
+      uint32_t entry = list[0];
+      if (listed[half] > 1) {
+        uint8_t rgb[3];
+        colourOf(cell, item & kMask, rgb);
+        // Distance and index in one key: the least is the lowest of the nearest.
+        uint32_t best = 0xffffffff;
+        for (uint32_t k = 0; k < listed[half]; ++k) {
+          const uint32_t e = list[k];
+          const uint32_t key =
+              colourDistance(rgb[0], rgb[1], rgb[2], search->rgb[0][e], search->rgb[1][e], search->rgb[2][e]) << 8 | e;
+          best = key < best ? key : best;
+        }
+        entry = best & 0xff;
+      }
+      indices[item >> kCellColourBits] = static_cast<uint8_t>(entry);
+    }
+  }
+}
+
+inline uint32_t pixelKey(const uint8_t* p) { return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]; }
+
+// The slot of key: where it is, or the empty slot it would take. The table is
+// never full, so the probe ends.
+inline uint32_t fewSlot(const uint32_t* table, uint32_t key) {
+  uint32_t slot = (key * 0x9e3779b1u) >> 23;  // 9 bits: kFewTableSlots
+  while (table[slot] != kNoColour && table[slot] != key) slot = (slot + 1) & (kFewTableSlots - 1);
+  return slot;
+}
+
+// Pictures of 256 colours or fewer (most icons) need no cells: their colours
+// are found in a small hash table, from which a picture of more colours is
+// soon told. The palette is the colours in ascending order of 0xRRGGBB, so it
+// does not depend on the pixels' order. False, with nothing written, for more
+// than 256 colours. table: kFewTableSlots words of working memory, rank as many
+// bytes.
+bool reduceFewColours(const uint8_t* rgba, uint32_t pixelCount, uint32_t* table, uint8_t* rank,
+                      ReducedPalette* palette, uint8_t* indices, ReductionResult* result) {
+  static_assert(kFewTableSlots == 512, "the hash keeps 9 bits");
+  for (uint32_t i = 0; i < kFewTableSlots; ++i) table[i] = kNoColour;
+  uint32_t found = 0, lastKey = kNoColour;
+  uint32_t colours[kReducedPaletteSize];
+  for (uint32_t i = 0; i < pixelCount; ++i) {
+    const uint32_t key = pixelKey(rgba + size_t{i} * kRgbaSize);
+    if (key == lastKey) continue;
+    lastKey = key;
+    const uint32_t slot = fewSlot(table, key);
+    if (table[slot] != kNoColour) continue;
+    if (found == kReducedPaletteSize) return false;
+    table[slot] = key;
+    colours[found++] = key;
+  }
+  // Ascending order; each colour's rank beside its slot.
+  for (uint32_t i = 1; i < found; ++i) {
+    const uint32_t key = colours[i];
+    uint32_t j = i;
+    for (; j > 0 && colours[j - 1] > key; --j) colours[j] = colours[j - 1];
+    colours[j] = key;
+  }
+  for (uint32_t i = 0; i < found; ++i) {
+    rank[fewSlot(table, colours[i])] = static_cast<uint8_t>(i);
+    unpackRgb(colours[i], palette->rgb[i]);
+  }
+  lastKey = kNoColour;
+  uint8_t lastIndex = 0;
+  for (uint32_t i = 0; i < pixelCount; ++i) {
+    const uint32_t key = pixelKey(rgba + size_t{i} * kRgbaSize);
+    if (key != lastKey) {
+      lastIndex = rank[fewSlot(table, key)];
+      lastKey = key;
+    }
+    indices[i] = lastIndex;
+  }
+  palette->size = found;
+  result->distinctColours = found;
+  result->exact = true;
+  result->hasWhite = found > 0 && colours[found - 1] == 0xffffff;
+  result->whiteIndex = result->hasWhite ? static_cast<uint8_t>(found - 1) : 0;
+  return true;
 }
 
 uint32_t nearestToWhite(const uint8_t (*centre)[3], uint32_t size) {
@@ -231,67 +351,101 @@ bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint
   }
   uint8_t* base = work + ((kWorkAlignment - reinterpret_cast<uintptr_t>(work) % kWorkAlignment) % kWorkAlignment);
   ColourSet set;
-  set.bits = reinterpret_cast<uint64_t*>(base + layout.bits);
-  set.blockRank = reinterpret_cast<uint32_t*>(base + layout.blockRanks);
-  set.liveBlocks = reinterpret_cast<uint64_t*>(base + layout.liveBlocks);
-  set.wordRank = base + layout.wordRanks;
-  const uint32_t distinct = buildColourSet(set, rgba, pixelCount);
+  set.items = reinterpret_cast<uint32_t*>(base + layout.items);
+  set.cellStart = reinterpret_cast<uint32_t*>(base + layout.cellStart);
+  set.seen = reinterpret_cast<uint64_t*>(base + layout.seen);
+  set.count = reinterpret_cast<uint32_t*>(base + layout.count);
+  // The count table is free until the set is built.
+  if (reduceFewColours(rgba, pixelCount, set.count, base + layout.ranks, palette, indices, result)) return true;
+  partitionPixels(set, rgba, pixelCount);
+  NearestSearch* search = new (base + layout.search) NearestSearch;
+
+  // The distinct colours, counted cell by cell, and the sums of the 5-bit cells
+  // they fill, added up pixel by pixel: in the set's order, a 4-bit cell's eight
+  // 5-bit cells in turn. The colours themselves, with their counts, only when
+  // there are few enough to cut exactly.
+  ColourMoments* colours = reinterpret_cast<ColourMoments*>(base + layout.colours);
+  ColourMoments* cells = reinterpret_cast<ColourMoments*>(base + layout.cells);
+  uint32_t distinct = 0, cellCount = 0;
+  for (uint32_t cell = 0; cell < kColourCells; ++cell) {
+    uint32_t halves = 0;
+    if (set.cellStart[cell] < set.cellStart[cell + 1]) distinct += countCellColours(set, cell, &halves);
+  }
+  if (distinct > kExactSplitColours) {
+    for (uint32_t cell = 0; cell < kColourCells; ++cell) {
+      if (set.cellStart[cell] == set.cellStart[cell + 1]) continue;
+      ColourMoments sums[8] = {};
+      for (uint32_t at = set.cellStart[cell]; at < set.cellStart[cell + 1]; ++at) {
+        uint8_t rgb[3];
+        colourOf(cell, set.items[at] & (kCellColours - 1), rgb);
+        ColourMoments& m = sums[(set.items[at] >> 9) & 7];
+        const uint32_t r = rgb[0], g = rgb[1], b = rgb[2];
+        ++m.count;
+        m.red += r;
+        m.green += g;
+        m.blue += b;
+        m.squares += r * r + g * g + b * b;
+      }
+      uint32_t level[3];
+      cellLevels(cell, level);
+      for (uint32_t half = 0; half < 8; ++half) {
+        if (sums[half].count == 0) continue;
+        cells[cellCount] = sums[half];
+        cells[cellCount++].key = (level[0] << 1 | half >> 2) << 16 | (level[1] << 1 | ((half >> 1) & 1)) << 8 |
+                                 (level[2] << 1 | (half & 1));
+      }
+    }
+  }
   result->distinctColours = distinct;
-  const bool white = colourPresent(set, kWhiteKey);
-
-  if (distinct <= kReducedPaletteSize) {
-    forEachColour(set, [&](uint32_t key, uint32_t rank) { keyToRgb(key, palette->rgb[rank]); });
-    palette->size = distinct;
-    mapPixels(rgba, pixelCount, indices, [&](uint32_t key) { return colourRank(set, key); });
-    result->exact = true;
-    result->hasWhite = white;
-    result->whiteIndex = white ? static_cast<uint8_t>(colourRank(set, kWhiteKey)) : 0;
-    return true;
-  }
-
-  uint16_t* counts = reinterpret_cast<uint16_t*>(base + layout.counts);
-  countPixels(set, rgba, pixelCount, distinct, counts);
-  uint8_t(*centre)[3] = palette->rgb;
-  NearestSearch search;
-  Refinement r{&set, counts, base + layout.shared, centre, 0, kReducedPaletteSize, &search};
+  // White is the last colour of the last cell.
+  bool white = false;
+  for (uint32_t at = set.cellStart[kColourCells - 1]; at < set.cellStart[kColourCells]; ++at)
+    white |= (set.items[at] & (kCellColours - 1)) == kCellColours - 1;
   if (distinct <= kExactSplitColours) {
-    WeightedColour* colours = reinterpret_cast<WeightedColour*>(base + layout.shared);
-    forEachColour(set, [&](uint32_t key, uint32_t rank) {
-      uint8_t rgb[3];
-      keyToRgb(key, rgb);
-      colours[rank] = {uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2], counts[rank]};
-    });
-    r.size = splitExactColours(colours, distinct, kReducedPaletteSize, centre);
-  } else {
-    r.size = splitColourBoxes(rgba, pixelCount, reinterpret_cast<BoxCell*>(base + layout.shared),
-                              kReducedPaletteSize, centre);
+    uint32_t rank = 0;
+    forEachColour(set, [&](const uint8_t* rgb, uint32_t pixels) { colours[rank++] = momentsOfColour(rgb, pixels); });
   }
-  // The box split's cells are done with; the region now holds each colour's entry.
+
+  // The items the split and the passes work on, and their 5-bit cell.
+  const bool exactColours = distinct <= kExactSplitColours;
+  const ColourMoments* items = exactColours ? colours : cells;
+  const uint32_t itemCount = exactColours ? distinct : cellCount;
+  auto cellOfColour = [](uint32_t key, uint32_t* cell) {
+    cell[0] = key >> 19;
+    cell[1] = (key >> 11) & 31;
+    cell[2] = (key >> 3) & 31;
+  };
+  auto cellOfCell = [](uint32_t key, uint32_t* cell) {
+    cell[0] = key >> 16;
+    cell[1] = (key >> 8) & 31;
+    cell[2] = key & 31;
+  };
+
+  uint8_t(*centre)[3] = palette->rgb;
+  uint32_t size = splitColours(items, itemCount, base + layout.order,
+                               kReducedPaletteSize, centre);
+  uint32_t pinned = kReducedPaletteSize;  // the white entry, kept where it is
   if (white) {
-    r.pinned = nearestToWhite(centre, r.size);
-    centre[r.pinned][0] = centre[r.pinned][1] = centre[r.pinned][2] = 255;
+    pinned = nearestToWhite(centre, size);
+    centre[pinned][0] = centre[pinned][1] = centre[pinned][2] = 255;
   }
-  bool hinted = false;
-  if (r.size < kReducedPaletteSize) {
-    fillCentres(&r);
-    hinted = true;
+  if (size < kReducedPaletteSize) size = fillCentres(set, centre, size, search);
+  if (exactColours) {
+    for (uint32_t pass = 0; pass < kExactRefinePasses; ++pass)
+      if (!refinePass(items, itemCount, centre, size, pinned, search, cellOfColour)) break;
+  } else {
+    for (uint32_t pass = 0; pass < kCellRefinePasses; ++pass)
+      if (!refinePass(items, itemCount, centre, size, pinned, search, cellOfCell)) break;
   }
-  for (uint32_t pass = 0; pass < kRefinePasses; ++pass, hinted = true)
-    if (!refinePass(&r, hinted)) break;
 
   // White stays one entry: any other centre that rounded to it moves off by one.
-  for (uint32_t i = 0; i < r.size; ++i)
-    if (i != r.pinned && isWhite(centre[i])) centre[i][2] = 254;
-  prepareNearest(centre, r.size, &search);
-  forEachColour(set, [&](uint32_t key, uint32_t rank) {
-    uint8_t rgb[3];
-    keyToRgb(key, rgb);
-    r.entryOf[rank] = static_cast<uint8_t>(nearestEntry(search, rgb, r.entryOf[rank]).index);
-  });
-  mapPixels(rgba, pixelCount, indices, [&](uint32_t key) { return r.entryOf[colourRank(set, key)]; });
-  palette->size = r.size;
+  for (uint32_t i = 0; i < size; ++i)
+    if (i != pinned && isWhite(centre[i])) centre[i][2] = 254;
+  prepareNearest(centre, size, search);
+  mapNearest(set, search, indices);
+  palette->size = size;
   result->hasWhite = white;
-  result->whiteIndex = white ? static_cast<uint8_t>(r.pinned) : 0;
+  result->whiteIndex = white ? static_cast<uint8_t>(pinned) : 0;
   return true;
 }
 

@@ -31,9 +31,9 @@ struct ReductionResult {
 };
 
 // Working memory reduceColours needs for pixelCount pixels; 0 when that does not
-// fit in 32 bits or pixelCount is above kMaxReductionPixels. About 2.5 MiB and
-// 3 bytes a pixel (at least 0.8 MiB for those): 3.5 MiB at 256 x 256, 5.5 MiB
-// at 1024 x 1024.
+// fit in 32 bits or pixelCount is above kMaxReductionPixels. 4 bytes a pixel,
+// 50 KiB, and up to 1.5 MiB more that grows with the first 32768 pixels:
+// 0.13 MiB at 32 x 32, 1.7 MiB at 256 x 256, 5.5 MiB at 1024 x 1024.
 uint32_t reductionWorkBytes(uint32_t pixelCount);
 
 // rgba: pixelCount pixels of red, green, blue and a fourth byte that is ignored

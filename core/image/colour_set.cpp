@@ -2,40 +2,27 @@
 
 #include <cstring>
 
-#include "core/image/picture.h"
-
 namespace vuzazo {
 
-uint32_t buildColourSet(const ColourSet& set, const uint8_t* rgba, uint32_t pixelCount) {
-  std::memset(set.liveBlocks, 0, kColourSetLiveWords * sizeof(uint64_t));
-  uint32_t lastKey = 0xffffffff;
+void partitionPixels(const ColourSet& set, const uint8_t* rgba, uint32_t pixelCount) {
+  uint32_t* start = set.cellStart;
+  std::memset(start, 0, 2 * (kColourCells + 1) * sizeof(uint32_t));
+  std::memset(set.seen, 0, 2 * kCellWords * sizeof(uint64_t));
+  std::memset(set.count, 0, kCellColours * sizeof(uint32_t));
+  if (pixelCount == 0) return;
+  // Pixels in turn count in two tables: a run of one cell (a flat area) then
+  // makes two chains of increments of one word, each half as long, not one.
+  uint32_t* counts[2] = {start, start + kColourCells + 1};
+  for (uint32_t i = 0; i < pixelCount; ++i) ++counts[i & 1][cellOf(rgba + size_t{i} * kRgbaSize) + 1];
+  for (uint32_t c = 1; c <= kColourCells; ++c) start[c] += counts[1][c] + start[c - 1];
+  // Placing moves each cell's start to its end; the starts are the ends of the
+  // cells before, so they are put back from those.
   for (uint32_t i = 0; i < pixelCount; ++i) {
-    const uint32_t key = colourKey(rgba + size_t{i} * kRgbaSize);
-    if (key == lastKey) continue;
-    lastKey = key;
-    const uint32_t block = key >> 8;
-    if (!blockLive(set, block)) {
-      set.liveBlocks[block >> 6] |= uint64_t{1} << (block & 63);
-      std::memset(set.bits + block * kColourSetBlockWords, 0, kColourSetBlockWords * sizeof(uint64_t));
-    }
-    set.bits[key >> 6] |= uint64_t{1} << (key & 63);
+    const uint8_t* p = rgba + size_t{i} * kRgbaSize;
+    set.items[start[cellOf(p)]++] = i << kCellColourBits | colourInCell(p);
   }
-  uint32_t total = 0;
-  for (uint32_t l = 0; l < kColourSetLiveWords; ++l) {
-    for (uint64_t live = set.liveBlocks[l]; live; live &= live - 1) {
-      const uint32_t block = l << 6 | static_cast<uint32_t>(__builtin_ctzll(live));
-      set.blockRank[block] = total;
-      const uint64_t* words = set.bits + block * kColourSetBlockWords;
-      uint8_t* within = set.wordRank + block * kColourSetBlockWords;
-      uint32_t before = 0;
-      for (uint32_t w = 0; w < kColourSetBlockWords; ++w) {
-        within[w] = static_cast<uint8_t>(before);
-        before += bitCount(words[w]);
-      }
-      total += before;
-    }
-  }
-  return total;
+  for (uint32_t c = kColourCells; c > 0; --c) start[c] = start[c - 1];
+  start[0] = 0;
 }
 
 }  // namespace vuzazo

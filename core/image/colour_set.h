@@ -1,76 +1,144 @@
-// The distinct colours of an opaque picture, one bit per 24-bit colour, with the
-// number of set bits before every block of words and before every word in its
-// block. A colour's rank among the distinct colours (its slot in arrays kept per
-// distinct colour) then costs one popcount, and walking the bits gives the
-// distinct colours in one fixed order, that of their keys. A key puts the high
-// bits of the channels first, so a block of 256 keys is a small cube of colours
-// (8 reds, 8 greens, 4 blues): a smooth picture touches few blocks, and colours
-// that follow each other on a walk are close. 2 MiB of bits and 512 KiB of ranks,
-// but a block is only cleared and visited once a pixel uses it, as told by one
-// bit a block, so the time is the picture's, not the colour cube's.
+// The distinct colours of an opaque picture, told apart without a table of the
+// whole colour cube. The pixels are first sorted by their 4-bit cell (16 levels a
+// channel, 4096 cells) with one counting pass and one placing pass, each pixel
+// kept as its index and its colour within the cell in one 32-bit item. A cell's
+// colours are then told apart in a 4096-bit table and 4096 counts of its own,
+// small enough to stay in the nearest cache, instead of 2 MiB of bits that every
+// pixel would touch at random. Walking the cells in order, and each cell's table
+// in order, gives the distinct colours in one fixed order whatever the pixels'
+// order. The order nests boxes of the cube: the eight 4-bit cells of one 3-bit
+// cell (32 levels a channel) come together, those of one 2-bit cell, and so on;
+// within a cell the colours of one 5-bit cell (8 levels a channel), so a walk
+// stays in one small box for 512 colours at a time and in larger ones longer.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+
+#include "core/image/picture.h"
 
 namespace vuzazo {
 
-constexpr uint32_t kColourSetWords = (uint32_t{1} << 24) / 64;
-constexpr uint32_t kColourSetBlockWords = 4;
-constexpr uint32_t kColourSetBlocks = kColourSetWords / kColourSetBlockWords;
-constexpr uint32_t kColourSetLiveWords = kColourSetBlocks / 64;
-constexpr uint32_t kWhiteKey = 0xffffff;  // every bit set, as white is
+constexpr uint32_t kColourCells = 4096;  // 16 x 16 x 16
+constexpr uint32_t kCellColours = 4096;  // 16 x 16 x 16 colours in each
+constexpr uint32_t kCellWords = kCellColours / 64;
+constexpr uint32_t kCellColourBits = 12;
+// A pixel's index takes the bits above the colour within its cell.
+constexpr uint32_t kMaxColourSetPixels = uint32_t{1} << (32 - kCellColourBits);
 
 struct ColourSet {
-  uint64_t* bits = nullptr;       // kColourSetWords
-  uint32_t* blockRank = nullptr;  // kColourSetBlocks: set bits in all earlier blocks
-  uint64_t* liveBlocks = nullptr; // kColourSetLiveWords: blocks whose bits and rank are valid
-  uint8_t* wordRank = nullptr;     // kColourSetWords: set bits in earlier words of the block
+  uint32_t* items = nullptr;      // one a pixel: index << 12 | colour within the cell, in cell order
+  uint32_t* cellStart = nullptr;  // 2 x (kColourCells + 1): each cell's first item, then the end; then room to count
+  uint64_t* seen = nullptr;       // 2 x kCellWords: the colours of the cell being walked; zero between walks
+  uint32_t* count = nullptr;      // kCellColours: their pixels; zero between walks
 };
 
-// Block (red >> 3, green >> 3, blue >> 2), then red & 7, green & 7, blue & 3.
-inline uint32_t colourKey(const uint8_t* rgb) {
+// The four high bits of red, green and blue interleaved, highest first: the
+// cells of any larger box (32 levels a channel, 64, ...) follow each other.
+// A channel's four high bits spread three apart (bit 7 to bit 9, ..., bit 4 to
+// bit 0), for all 256 values.
+struct SpreadBits {
+  uint16_t of[256];
+  constexpr SpreadBits() : of() {
+    for (uint32_t v = 0; v < 256; ++v)
+      of[v] = static_cast<uint16_t>(((v >> 7) & 1) << 9 | ((v >> 6) & 1) << 6 | ((v >> 5) & 1) << 3 | ((v >> 4) & 1));
+  }
+};
+constexpr SpreadBits kSpreadBits{};
+
+inline uint32_t cellOf(const uint8_t* rgb) {
+  return uint32_t{kSpreadBits.of[rgb[0]]} << 2 | uint32_t{kSpreadBits.of[rgb[1]]} << 1 | kSpreadBits.of[rgb[2]];
+}
+
+// A cell's levels at 4 bits a channel.
+inline void cellLevels(uint32_t cell, uint32_t* level) {
+  level[0] = level[1] = level[2] = 0;
+  for (uint32_t i = 0; i < 4; ++i) {
+    const uint32_t triple = cell >> (9 - 3 * i);
+    level[0] = level[0] << 1 | ((triple >> 2) & 1);
+    level[1] = level[1] << 1 | ((triple >> 1) & 1);
+    level[2] = level[2] << 1 | (triple & 1);
+  }
+}
+
+// Bits 11 to 9 the fifth bit of red, green and blue (which 5-bit cell), then
+// the low three bits of each.
+inline uint32_t colourInCell(const uint8_t* rgb) {
   const uint32_t r = rgb[0], g = rgb[1], b = rgb[2];
-  return (r >> 3) << 19 | (g >> 3) << 14 | (b >> 2) << 8 | (r & 7) << 5 | (g & 7) << 2 | (b & 3);
+  return ((r >> 3) & 1) << 11 | ((g >> 3) & 1) << 10 | ((b >> 3) & 1) << 9 | (r & 7) << 6 | (g & 7) << 3 | (b & 7);
 }
 
-inline void colourOfKey(uint32_t key, uint8_t* rgb) {
-  rgb[0] = static_cast<uint8_t>((key >> 19) << 3 | ((key >> 5) & 7));
-  rgb[1] = static_cast<uint8_t>(((key >> 14) & 31) << 3 | ((key >> 2) & 7));
-  rgb[2] = static_cast<uint8_t>(((key >> 8) & 63) << 2 | (key & 3));
+inline void colourOf(uint32_t cell, uint32_t inCell, uint8_t* rgb) {
+  uint32_t level[3];
+  cellLevels(cell, level);
+  rgb[0] = static_cast<uint8_t>(level[0] << 4 | ((inCell >> 11) & 1) << 3 | ((inCell >> 6) & 7));
+  rgb[1] = static_cast<uint8_t>(level[1] << 4 | ((inCell >> 10) & 1) << 3 | ((inCell >> 3) & 7));
+  rgb[2] = static_cast<uint8_t>(level[2] << 4 | ((inCell >> 9) & 1) << 3 | (inCell & 7));
 }
 
-inline uint32_t bitCount(uint64_t word) { return static_cast<uint32_t>(__builtin_popcountll(word)); }
+// Sorts pixelCount pixels of 4 bytes (the fourth ignored; at most
+// kMaxColourSetPixels) into set.items by cell, and clears the walks' tables.
+void partitionPixels(const ColourSet& set, const uint8_t* rgba, uint32_t pixelCount);
 
-inline bool blockLive(const ColourSet& set, uint32_t block) { return (set.liveBlocks[block >> 6] >> (block & 63)) & 1; }
-
-inline bool colourPresent(const ColourSet& set, uint32_t key) {
-  return blockLive(set, key >> 8) && ((set.bits[key >> 6] >> (key & 63)) & 1);
+// Calls visit(rgb, pixels) for every distinct colour of one cell, in order.
+template <typename Visit>
+void forEachColourInCell(const ColourSet& set, uint32_t cell, Visit&& visit) {
+  const uint32_t* item = set.items + set.cellStart[cell];
+  const uint32_t* end = set.items + set.cellStart[cell + 1];
+  if (item == end) return;
+  constexpr uint32_t kMask = kCellColours - 1;
+  // A run of one colour (a flat area) is counted in a register.
+  uint32_t last = *item & kMask, run = 0;
+  for (const uint32_t* p = item; p != end; ++p) {
+    const uint32_t c = *p & kMask;
+    if (c == last) {
+      ++run;
+      continue;
+    }
+    set.seen[last >> 6] |= uint64_t{1} << (last & 63);
+    set.count[last] += run;
+    last = c;
+    run = 1;
+  }
+  set.seen[last >> 6] |= uint64_t{1} << (last & 63);
+  set.count[last] += run;
+  for (uint32_t w = 0; w < kCellWords; ++w) {
+    for (uint64_t bits = set.seen[w]; bits; bits &= bits - 1) {
+      const uint32_t c = w << 6 | static_cast<uint32_t>(__builtin_ctzll(bits));
+      uint8_t rgb[3];
+      colourOf(cell, c, rgb);
+      visit(static_cast<const uint8_t*>(rgb), set.count[c]);
+      set.count[c] = 0;
+    }
+    set.seen[w] = 0;
+  }
 }
 
-// The number of distinct colours below key; key must be present for this to be
-// its slot.
-inline uint32_t colourRank(const ColourSet& set, uint32_t key) {
-  const uint32_t word = key >> 6;
-  return set.blockRank[word / kColourSetBlockWords] + set.wordRank[word] +
-         bitCount(set.bits[word] & ((uint64_t{1} << (key & 63)) - 1));
+// The distinct colours of one cell, counted from the bits the items set (the
+// bits cleared again); and which of its eight 5-bit cells hold any.
+inline uint32_t countCellColours(const ColourSet& set, uint32_t cell, uint32_t* halves) {
+  constexpr uint32_t kMask = kCellColours - 1;
+  // Items in turn set bits in two tables: a run of one colour then makes two
+  // chains of updates of one word, each half as long, not one.
+  uint64_t* seen[2] = {set.seen, set.seen + kCellWords};
+  uint32_t present = 0;
+  for (uint32_t at = set.cellStart[cell]; at < set.cellStart[cell + 1]; ++at) {
+    const uint32_t c = set.items[at] & kMask;
+    seen[at & 1][c >> 6] |= uint64_t{1} << (c & 63);
+    present |= 1u << (c >> 9);
+  }
+  uint32_t distinct = 0;
+  for (uint32_t w = 0; w < kCellWords; ++w) {
+    distinct += static_cast<uint32_t>(__builtin_popcountll(seen[0][w] | seen[1][w]));
+    seen[0][w] = seen[1][w] = 0;
+  }
+  *halves = present;
+  return distinct;
 }
 
-// Fills the set from pixelCount pixels of 4 bytes (the fourth ignored) and
-// returns the number of distinct colours.
-uint32_t buildColourSet(const ColourSet& set, const uint8_t* rgba, uint32_t pixelCount);
-
-// Calls visit(key, rank) for every distinct colour, ranks 0, 1, 2, ... in order.
+// Every distinct colour of the picture, in the set's order.
 template <typename Visit>
 void forEachColour(const ColourSet& set, Visit&& visit) {
-  uint32_t rank = 0;
-  for (uint32_t l = 0; l < kColourSetLiveWords; ++l) {
-    for (uint64_t live = set.liveBlocks[l]; live; live &= live - 1) {
-      const uint32_t block = l << 6 | static_cast<uint32_t>(__builtin_ctzll(live));
-      for (uint32_t w = block * kColourSetBlockWords; w < (block + 1) * kColourSetBlockWords; ++w) {
-        for (uint64_t bits = set.bits[w]; bits; bits &= bits - 1)
-          visit(w << 6 | static_cast<uint32_t>(__builtin_ctzll(bits)), rank++);
-      }
-    }
-  }
+  for (uint32_t cell = 0; cell < kColourCells; ++cell) forEachColourInCell(set, cell, visit);
 }
 
 }  // namespace vuzazo

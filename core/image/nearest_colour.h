@@ -1,18 +1,17 @@
-// Nearest palette entry by squared RGB distance, without measuring against every
-// entry. A search starts from a hint (the entry the colour had in the last pass,
-// or the previous colour's, which is close: colours come in ascending order) and
-// walks the hint's neighbours, nearest first, as far as twice the colour's
-// distance to the hint: an entry further from the hint than that is further from
-// the colour than the hint is. Only when a neighbour list runs out first does the
-// search fall back to the palette sorted along its widest channel, walked
-// outwards from the colour's place on it.
+// Nearest palette entry by squared RGB distance, exactly, without measuring
+// against every entry. For a box of colours (a 4-bit cell of 16 levels a
+// channel, then a 5-bit cell of 8 within it) only the entries that can be the
+// nearest to some colour inside it are kept: an entry whose least distance to
+// the box is above some entry's greatest distance to it never is. Searches for
+// colours of one 5-bit cell then measure only that cell's short list. The lists
+// are made when a search first reaches a cell and kept until the next cell, so
+// searches in the colour set's order (cell by cell) make each list once.
 #pragma once
 #include <cstdint>
 
 namespace vuzazo {
 
 constexpr uint32_t kMaxNearestEntries = 256;
-constexpr uint32_t kNearestNeighbours = 12;
 
 inline uint32_t colourDistance(int32_t r0, int32_t g0, int32_t b0, int32_t r1, int32_t g1, int32_t b1) {
   const int32_t dr = r0 - r1, dg = g0 - g1, db = b0 - b1;
@@ -20,33 +19,53 @@ inline uint32_t colourDistance(int32_t r0, int32_t g0, int32_t b0, int32_t r1, i
 }
 
 struct NearestSearch {
-  struct Sorted {
-    int32_t along;  // the value on the sorting channel
-    int32_t rgb[3];
-    uint32_t index;  // position in the caller's palette
-  };
   uint32_t size = 0;
-  uint32_t axis = 0;
-  int32_t rgb[kMaxNearestEntries][3];
-  Sorted sorted[kMaxNearestEntries];
-  uint16_t firstAtLeast[257];  // first sorted entry whose value on the channel is >= v
-  // Per entry its nearest other entries, nearest first (ties by index), with
-  // their squared distances.
-  uint8_t neighbourCount[kMaxNearestEntries];
-  uint8_t neighbour[kMaxNearestEntries][kNearestNeighbours];
-  uint32_t neighbourDistance[kMaxNearestEntries][kNearestNeighbours];
+  int32_t rgb[3][kMaxNearestEntries];  // by channel, so a box's bounds run over many entries at once
+  uint32_t wideCell = 0xffffffff;  // the 2-bit cell the wide list is for
+  uint32_t wideCount = 0;
+  uint8_t wide[kMaxNearestEntries];
+  uint32_t topCell = 0xffffffff;  // the 3-bit cell the top list is for
+  uint32_t topCount = 0;
+  uint8_t top[kMaxNearestEntries];
+  uint32_t coarseCell = 0xffffffff;  // the 4-bit cell the coarse list is for
+  uint32_t coarseCount = 0;
+  uint8_t coarse[kMaxNearestEntries];
+  uint32_t fineCell = 0xffffffff;  // the 5-bit cell the fine list is for
+  uint32_t fineCount = 0;
+  uint8_t fine[kMaxNearestEntries];  // entries in ascending order
 };
 
 // rgb: size entries, 1 to 256.
 void prepareNearest(const uint8_t (*rgb)[3], uint32_t size, NearestSearch* out);
+
+// The entries that can be nearest to some colour of the 5-bit cell (red >> 3,
+// green >> 3, blue >> 3), in ascending order; also for points between its
+// colours (such as their mean). Valid until the next call.
+const uint8_t* nearestCandidates(NearestSearch* search, uint32_t r5, uint32_t g5, uint32_t b5, uint32_t* count);
+
+// The same for the 4-bit cell (red >> 4, green >> 4, blue >> 4): a longer list
+// that is cheaper to make, for searches that visit each 5-bit cell only once.
+const uint8_t* coarseCandidates(NearestSearch* search, uint32_t r4, uint32_t g4, uint32_t b4, uint32_t* count);
 
 struct NearestEntry {
   uint32_t index;
   uint32_t distance;
 };
 
-// An entry at the least distance from rgb; of several, which one depends only
-// on the palette, the colour and the hint. hint: any entry below size.
-NearestEntry nearestEntry(const NearestSearch& search, const uint8_t* rgb, uint32_t hint);
+// An entry at the least distance from rgb: of several, the lowest.
+inline NearestEntry nearestEntry(NearestSearch* search, const uint8_t* rgb) {
+  uint32_t count = 0;
+  const uint8_t* list = nearestCandidates(search, rgb[0] >> 3, rgb[1] >> 3, rgb[2] >> 3, &count);
+  const int32_t r = rgb[0], g = rgb[1], b = rgb[2];
+  // Distance and index in one key, so the least key is the lowest of the
+  // nearest entries, found without a branch on which is nearer.
+  uint32_t best = 0xffffffff;
+  for (uint32_t k = 0; k < count; ++k) {
+    const uint32_t e = list[k];
+    const uint32_t key = colourDistance(r, g, b, search->rgb[0][e], search->rgb[1][e], search->rgb[2][e]) << 8 | e;
+    best = key < best ? key : best;
+  }
+  return {best & 0xff, best >> 8};
+}
 
 }  // namespace vuzazo

@@ -159,6 +159,12 @@ TEST(ColourReduction, UpTo256ColoursEveryPixelKeepsItsColour) {
   for (uint32_t i = 0; i < 200; ++i) withWhite.push_back({uint8_t(255 - i % 3), 255, uint8_t(255 - i % 5)});
   std::vector<Rgb> repeated;
   for (uint32_t i = 0; i < 1000; ++i) repeated.push_back(all256[(i * 37) % 256]);
+  // White is the last of 256 colours (and of the palette, in ascending order):
+  // every other colour must still be told from it when looked up.
+  std::vector<Rgb> whiteLast, whiteLastMixed;
+  for (uint32_t i = 0; i < 255; ++i) whiteLast.push_back({uint8_t(i * 3), uint8_t(i * 101), uint8_t(255 - i)});
+  whiteLast.push_back({255, 255, 255});
+  for (uint32_t i = 0; i < 4000; ++i) whiteLastMixed.push_back(whiteLast[(i * 97 + i / 256) % 256]);
   const Case cases[] = {
       {"one colour", {{12, 34, 56}}},
       {"one white pixel", {{255, 255, 255}}},
@@ -166,6 +172,7 @@ TEST(ColourReduction, UpTo256ColoursEveryPixelKeepsItsColour) {
       {"256 colours", all256},
       {"256 colours, each many times", repeated},
       {"near-whites and white", withWhite},
+      {"255 colours and white, mixed", whiteLastMixed},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -276,6 +283,20 @@ TEST(ColourReduction, PixelOrderDoesNotChangeThePaletteOrAnyPixelsEntry) {
     EXPECT_EQ(0, std::memcmp(&a.palette, &b.palette, sizeof a.palette)) << side;
     for (uint32_t i = 0; i < pixels; ++i) ASSERT_EQ(b.indices[i], a.indices[order[i]]) << side << " pixel " << i;
   }
+}
+
+TEST(ColourReduction, ExactPaletteIsTheSameWhateverThePixelOrder) {
+  std::vector<Rgb> colours;
+  for (uint32_t i = 0; i < 3000; ++i) colours.push_back({uint8_t(i % 16 * 17), uint8_t(i % 13 * 19), uint8_t(i % 256 == 0 ? 255 : 40)});
+  std::vector<Rgb> reversed(colours.rbegin(), colours.rend());
+  const std::vector<uint8_t> a = pictureOf(colours), b = pictureOf(reversed);
+  const Reduced first = reduce(a), second = reduce(b);
+  expectSound(a, first);
+  expectSound(b, second);
+  ASSERT_TRUE(first.result.exact);
+  EXPECT_EQ(0, std::memcmp(&first.palette, &second.palette, sizeof first.palette));
+  for (size_t i = 0; i < colours.size(); ++i)
+    ASSERT_EQ(first.indices[i], second.indices[colours.size() - 1 - i]) << "pixel " << i;
 }
 
 TEST(ColourReduction, WorkingMemory) {
