@@ -2,17 +2,10 @@
 
 #include <cstddef>
 
+#include "tests/common/byte_writer.h"
+
 namespace fixtures {
 namespace {
-
-void put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 
 uint16_t storedBits(const IconImage& image) {
   return image.biBitCount ? image.biBitCount : bitsForColorCount(image.colorCount);

@@ -36,4 +36,14 @@ inline std::vector<uint8_t> pngTestPalette(uint32_t entries) {
   return palette;
 }
 
+// Every legal combination of colour type and bit depth.
+struct PngFormat {
+  uint8_t type, depth;
+};
+inline constexpr PngFormat kPngFormats[] = {
+    {kPngGreyType, 1},    {kPngGreyType, 2},      {kPngGreyType, 4},       {kPngGreyType, 8},    {kPngGreyType, 16},
+    {kPngRgbType, 8},     {kPngRgbType, 16},      {kPngPaletteType, 1},    {kPngPaletteType, 2}, {kPngPaletteType, 4},
+    {kPngPaletteType, 8}, {kPngGreyAlphaType, 8}, {kPngGreyAlphaType, 16}, {kPngRgbaType, 8},    {kPngRgbaType, 16},
+};
+
 }  // namespace fixtures

@@ -3,17 +3,10 @@
 #include <cmath>
 #include <cstddef>
 
+#include "tests/common/byte_writer.h"
+
 namespace fixtures {
 namespace {
-
-void put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 
 bool isFields(DibKind kind) { return kind == DibKind::Fields565 || kind == DibKind::Fields32; }
 

@@ -16,15 +16,6 @@ namespace {
 
 using namespace fixtures;
 
-struct Format {
-  uint8_t type, depth;
-};
-const Format kFormats[] = {
-    {kPngGreyType, 1},    {kPngGreyType, 2},      {kPngGreyType, 4},       {kPngGreyType, 8},    {kPngGreyType, 16},
-    {kPngRgbType, 8},     {kPngRgbType, 16},      {kPngPaletteType, 1},    {kPngPaletteType, 2}, {kPngPaletteType, 4},
-    {kPngPaletteType, 8}, {kPngGreyAlphaType, 8}, {kPngGreyAlphaType, 16}, {kPngRgbaType, 8},    {kPngRgbaType, 16},
-};
-
 // A tRNS the image can use: a key equal to the first pixel, or falling alphas.
 std::vector<uint8_t> transparencyFor(const PngRecipe& r) {
   switch (r.colourType) {
@@ -64,7 +55,7 @@ TEST(PngDifferential, AgreesWithLibspng) {
   const std::vector<std::vector<uint8_t>> filterChoices = {{}, {0}, {1}, {2}, {3}, {4}, {3, 4, 1, 0, 2}};
   const uint32_t sizes[][2] = {{1, 1}, {7, 5}, {16, 16}, {33, 9}};
   uint32_t seed = 1;
-  for (const Format& f : kFormats)
+  for (const PngFormat& f : kPngFormats)
     for (const auto& filters : filterChoices)
       for (const auto& size : sizes)
         for (bool interlaced : {false, true})
@@ -91,7 +82,7 @@ TEST(PngDifferential, AgreesWithLibspng) {
 }
 
 TEST(PngDifferential, AgreesOnLargerImagesInManyIdatChunks) {
-  for (const Format& f : kFormats) {
+  for (const PngFormat& f : kPngFormats) {
     PngRecipe r = pngRecipe(300, 200, f.type, f.depth);
     uint32_t entries = 0;
     if (f.type == kPngPaletteType) {

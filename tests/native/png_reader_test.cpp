@@ -69,14 +69,6 @@ PngRecipe sampleRecipe(uint32_t w, uint32_t h, uint8_t type, uint8_t depth, uint
   return r;
 }
 
-struct Format {
-  uint8_t type, depth;
-};
-const Format kFormats[] = {
-    {kPngGreyType, 1},    {kPngGreyType, 2},      {kPngGreyType, 4},       {kPngGreyType, 8},    {kPngGreyType, 16},
-    {kPngRgbType, 8},     {kPngRgbType, 16},      {kPngPaletteType, 1},    {kPngPaletteType, 2}, {kPngPaletteType, 4},
-    {kPngPaletteType, 8}, {kPngGreyAlphaType, 8}, {kPngGreyAlphaType, 16}, {kPngRgbaType, 8},    {kPngRgbaType, 16},
-};
 
 std::string describe(const PngRecipe& r) {
   return "type " + std::to_string(r.colourType) + " depth " + std::to_string(r.bitDepth) + " " +
@@ -95,7 +87,7 @@ void expectDecodes(const PngRecipe& r, const std::string& what) {
 // at sub-byte depths) and a plain square.
 TEST(PngReader, EveryColourTypeAndDepthPlainAndInterlaced) {
   const uint32_t sizes[][2] = {{1, 1}, {3, 2}, {13, 9}, {32, 32}, {1, 17}};
-  for (const Format& f : kFormats)
+  for (const PngFormat& f : kPngFormats)
     for (const auto& size : sizes)
       for (bool interlaced : {false, true}) {
         PngRecipe r = sampleRecipe(size[0], size[1], f.type, f.depth, size[0] * 31 + f.depth);
@@ -105,7 +97,7 @@ TEST(PngReader, EveryColourTypeAndDepthPlainAndInterlaced) {
 }
 
 TEST(PngReader, EachFilterOnEveryRow) {
-  for (const Format& f : kFormats)
+  for (const PngFormat& f : kPngFormats)
     for (uint8_t filter = 0; filter <= 4; ++filter)
       for (bool interlaced : {false, true}) {
         PngRecipe r = sampleRecipe(11, 7, f.type, f.depth, filter);
@@ -265,7 +257,7 @@ TEST(PngReader, ReadsAtAnOffsetInsideALargerFile) {
 
 // The working memory is the filtered image data and a fixed 64 KiB.
 TEST(PngReader, WorkMemoryIsTheFilteredImageAndAFixedPart) {
-  for (const Format& f : kFormats)
+  for (const PngFormat& f : kPngFormats)
     for (bool interlaced : {false, true})
       for (uint32_t side : {1u, 5u, 64u, 1024u}) {
         PngRecipe r = pngRecipe(side, side == 1024 ? 3 : side, f.type, f.depth);
