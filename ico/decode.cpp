@@ -35,6 +35,20 @@ class Win32Decoding final : public DecodingPlatform {
                     static_cast<LONG>(flags), -1, 7);
   }
 
+  // A palette of fewer entries is not the one inspection made.
+  bool readRecordPalette(uint32_t handle, uint8_t (*rgb)[3]) override {
+    if (!handle) return false;
+    PALETTEENTRY entries[256];
+    if (GetPaletteEntries(reinterpret_cast<HPALETTE>(static_cast<uintptr_t>(handle)), 0, 256, entries) != 256)
+      return false;
+    for (uint32_t i = 0; i < 256; ++i) {
+      rgb[i][0] = entries[i].peRed;
+      rgb[i][1] = entries[i].peGreen;
+      rgb[i][2] = entries[i].peBlue;
+    }
+    return true;
+  }
+
   void report(Failure failure) override { ReportError(failure); }
 
  private:

@@ -269,28 +269,51 @@ inline uint32_t fewSlot(const uint32_t* table, uint32_t key) {
   return slot;
 }
 
-// Pictures of 256 colours or fewer (most icons) need no cells: their colours
-// are found in a small hash table, from which a picture of more colours is
-// soon told. The palette is the colours in ascending order of 0xRRGGBB, so it
-// does not depend on the pixels' order. False, with nothing written, for more
-// than 256 colours. table: kFewTableSlots words of working memory, rank as many
-// bytes.
-bool reduceFewColours(const uint8_t* rgba, uint32_t pixelCount, uint32_t* table, uint8_t* rank,
-                      ReducedPalette* palette, uint8_t* indices, ReductionResult* result) {
+// Up to 256 distinct colours of the pixels, found in a small hash table from
+// which a picture of more colours is soon told: in colours, in the order found.
+// False for more than 256. table: kFewTableSlots words of working memory.
+bool findFewColours(const uint8_t* rgba, uint32_t pixelCount, uint32_t* table, uint32_t* colours, uint32_t* found) {
   static_assert(kFewTableSlots == 512, "the hash keeps 9 bits");
   for (uint32_t i = 0; i < kFewTableSlots; ++i) table[i] = kNoColour;
-  uint32_t found = 0, lastKey = kNoColour;
-  uint32_t colours[kReducedPaletteSize];
+  uint32_t count = 0, lastKey = kNoColour;
   for (uint32_t i = 0; i < pixelCount; ++i) {
     const uint32_t key = pixelKey(rgba + size_t{i} * kRgbaSize);
     if (key == lastKey) continue;
     lastKey = key;
     const uint32_t slot = fewSlot(table, key);
     if (table[slot] != kNoColour) continue;
-    if (found == kReducedPaletteSize) return false;
+    if (count == kReducedPaletteSize) return false;
     table[slot] = key;
-    colours[found++] = key;
+    colours[count++] = key;
   }
+  *found = count;
+  return true;
+}
+
+// Each pixel the entry rank holds beside its colour's slot.
+void indexFewColours(const uint8_t* rgba, uint32_t pixelCount, const uint32_t* table, const uint8_t* rank,
+                     uint8_t* indices) {
+  uint32_t lastKey = kNoColour;
+  uint8_t lastIndex = 0;
+  for (uint32_t i = 0; i < pixelCount; ++i) {
+    const uint32_t key = pixelKey(rgba + size_t{i} * kRgbaSize);
+    if (key != lastKey) {
+      lastIndex = rank[fewSlot(table, key)];
+      lastKey = key;
+    }
+    indices[i] = lastIndex;
+  }
+}
+
+// Pictures of 256 colours or fewer (most icons) need no cells. The palette is
+// the colours in ascending order of 0xRRGGBB, so it does not depend on the
+// pixels' order. False, with nothing written, for more than 256 colours. table:
+// kFewTableSlots words of working memory, rank as many bytes.
+bool reduceFewColours(const uint8_t* rgba, uint32_t pixelCount, uint32_t* table, uint8_t* rank,
+                      ReducedPalette* palette, uint8_t* indices, ReductionResult* result) {
+  uint32_t colours[kReducedPaletteSize];
+  uint32_t found = 0;
+  if (!findFewColours(rgba, pixelCount, table, colours, &found)) return false;
   // Ascending order; each colour's rank beside its slot.
   for (uint32_t i = 1; i < found; ++i) {
     const uint32_t key = colours[i];
@@ -302,22 +325,39 @@ bool reduceFewColours(const uint8_t* rgba, uint32_t pixelCount, uint32_t* table,
     rank[fewSlot(table, colours[i])] = static_cast<uint8_t>(i);
     unpackRgb(colours[i], palette->rgb[i]);
   }
-  lastKey = kNoColour;
-  uint8_t lastIndex = 0;
-  for (uint32_t i = 0; i < pixelCount; ++i) {
-    const uint32_t key = pixelKey(rgba + size_t{i} * kRgbaSize);
-    if (key != lastKey) {
-      lastIndex = rank[fewSlot(table, key)];
-      lastKey = key;
-    }
-    indices[i] = lastIndex;
-  }
+  indexFewColours(rgba, pixelCount, table, rank, indices);
   palette->size = found;
   result->distinctColours = found;
   result->exact = true;
   result->hasWhite = found > 0 && colours[found - 1] == 0xffffff;
   result->whiteIndex = result->hasWhite ? static_cast<uint8_t>(found - 1) : 0;
   return true;
+}
+
+// The nearest entry of a colour, the lowest of several, measured against all:
+// for a few colours cheaper than making candidate lists.
+uint8_t nearestOfAll(const NearestSearch& search, uint32_t key) {
+  const int32_t r = static_cast<int32_t>(key >> 16), g = static_cast<int32_t>((key >> 8) & 255),
+                b = static_cast<int32_t>(key & 255);
+  uint32_t best = 0xffffffff;
+  for (uint32_t e = 0; e < search.size; ++e) {
+    const uint32_t k = colourDistance(r, g, b, search.rgb[0][e], search.rgb[1][e], search.rgb[2][e]) << 8 | e;
+    best = k < best ? k : best;
+  }
+  return static_cast<uint8_t>(best & 0xff);
+}
+
+uint8_t* alignedBase(uint8_t* work) {
+  return work + ((kWorkAlignment - reinterpret_cast<uintptr_t>(work) % kWorkAlignment) % kWorkAlignment);
+}
+
+ColourSet colourSetIn(uint8_t* base, const WorkLayout& layout) {
+  ColourSet set;
+  set.items = reinterpret_cast<uint32_t*>(base + layout.items);
+  set.cellStart = reinterpret_cast<uint32_t*>(base + layout.cellStart);
+  set.seen = reinterpret_cast<uint64_t*>(base + layout.seen);
+  set.count = reinterpret_cast<uint32_t*>(base + layout.count);
+  return set;
 }
 
 uint32_t nearestToWhite(const uint8_t (*centre)[3], uint32_t size) {
@@ -339,6 +379,30 @@ uint32_t reductionWorkBytes(uint32_t pixelCount) {
   return layoutFor(pixelCount, &layout) ? layout.total : 0;
 }
 
+bool mapToPalette(const uint8_t* rgba, uint32_t pixelCount, const uint8_t (*rgb)[3], uint32_t size, uint8_t* work,
+                  uint32_t workBytes, uint8_t* indices) {
+  WorkLayout layout;
+  if (!rgb || !work || size == 0 || size > kReducedPaletteSize || !layoutFor(pixelCount, &layout) ||
+      workBytes < layout.total)
+    return false;
+  if (pixelCount == 0) return true;
+  uint8_t* base = alignedBase(work);
+  const ColourSet set = colourSetIn(base, layout);
+  NearestSearch* search = new (base + layout.search) NearestSearch;
+  prepareNearest(rgb, size, search);
+  uint32_t colours[kReducedPaletteSize];
+  uint32_t found = 0;
+  if (findFewColours(rgba, pixelCount, set.count, colours, &found)) {
+    uint8_t* rank = base + layout.ranks;
+    for (uint32_t i = 0; i < found; ++i) rank[fewSlot(set.count, colours[i])] = nearestOfAll(*search, colours[i]);
+    indexFewColours(rgba, pixelCount, set.count, rank, indices);
+    return true;
+  }
+  partitionPixels(set, rgba, pixelCount);
+  mapNearest(set, search, indices);
+  return true;
+}
+
 bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint32_t workBytes,
                    ReducedPalette* palette, uint8_t* indices, ReductionResult* result) {
   WorkLayout layout;
@@ -349,12 +413,8 @@ bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint
     result->exact = true;
     return true;
   }
-  uint8_t* base = work + ((kWorkAlignment - reinterpret_cast<uintptr_t>(work) % kWorkAlignment) % kWorkAlignment);
-  ColourSet set;
-  set.items = reinterpret_cast<uint32_t*>(base + layout.items);
-  set.cellStart = reinterpret_cast<uint32_t*>(base + layout.cellStart);
-  set.seen = reinterpret_cast<uint64_t*>(base + layout.seen);
-  set.count = reinterpret_cast<uint32_t*>(base + layout.count);
+  uint8_t* base = alignedBase(work);
+  const ColourSet set = colourSetIn(base, layout);
   // The count table is free until the set is built.
   if (reduceFewColours(rgba, pixelCount, set.count, base + layout.ranks, palette, indices, result)) return true;
   partitionPixels(set, rgba, pixelCount);

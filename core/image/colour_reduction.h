@@ -43,4 +43,13 @@ uint32_t reductionWorkBytes(uint32_t pixelCount);
 bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint32_t workBytes,
                    ReducedPalette* palette, uint8_t* indices, ReductionResult* result);
 
+// Each pixel to its nearest of the size entries of rgb (1 to 256), the lowest of
+// several equally near: the rule reduceColours ends with. So over a palette
+// reduceColours made, all 256 entries given (the unused ones black), this gives
+// the same indices again without choosing a palette, at a fraction of the cost.
+// rgba and work as for reduceColours (work of reductionWorkBytes); false only
+// when work is too small or size is not 1 to 256.
+bool mapToPalette(const uint8_t* rgba, uint32_t pixelCount, const uint8_t (*rgb)[3], uint32_t size, uint8_t* work,
+                  uint32_t workBytes, uint8_t* indices);
+
 }  // namespace vuzazo
