@@ -3,7 +3,8 @@
 // tens of thousands of colours, the same field laid over white around a soft-
 // edged disc, and a picture of 200 colours (the exact path); at 32 x 32 and
 // 48 x 48, icon sizes, the field and the disc of several hundred colours, where
-// work that does not grow with the picture shows. After the usual output, a
+// work that does not grow with the picture shows; and the mapping to a palette
+// already made, which decoding does instead of a second reduction. After the usual output, a
 // table of milliseconds per picture.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -79,6 +80,31 @@ void reduce(benchmark::State& state, Picture kind, uint32_t side) {
   state.counters["colours"] = result.distinctColours;
 }
 
+// Decoding's share: each pixel mapped to the palette the reduction made.
+void mapToItsPalette(benchmark::State& state, Picture kind, uint32_t side) {
+  const std::vector<uint8_t> rgba = makePicture(kind, side);
+  const uint32_t pixels = side * side;
+  std::vector<uint8_t> work(vuzazo::reductionWorkBytes(pixels));
+  std::vector<uint8_t> indices(pixels);
+  vuzazo::ReducedPalette palette;
+  vuzazo::ReductionResult result;
+  if (!vuzazo::reduceColours(rgba.data(), pixels, work.data(), static_cast<uint32_t>(work.size()), &palette,
+                             indices.data(), &result)) {
+    state.SkipWithError("reduction refused");
+    return;
+  }
+  for (auto _ : state) {
+    if (!vuzazo::mapToPalette(rgba.data(), pixels, palette.rgb, vuzazo::kReducedPaletteSize, work.data(),
+                              static_cast<uint32_t>(work.size()), indices.data())) {
+      state.SkipWithError("mapping refused");
+      return;
+    }
+    benchmark::DoNotOptimize(indices.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["colours"] = result.distinctColours;
+}
+
 // Collects each run's time per picture and prints them as one table at the end.
 class PerPictureReporter : public benchmark::ConsoleReporter {
  public:
@@ -109,6 +135,10 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("reduceColours/disc-over-white", reduce, Picture::DiscOverWhite, 256)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("reduceColours/200-colours", reduce, Picture::FewColours, 256)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("mapToPalette/field", mapToItsPalette, Picture::Field, 256)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("mapToPalette/disc-over-white/32x32", mapToItsPalette, Picture::DiscOverWhite, 32)
       ->Unit(benchmark::kMillisecond);
   for (const uint32_t side : {32u, 48u}) {
     const std::string at = "/" + std::to_string(side) + "x" + std::to_string(side);

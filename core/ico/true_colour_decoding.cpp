@@ -61,7 +61,8 @@ int32_t decodeTrueColourRows(ByteSource& file, const uint8_t* record, const True
   ReductionResult reduction;
   const ImageStatus status =
       known ? mapTrueColourImage(file, candidate.imageOffset, plan, work, block, palette.rgb)
-            : reduceTrueColourImage(file, candidate.imageOffset, plan, work, block, &palette, &reduction);
+            : reduceTrueColourImage(file, candidate.imageOffset, plan, work, block, true, &palette,
+                                    &reduction);
   if (status != ImageStatus::Ok) return fail(platform, Failure::TrueColourNotReread);
 
   // Bottom row first, as an icon's rows are stored; the row's padding is 0.

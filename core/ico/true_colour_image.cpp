@@ -44,15 +44,15 @@ ImageStatus mapTrueColourImage(ByteSource& file, uint32_t offset, const TrueColo
 }
 
 ImageStatus reduceTrueColourImage(ByteSource& file, uint32_t offset, const TrueColourPlan& plan,
-                                  const TrueColourWork& work, uint8_t* block, ReducedPalette* palette,
-                                  ReductionResult* result) {
+                                  const TrueColourWork& work, uint8_t* block, bool withIndices,
+                                  ReducedPalette* palette, ReductionResult* result) {
   const PictureView picture{block + work.pictureAt, plan.width, plan.height};
   const ImageStatus status = decodeTrueColour(file, offset, plan, block + work.readerAt, plan.workBytes, picture);
   if (status != ImageStatus::Ok) return status;
   layOverWhite(picture);
   // The plan's sizes were multiplied through the checked helpers when the block was planned.
   if (!reduceColours(picture.rgba, plan.width * plan.height, block + work.reductionAt, work.reductionBytes, palette,
-                     block + work.indicesAt, result))
+                     withIndices ? block + work.indicesAt : nullptr, result))
     return ImageStatus::NoMemory;
   return ImageStatus::Ok;
 }

@@ -31,11 +31,12 @@ struct TrueColourWork {
 bool planTrueColourWork(const TrueColourPlan& plan, uint32_t extra, TrueColourWork* work);
 
 // Decodes the block at offset with the plan its probe gave, lays it over white
-// and reduces it, in `block` (work.totalBytes bytes). Ok, or how the decoding
-// ended; NoMemory when the reduction found its work too small.
+// and reduces it, in `block` (work.totalBytes bytes); the indices at
+// work.indicesAt only when withIndices (inspection needs the palette alone). Ok,
+// or how the decoding ended; NoMemory when the reduction found its work too small.
 ImageStatus reduceTrueColourImage(ByteSource& file, uint32_t offset, const TrueColourPlan& plan,
-                                  const TrueColourWork& work, uint8_t* block, ReducedPalette* palette,
-                                  ReductionResult* result);
+                                  const TrueColourWork& work, uint8_t* block, bool withIndices,
+                                  ReducedPalette* palette, ReductionResult* result);
 
 // The same decoding, but each pixel then takes its nearest entry of a palette
 // already made (rgb, all 256 entries) instead of a palette being chosen: over the

@@ -325,7 +325,7 @@ bool reduceFewColours(const uint8_t* rgba, uint32_t pixelCount, uint32_t* table,
     rank[fewSlot(table, colours[i])] = static_cast<uint8_t>(i);
     unpackRgb(colours[i], palette->rgb[i]);
   }
-  indexFewColours(rgba, pixelCount, table, rank, indices);
+  if (indices) indexFewColours(rgba, pixelCount, table, rank, indices);
   palette->size = found;
   result->distinctColours = found;
   result->exact = true;
@@ -501,8 +501,10 @@ bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint
   // White stays one entry: any other centre that rounded to it moves off by one.
   for (uint32_t i = 0; i < size; ++i)
     if (i != pinned && isWhite(centre[i])) centre[i][2] = 254;
-  prepareNearest(centre, size, search);
-  mapNearest(set, search, indices);
+  if (indices) {
+    prepareNearest(centre, size, search);
+    mapNearest(set, search, indices);
+  }
   palette->size = size;
   result->hasWhite = white;
   result->whiteIndex = white ? static_cast<uint8_t>(pinned) : 0;

@@ -38,7 +38,8 @@ uint32_t reductionWorkBytes(uint32_t pixelCount);
 
 // rgba: pixelCount pixels of red, green, blue and a fourth byte that is ignored
 // (the picture has been laid over white). Writes the palette and one index per
-// pixel into indices. False only when work is smaller than reductionWorkBytes asks
+// pixel into indices; indices null when only the palette is wanted, which
+// skips the final mapping (the palette is the same either way). False only when work is smaller than reductionWorkBytes asks
 // (so also for more than kMaxReductionPixels pixels). Work needs no alignment.
 bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint32_t workBytes,
                    ReducedPalette* palette, uint8_t* indices, ReductionResult* result);

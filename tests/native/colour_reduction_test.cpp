@@ -345,6 +345,28 @@ TEST(ColourReduction, MappingToItsOwnPaletteGivesItsIndices) {
   }
 }
 
+// Inspection asks for the palette alone: the same palette and result as with
+// the indices, on each path (few colours, the exact split, the 5-bit split).
+TEST(ColourReduction, PaletteAloneIsThePaletteWithIndices) {
+  std::vector<uint8_t> withWhite = field(90, 3);
+  for (size_t i = 0; i < withWhite.size(); i += 4 * 9) withWhite[i] = withWhite[i + 1] = withWhite[i + 2] = 255;
+  for (const std::vector<uint8_t>& rgba : {field(8, 1), field(40, 2), withWhite}) {
+    const Reduced want = reduce(rgba);
+    ASSERT_TRUE(want.ok);
+    const uint32_t pixels = static_cast<uint32_t>(rgba.size() / 4);
+    std::vector<uint8_t> work(reductionWorkBytes(pixels), 0xa5);
+    ReducedPalette palette;
+    ReductionResult result;
+    ASSERT_TRUE(reduceColours(rgba.data(), pixels, work.data(), static_cast<uint32_t>(work.size()), &palette, nullptr,
+                              &result));
+    EXPECT_EQ(0, std::memcmp(&palette, &want.palette, sizeof palette)) << pixels;
+    EXPECT_EQ(result.distinctColours, want.result.distinctColours);
+    EXPECT_EQ(result.exact, want.result.exact);
+    EXPECT_EQ(result.hasWhite, want.result.hasWhite);
+    EXPECT_EQ(result.whiteIndex, want.result.whiteIndex);
+  }
+}
+
 // Over any palette, not only the reduction's: each pixel its nearest entry, the
 // lowest of equals (the palette below repeats entries).
 TEST(ColourReduction, MappingTakesTheLowestNearestEntry) {
