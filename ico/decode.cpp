@@ -27,6 +27,8 @@ class Win32Decoding final : public DecodingPlatform {
   bool allocateRowBlock(uint32_t size) override {
     return block_.allocate(GMEM_MOVEABLE | GMEM_ZEROINIT, size ? size : 1);
   }
+  // Unfilled: megabytes of zeros nothing reads.
+  bool allocateWorkBlock(uint32_t size) override { return block_.allocate(GMEM_MOVEABLE, size ? size : 1); }
   uint8_t* lockRowBlock() override { return lock_.lock(block_.get()); }
 
   int32_t deliverRow(uint8_t* row, uint32_t rowNumber, uint32_t width, uint32_t flags) override {

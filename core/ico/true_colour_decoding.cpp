@@ -51,7 +51,7 @@ int32_t decodeTrueColourRows(ByteSource& file, const uint8_t* record, const True
   const uint32_t rowBytes = rowSize8Decoder(width);
   TrueColourWork work;
   if (!planTrueColourWork(plan, rowBytes, &work)) return fail(platform, Failure::TrueColourBlockNotAllocated);
-  if (!platform.allocateRowBlock(work.totalBytes)) return fail(platform, Failure::TrueColourBlockNotAllocated);
+  if (!platform.allocateWorkBlock(work.totalBytes)) return fail(platform, Failure::TrueColourBlockNotAllocated);
   uint8_t* block = platform.lockRowBlock();
   if (!block) return fail(platform, Failure::TrueColourBlockNotLocked);
   // The indices of the record's palette: mapped to it when it can be read back,
