@@ -183,6 +183,34 @@ bool refinePass(const ColourMoments* items, uint32_t count, uint8_t (*centre)[3]
   return sums.moveCentres(centre, size, pinned);
 }
 
+// The same pass over the exact colours, where an item's mean is its colour: the
+// entry of least count |e|^2 - 2 e . sum is then the one nearest the colour
+// (the first of equals in the ascending list), and the cost count |e - c|^2, so
+// 32-bit distances do what 64-bit products do above, with the same result.
+bool refineColoursPass(const ColourMoments* items, uint32_t count, uint8_t (*centre)[3], uint32_t size,
+                       uint32_t pinned, NearestSearch* search) {
+  prepareNearest(centre, size, search);
+  CentreSums sums;
+  for (uint32_t i = 0; i < count; ++i) {
+    const ColourMoments& m = items[i];
+    const uint8_t rgb[3] = {static_cast<uint8_t>(m.key >> 16), static_cast<uint8_t>(m.key >> 8),
+                            static_cast<uint8_t>(m.key)};
+    uint32_t listed = 0;
+    const uint8_t* list = coarseCandidates(search, rgb[0] >> 4, rgb[1] >> 4, rgb[2] >> 4, &listed);
+    uint32_t best = 0xffffffff;
+    for (uint32_t k = 0; k < listed; ++k) {
+      const uint32_t e = list[k];
+      const uint32_t key =
+          colourDistance(rgb[0], rgb[1], rgb[2], search->rgb[0][e], search->rgb[1][e], search->rgb[2][e]) << 8 | e;
+      best = key < best ? key : best;
+    }
+    sums.add(best & 0xff, m.count, m.red, m.green, m.blue);
+    const uint64_t cost = uint64_t{m.count} * (best >> 8);
+    if (cost > sums.worstCost) sums.offerWorst(cost, rgb);
+  }
+  return sums.moveCentres(centre, size, pinned);
+}
+
 // Adds centres until there are 256, when the box split ran out of cells to cut
 // (few cells, many colours in each). Each round measures every distinct colour
 // against the centres and adds, for as many centres as there is room, the
@@ -466,15 +494,10 @@ bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint
     forEachColour(set, [&](const uint8_t* rgb, uint32_t pixels) { colours[rank++] = momentsOfColour(rgb, pixels); });
   }
 
-  // The items the split and the passes work on, and their 5-bit cell.
+  // The items the split and the passes work on, and a cell's 5-bit cell.
   const bool exactColours = distinct <= kExactSplitColours;
   const ColourMoments* items = exactColours ? colours : cells;
   const uint32_t itemCount = exactColours ? distinct : cellCount;
-  auto cellOfColour = [](uint32_t key, uint32_t* cell) {
-    cell[0] = key >> 19;
-    cell[1] = (key >> 11) & 31;
-    cell[2] = (key >> 3) & 31;
-  };
   auto cellOfCell = [](uint32_t key, uint32_t* cell) {
     cell[0] = key >> 16;
     cell[1] = (key >> 8) & 31;
@@ -492,7 +515,7 @@ bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint
   if (size < kReducedPaletteSize) size = fillCentres(set, centre, size, search);
   if (exactColours) {
     for (uint32_t pass = 0; pass < kExactRefinePasses; ++pass)
-      if (!refinePass(items, itemCount, centre, size, pinned, search, cellOfColour)) break;
+      if (!refineColoursPass(items, itemCount, centre, size, pinned, search)) break;
   } else {
     for (uint32_t pass = 0; pass < kCellRefinePasses; ++pass)
       if (!refinePass(items, itemCount, centre, size, pinned, search, cellOfCell)) break;
