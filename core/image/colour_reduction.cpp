@@ -11,7 +11,8 @@
 // cells, each as the exact mean and count of its colours, when there are more
 // (a tenth of the work for tens of thousands of colours, and what a cell holds is
 // close together). Finally every pixel takes its exact nearest entry, found among
-// the few candidates of its 5-bit cell.
+// the few candidates of its 5-bit cell, or, in a small picture, by a sweep of
+// the entries in red order.
 // Everything is integer arithmetic and depends only on the set of colours and
 // their counts, so every build, and every order of the same pixels, gives the
 // same palette.
@@ -187,23 +188,18 @@ bool refinePass(const ColourMoments* items, uint32_t count, uint8_t (*centre)[3]
 // entry of least count |e|^2 - 2 e . sum is then the one nearest the colour
 // (the first of equals in the ascending list), and the cost count |e - c|^2, so
 // 32-bit distances do what 64-bit products do above, with the same result.
+// A few thousand colours at most, spread thin over the cells: the entries in
+// red order find each one's nearest without lists made cell by cell.
 bool refineColoursPass(const ColourMoments* items, uint32_t count, uint8_t (*centre)[3], uint32_t size,
-                       uint32_t pinned, NearestSearch* search) {
+                       uint32_t pinned, NearestSearch* search, RedOrder* byRed) {
   prepareNearest(centre, size, search);
+  prepareRedOrder(*search, byRed);
   CentreSums sums;
   for (uint32_t i = 0; i < count; ++i) {
     const ColourMoments& m = items[i];
     const uint8_t rgb[3] = {static_cast<uint8_t>(m.key >> 16), static_cast<uint8_t>(m.key >> 8),
                             static_cast<uint8_t>(m.key)};
-    uint32_t listed = 0;
-    const uint8_t* list = coarseCandidates(search, rgb[0] >> 4, rgb[1] >> 4, rgb[2] >> 4, &listed);
-    uint32_t best = 0xffffffff;
-    for (uint32_t k = 0; k < listed; ++k) {
-      const uint32_t e = list[k];
-      const uint32_t key =
-          colourDistance(rgb[0], rgb[1], rgb[2], search->rgb[0][e], search->rgb[1][e], search->rgb[2][e]) << 8 | e;
-      best = key < best ? key : best;
-    }
+    const uint32_t best = nearestByRed(*byRed, rgb[0], rgb[1], rgb[2]);
     sums.add(best & 0xff, m.count, m.red, m.green, m.blue);
     const uint64_t cost = uint64_t{m.count} * (best >> 8);
     if (cost > sums.worstCost) sums.offerWorst(cost, rgb);
@@ -271,7 +267,7 @@ void mapNearest(const ColourSet& set, NearestSearch* search, uint8_t* indices) {
       uint32_t entry = list[0];
       if (listed[half] > 1) {
         uint8_t rgb[3];
-        colourOf(cell, item & kMask, rgb);
+        colourAt(level, item & kMask, rgb);
         // Distance and index in one key: the least is the lowest of the nearest.
         uint32_t best = 0xffffffff;
         for (uint32_t k = 0; k < listed[half]; ++k) {
@@ -284,6 +280,28 @@ void mapNearest(const ColourSet& set, NearestSearch* search, uint8_t* indices) {
       }
       indices[item >> kCellColourBits] = static_cast<uint8_t>(entry);
     }
+  }
+}
+
+// Up to this many pixels the final mapping sweeps the entries in red order for
+// each pixel (a run of one colour measured once) rather than sorting the pixels
+// into cells and making each cell's lists: a small picture's colours are spread
+// too thin for the lists to pay.
+constexpr uint32_t kSweepPixels = 64 * 64;
+
+void mapBySweep(const uint8_t* rgba, uint32_t pixelCount, const NearestSearch& search, uint8_t* indices) {
+  RedOrder byRed;
+  prepareRedOrder(search, &byRed);
+  uint32_t lastKey = 0xffffffff;
+  uint8_t lastIndex = 0;
+  for (uint32_t i = 0; i < pixelCount; ++i) {
+    const uint8_t* p = rgba + size_t{i} * kRgbaSize;
+    const uint32_t key = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+    if (key != lastKey) {
+      lastKey = key;
+      lastIndex = static_cast<uint8_t>(nearestByRed(byRed, p[0], p[1], p[2]) & 0xff);
+    }
+    indices[i] = lastIndex;
   }
 }
 
@@ -426,6 +444,10 @@ bool mapToPalette(const uint8_t* rgba, uint32_t pixelCount, const uint8_t (*rgb)
     indexFewColours(rgba, pixelCount, set.count, rank, indices);
     return true;
   }
+  if (pixelCount <= kSweepPixels) {
+    mapBySweep(rgba, pixelCount, *search, indices);
+    return true;
+  }
   partitionPixels(set, rgba, pixelCount);
   mapNearest(set, search, indices);
   return true;
@@ -463,9 +485,11 @@ bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint
     for (uint32_t cell = 0; cell < kColourCells; ++cell) {
       if (set.cellStart[cell] == set.cellStart[cell + 1]) continue;
       ColourMoments sums[8] = {};
+      uint32_t level[3];
+      cellLevels(cell, level);
       for (uint32_t at = set.cellStart[cell]; at < set.cellStart[cell + 1]; ++at) {
         uint8_t rgb[3];
-        colourOf(cell, set.items[at] & (kCellColours - 1), rgb);
+        colourAt(level, set.items[at] & (kCellColours - 1), rgb);
         ColourMoments& m = sums[(set.items[at] >> 9) & 7];
         const uint32_t r = rgb[0], g = rgb[1], b = rgb[2];
         ++m.count;
@@ -474,8 +498,6 @@ bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint
         m.blue += b;
         m.squares += r * r + g * g + b * b;
       }
-      uint32_t level[3];
-      cellLevels(cell, level);
       for (uint32_t half = 0; half < 8; ++half) {
         if (sums[half].count == 0) continue;
         cells[cellCount] = sums[half];
@@ -514,8 +536,9 @@ bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint
   }
   if (size < kReducedPaletteSize) size = fillCentres(set, centre, size, search);
   if (exactColours) {
+    RedOrder byRed;
     for (uint32_t pass = 0; pass < kExactRefinePasses; ++pass)
-      if (!refineColoursPass(items, itemCount, centre, size, pinned, search)) break;
+      if (!refineColoursPass(items, itemCount, centre, size, pinned, search, &byRed)) break;
   } else {
     for (uint32_t pass = 0; pass < kCellRefinePasses; ++pass)
       if (!refinePass(items, itemCount, centre, size, pinned, search, cellOfCell)) break;
@@ -526,7 +549,10 @@ bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint
     if (i != pinned && isWhite(centre[i])) centre[i][2] = 254;
   if (indices) {
     prepareNearest(centre, size, search);
-    mapNearest(set, search, indices);
+    if (pixelCount <= kSweepPixels)
+      mapBySweep(rgba, pixelCount, *search, indices);
+    else
+      mapNearest(set, search, indices);
   }
   palette->size = size;
   result->hasWhite = white;

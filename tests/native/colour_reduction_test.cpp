@@ -371,7 +371,7 @@ TEST(ColourReduction, PaletteAloneIsThePaletteWithIndices) {
 // lowest of equals (the palette below repeats entries).
 TEST(ColourReduction, MappingTakesTheLowestNearestEntry) {
   uint8_t palette[6][3] = {{10, 10, 10}, {200, 0, 0}, {10, 10, 10}, {0, 0, 200}, {0, 200, 0}, {0, 0, 200}};
-  for (const uint32_t side : {8u, 60u}) {  // few colours, and many
+  for (const uint32_t side : {8u, 60u, 100u}) {  // few colours; many, swept; many, by cell lists
     const std::vector<uint8_t> rgba = field(side, 8);
     const uint32_t pixels = side * side;
     std::vector<uint8_t> work(reductionWorkBytes(pixels), 0x5a), indices(pixels);
