@@ -244,6 +244,8 @@ uint32_t fillCentres(const ColourSet& set, uint8_t (*centre)[3], uint32_t size, 
 // Each pixel to its nearest entry. Per 4-bit cell, the candidate lists of its
 // 5-bit cells in use; a pixel whose 5-bit cell has one candidate takes it, and
 // only the others measure their few.
+constexpr uint32_t kFewPixelsForList = 4;
+
 void mapNearest(const ColourSet& set, NearestSearch* search, uint8_t* indices) {
   constexpr uint32_t kMask = kCellColours - 1;
   uint8_t lists[8][kMaxNearestEntries];
@@ -251,14 +253,19 @@ void mapNearest(const ColourSet& set, NearestSearch* search, uint8_t* indices) {
   for (uint32_t cell = 0; cell < kColourCells; ++cell) {
     const uint32_t begin = set.cellStart[cell], end = set.cellStart[cell + 1];
     if (begin == end) continue;
-    uint32_t halves = 0;
-    for (uint32_t at = begin; at < end; ++at) halves |= 1u << ((set.items[at] >> 9) & 7);
+    uint32_t pixels[8] = {};
+    for (uint32_t at = begin; at < end; ++at) ++pixels[(set.items[at] >> 9) & 7];
     uint32_t level[3];
     cellLevels(cell, level);
     for (uint32_t half = 0; half < 8; ++half) {
-      if (!((halves >> half) & 1)) continue;
-      const uint8_t* list = nearestCandidates(search, level[0] << 1 | half >> 2, level[1] << 1 | ((half >> 1) & 1),
-                                              level[2] << 1 | (half & 1), &listed[half]);
+      if (pixels[half] == 0) continue;
+      // A 5-bit cell of a few pixels measures the 4-bit cell's longer list
+      // rather than pay for a list of its own.
+      const uint8_t* list =
+          pixels[half] <= kFewPixelsForList
+              ? coarseCandidates(search, level[0], level[1], level[2], &listed[half])
+              : nearestCandidates(search, level[0] << 1 | half >> 2, level[1] << 1 | ((half >> 1) & 1),
+                                  level[2] << 1 | (half & 1), &listed[half]);
       std::memcpy(lists[half], list, listed[half]);
     }
     for (uint32_t at = begin; at < end; ++at) {
