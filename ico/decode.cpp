@@ -27,12 +27,28 @@ class Win32Decoding final : public DecodingPlatform {
   bool allocateRowBlock(uint32_t size) override {
     return block_.allocate(GMEM_MOVEABLE | GMEM_ZEROINIT, size ? size : 1);
   }
+  // Unfilled: megabytes of zeros nothing reads.
+  bool allocateWorkBlock(uint32_t size) override { return block_.allocate(GMEM_MOVEABLE, size ? size : 1); }
   uint8_t* lockRowBlock() override { return lock_.lock(block_.get()); }
 
   int32_t deliverRow(uint8_t* row, uint32_t rowNumber, uint32_t width, uint32_t flags) override {
     rowPointerCell = row;
     return rowProc_(context_, 0, static_cast<LONG>(rowNumber), static_cast<LONG>(width), 1, rowPointerCellAddress,
                     static_cast<LONG>(flags), -1, 7);
+  }
+
+  // A palette of fewer entries is not the one inspection made.
+  bool readRecordPalette(uint32_t handle, uint8_t (*rgb)[3]) override {
+    if (!handle) return false;
+    PALETTEENTRY entries[256];
+    if (GetPaletteEntries(reinterpret_cast<HPALETTE>(static_cast<uintptr_t>(handle)), 0, 256, entries) != 256)
+      return false;
+    for (uint32_t i = 0; i < 256; ++i) {
+      rgb[i][0] = entries[i].peRed;
+      rgb[i][1] = entries[i].peGreen;
+      rgb[i][2] = entries[i].peBlue;
+    }
+    return true;
   }
 
   void report(Failure failure) override { ReportError(failure); }

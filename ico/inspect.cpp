@@ -58,8 +58,9 @@ class Win32Inspection final : public InspectionPlatform {
   }
 
   // One true-colour attempt's working memory, given back after the attempt.
+  // Unfilled: the attempt writes every byte it reads, and zeroing megabytes is time.
   uint8_t* takeWork(uint32_t size) override {
-    if (!work_.allocate(kMovableZeroed, size)) return nullptr;
+    if (!work_.allocate(GMEM_MOVEABLE, size)) return nullptr;
     return workLock_.lock(work_.get());
   }
   void releaseWork() override {

@@ -1,8 +1,11 @@
 // Google Benchmark of the reduction to 256 colours, box split, refinement and
-// mapping together, on 256 x 256 pictures made here: a smooth colour field of
+// mapping together, on pictures made here: at 256 x 256 a smooth colour field of
 // tens of thousands of colours, the same field laid over white around a soft-
-// edged disc, and a picture of 200 colours (the exact path). After the usual
-// output, a table of milliseconds per picture.
+// edged disc, and a picture of 200 colours (the exact path); at 32 x 32 and
+// 48 x 48, icon sizes, the field and the disc of several hundred colours, where
+// work that does not grow with the picture shows; and the mapping to a palette
+// already made, which decoding does instead of a second reduction. After the usual output, a
+// table of milliseconds per picture.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -16,8 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kSide = 256;
-
 enum class Picture { Field, DiscOverWhite, FewColours };
 
 // Sums of a few integer waves: smooth like a photograph's sky or skin, with no
@@ -27,12 +28,16 @@ uint8_t wave(uint32_t x, uint32_t y, uint32_t a, uint32_t b, uint32_t c) {
   return static_cast<uint8_t>(t < 256 ? t : 511 - t);
 }
 
-std::vector<uint8_t> makePicture(Picture kind) {
-  std::vector<uint8_t> rgba(kSide * kSide * 4);
+// The waves and the disc are scaled to the side, so a small picture is the
+// large one's field seen through a smaller window, with as steep edges.
+std::vector<uint8_t> makePicture(Picture kind, uint32_t side) {
+  std::vector<uint8_t> rgba(side * side * 4);
+  const int32_t half = static_cast<int32_t>(side / 2);
+  const int32_t inner = static_cast<int32_t>(side * 96 / 256), outer = static_cast<int32_t>(side * 112 / 256);
   uint32_t noise = 12345;
-  for (uint32_t y = 0; y < kSide; ++y)
-    for (uint32_t x = 0; x < kSide; ++x) {
-      uint8_t* p = &rgba[(y * kSide + x) * 4];
+  for (uint32_t y = 0; y < side; ++y)
+    for (uint32_t x = 0; x < side; ++x) {
+      uint8_t* p = &rgba[(y * side + x) * 4];
       noise = noise * 1103515245u + 12345u;
       const uint32_t grain = (noise >> 16) & 7;
       p[0] = static_cast<uint8_t>((wave(x, y, 3, 1, 7) * 3 + wave(x, y, 1, 5, 9)) / 4);
@@ -40,9 +45,11 @@ std::vector<uint8_t> makePicture(Picture kind) {
       p[2] = static_cast<uint8_t>((wave(y, x, 1, 2, 10) + x) / 2);
       p[3] = 255;
       if (kind == Picture::DiscOverWhite) {
-        const int32_t dx = static_cast<int32_t>(x) - 128, dy = static_cast<int32_t>(y) - 128;
-        const int32_t d2 = dx * dx + dy * dy;  // cover falls from 255 to 0 between radii 96 and 112
-        p[3] = d2 <= 96 * 96 ? 255 : d2 >= 112 * 112 ? 0 : static_cast<uint8_t>(255 * (112 * 112 - d2) / (112 * 112 - 96 * 96));
+        const int32_t dx = static_cast<int32_t>(x) - half, dy = static_cast<int32_t>(y) - half;
+        const int32_t d2 = dx * dx + dy * dy;  // cover falls from 255 to 0 between radii 96 and 112 (of 256)
+        p[3] = d2 <= inner * inner   ? 255
+               : d2 >= outer * outer ? 0
+                                     : static_cast<uint8_t>(255 * (outer * outer - d2) / (outer * outer - inner * inner));
       } else if (kind == Picture::FewColours) {
         const uint32_t c = (x / 16 + (y / 16) * 16) % 200;
         p[0] = static_cast<uint8_t>(c * 37);
@@ -50,13 +57,13 @@ std::vector<uint8_t> makePicture(Picture kind) {
         p[2] = static_cast<uint8_t>(255 - c);
       }
     }
-  if (kind == Picture::DiscOverWhite) vuzazo::layOverWhite({rgba.data(), kSide, kSide});
+  if (kind == Picture::DiscOverWhite) vuzazo::layOverWhite({rgba.data(), side, side});
   return rgba;
 }
 
-void reduce(benchmark::State& state, Picture kind) {
-  const std::vector<uint8_t> rgba = makePicture(kind);
-  const uint32_t pixels = kSide * kSide;
+void reduce(benchmark::State& state, Picture kind, uint32_t side) {
+  const std::vector<uint8_t> rgba = makePicture(kind, side);
+  const uint32_t pixels = side * side;
   std::vector<uint8_t> work(vuzazo::reductionWorkBytes(pixels));
   std::vector<uint8_t> indices(pixels);
   vuzazo::ReducedPalette palette;
@@ -65,6 +72,31 @@ void reduce(benchmark::State& state, Picture kind) {
     if (!vuzazo::reduceColours(rgba.data(), pixels, work.data(), static_cast<uint32_t>(work.size()), &palette,
                                indices.data(), &result)) {
       state.SkipWithError("reduction refused");
+      return;
+    }
+    benchmark::DoNotOptimize(indices.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["colours"] = result.distinctColours;
+}
+
+// Decoding's share: each pixel mapped to the palette the reduction made.
+void mapToItsPalette(benchmark::State& state, Picture kind, uint32_t side) {
+  const std::vector<uint8_t> rgba = makePicture(kind, side);
+  const uint32_t pixels = side * side;
+  std::vector<uint8_t> work(vuzazo::reductionWorkBytes(pixels));
+  std::vector<uint8_t> indices(pixels);
+  vuzazo::ReducedPalette palette;
+  vuzazo::ReductionResult result;
+  if (!vuzazo::reduceColours(rgba.data(), pixels, work.data(), static_cast<uint32_t>(work.size()), &palette,
+                             indices.data(), &result)) {
+    state.SkipWithError("reduction refused");
+    return;
+  }
+  for (auto _ : state) {
+    if (!vuzazo::mapToPalette(rgba.data(), pixels, palette.rgb, vuzazo::kReducedPaletteSize, work.data(),
+                              static_cast<uint32_t>(work.size()), indices.data())) {
+      state.SkipWithError("mapping refused");
       return;
     }
     benchmark::DoNotOptimize(indices.data());
@@ -88,7 +120,7 @@ class PerPictureReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-34s %10s %12s\n", "reduction/picture (256 x 256)", "colours", "ms/picture");
+    std::printf("\n%-34s %10s %12s\n", "reduction/picture", "colours", "ms/picture");
     for (const auto& r : rows_) std::printf("%-34s %10.0f %12.3f\n", r.first.c_str(), r.second.second, r.second.first);
   }
 
@@ -99,10 +131,22 @@ class PerPictureReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::RegisterBenchmark("reduceColours/field", reduce, Picture::Field)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("reduceColours/disc-over-white", reduce, Picture::DiscOverWhite)
+  benchmark::RegisterBenchmark("reduceColours/field", reduce, Picture::Field, 256)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("reduceColours/disc-over-white", reduce, Picture::DiscOverWhite, 256)
       ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("reduceColours/200-colours", reduce, Picture::FewColours)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("reduceColours/200-colours", reduce, Picture::FewColours, 256)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("mapToPalette/field", mapToItsPalette, Picture::Field, 256)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("mapToPalette/disc-over-white/32x32", mapToItsPalette, Picture::DiscOverWhite, 32)
+      ->Unit(benchmark::kMillisecond);
+  for (const uint32_t side : {32u, 48u}) {
+    const std::string at = "/" + std::to_string(side) + "x" + std::to_string(side);
+    benchmark::RegisterBenchmark(("reduceColours/field" + at).c_str(), reduce, Picture::Field, side)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("reduceColours/disc-over-white" + at).c_str(), reduce, Picture::DiscOverWhite, side)
+        ->Unit(benchmark::kMillisecond);
+  }
   benchmark::Initialize(&argc, argv);
   PerPictureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

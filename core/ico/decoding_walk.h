@@ -18,9 +18,22 @@ class DecodingPlatform {
   // or null on failure; a block allocated stays the platform's to release.
   virtual bool allocateRowBlock(uint32_t size) = 0;
   virtual uint8_t* lockRowBlock() = 0;
+  // The same one block for a true-colour image, whose decoding writes every
+  // byte before it reads it: the platform may leave it unfilled, which for a
+  // block of megabytes is time. Locked with lockRowBlock.
+  virtual bool allocateWorkBlock(uint32_t size) { return allocateRowBlock(size); }
   // Hands one converted row to the host: its number counted from the top, the
   // image's width and the row flags. A result of 0 or less stops the decoding.
   virtual int32_t deliverRow(uint8_t* row, uint32_t rowNumber, uint32_t width, uint32_t flags) = 0;
+  // The record's palette as it is now, all 256 entries of its handle (red, green,
+  // blue): a true-colour image is mapped to it rather than reduced again. False
+  // when it cannot be read whole (no handle, the call fails, fewer entries); the
+  // image is then reduced again, to the same palette.
+  virtual bool readRecordPalette(uint32_t handle, uint8_t (*rgb)[3]) {
+    (void)handle;
+    (void)rgb;
+    return false;
+  }
   // Reports a failure where it is detected, once.
   virtual void report(Failure failure) = 0;
 

@@ -51,13 +51,19 @@ int32_t decodeTrueColourRows(ByteSource& file, const uint8_t* record, const True
   const uint32_t rowBytes = rowSize8Decoder(width);
   TrueColourWork work;
   if (!planTrueColourWork(plan, rowBytes, &work)) return fail(platform, Failure::TrueColourBlockNotAllocated);
-  if (!platform.allocateRowBlock(work.totalBytes)) return fail(platform, Failure::TrueColourBlockNotAllocated);
+  if (!platform.allocateWorkBlock(work.totalBytes)) return fail(platform, Failure::TrueColourBlockNotAllocated);
   uint8_t* block = platform.lockRowBlock();
   if (!block) return fail(platform, Failure::TrueColourBlockNotLocked);
+  // The indices of the record's palette: mapped to it when it can be read back,
+  // else reduced again (the same palette, the same indices).
   ReducedPalette palette;
+  const bool known = platform.readRecordPalette(loadU32(record + info::kPalette), palette.rgb);
   ReductionResult reduction;
-  if (reduceTrueColourImage(file, candidate.imageOffset, plan, work, block, &palette, &reduction) != ImageStatus::Ok)
-    return fail(platform, Failure::TrueColourNotReread);
+  const ImageStatus status =
+      known ? mapTrueColourImage(file, candidate.imageOffset, plan, work, block, palette.rgb)
+            : reduceTrueColourImage(file, candidate.imageOffset, plan, work, block, true, &palette,
+                                    &reduction);
+  if (status != ImageStatus::Ok) return fail(platform, Failure::TrueColourNotReread);
 
   // Bottom row first, as an icon's rows are stored; the row's padding is 0.
   uint8_t* row = block + work.extraAt;

@@ -2,9 +2,11 @@
 // 256 colours with both offsets at the image's block, which no ordinary record
 // can say (its rows start after a colour table of 1024 bytes). Only such a record
 // is checked against the file itself, by the walk and the rule inspection used;
-// then the image is decoded, laid over white and reduced again (the same palette
-// as inspection made, since the reduction is deterministic) and delivered as a
-// 256-colour image, one index per byte, bottom row first. No <windows.h>.
+// then the image is decoded, laid over white, each pixel mapped to its nearest
+// entry of the record's palette (or, when that cannot be read back, reduced again:
+// the same palette as inspection made, since the reduction is deterministic) and
+// delivered as a 256-colour image, one index per byte, bottom row first. Both
+// ways give inspection's indices. No <windows.h>.
 #pragma once
 #include <cstdint>
 

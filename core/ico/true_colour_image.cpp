@@ -31,16 +31,28 @@ bool planTrueColourWork(const TrueColourPlan& plan, uint32_t extra, TrueColourWo
          place(extra, &end, &work->extraAt) && (work->totalBytes = end, true);
 }
 
+ImageStatus mapTrueColourImage(ByteSource& file, uint32_t offset, const TrueColourPlan& plan,
+                               const TrueColourWork& work, uint8_t* block, const uint8_t (*rgb)[3]) {
+  const PictureView picture{block + work.pictureAt, plan.width, plan.height};
+  const ImageStatus status = decodeTrueColour(file, offset, plan, block + work.readerAt, plan.workBytes, picture);
+  if (status != ImageStatus::Ok) return status;
+  layOverWhite(picture);
+  if (!mapToPalette(picture.rgba, plan.width * plan.height, rgb, kReducedPaletteSize, block + work.reductionAt,
+                    work.reductionBytes, block + work.indicesAt))
+    return ImageStatus::NoMemory;
+  return ImageStatus::Ok;
+}
+
 ImageStatus reduceTrueColourImage(ByteSource& file, uint32_t offset, const TrueColourPlan& plan,
-                                  const TrueColourWork& work, uint8_t* block, ReducedPalette* palette,
-                                  ReductionResult* result) {
+                                  const TrueColourWork& work, uint8_t* block, bool withIndices,
+                                  ReducedPalette* palette, ReductionResult* result) {
   const PictureView picture{block + work.pictureAt, plan.width, plan.height};
   const ImageStatus status = decodeTrueColour(file, offset, plan, block + work.readerAt, plan.workBytes, picture);
   if (status != ImageStatus::Ok) return status;
   layOverWhite(picture);
   // The plan's sizes were multiplied through the checked helpers when the block was planned.
   if (!reduceColours(picture.rgba, plan.width * plan.height, block + work.reductionAt, work.reductionBytes, palette,
-                     block + work.indicesAt, result))
+                     withIndices ? block + work.indicesAt : nullptr, result))
     return ImageStatus::NoMemory;
   return ImageStatus::Ok;
 }

@@ -1,8 +1,9 @@
 // One true-colour image of an icon made ready for a host that takes 256 colours:
 // decoded, laid over white and reduced, all inside one block of working memory
 // that is sized from the probe before decoding starts. Inspection does this to
-// make the palette, decoding does it again to deliver the rows; both get the same
-// palette and indices because the reduction is deterministic. No <windows.h>.
+// make the palette; decoding maps the image again to that palette, or, where it
+// cannot read the palette back, reduces it again, which gives the same palette and
+// indices because the reduction is deterministic. No <windows.h>.
 #pragma once
 #include <cstdint>
 
@@ -30,10 +31,17 @@ struct TrueColourWork {
 bool planTrueColourWork(const TrueColourPlan& plan, uint32_t extra, TrueColourWork* work);
 
 // Decodes the block at offset with the plan its probe gave, lays it over white
-// and reduces it, in `block` (work.totalBytes bytes). Ok, or how the decoding
-// ended; NoMemory when the reduction found its work too small.
+// and reduces it, in `block` (work.totalBytes bytes); the indices at
+// work.indicesAt only when withIndices (inspection needs the palette alone). Ok,
+// or how the decoding ended; NoMemory when the reduction found its work too small.
 ImageStatus reduceTrueColourImage(ByteSource& file, uint32_t offset, const TrueColourPlan& plan,
-                                  const TrueColourWork& work, uint8_t* block, ReducedPalette* palette,
-                                  ReductionResult* result);
+                                  const TrueColourWork& work, uint8_t* block, bool withIndices,
+                                  ReducedPalette* palette, ReductionResult* result);
+
+// The same decoding, but each pixel then takes its nearest entry of a palette
+// already made (rgb, all 256 entries) instead of a palette being chosen: over the
+// palette reduceTrueColourImage made, the same indices, in the same block.
+ImageStatus mapTrueColourImage(ByteSource& file, uint32_t offset, const TrueColourPlan& plan,
+                               const TrueColourWork& work, uint8_t* block, const uint8_t (*rgb)[3]);
 
 }  // namespace vuzazo

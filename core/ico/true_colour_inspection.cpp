@@ -26,7 +26,7 @@ ImageStatus tryCandidate(ByteSource& file, InspectionPlatform& platform, const T
   if (!planTrueColourWork(*plan, 0, &work)) return ImageStatus::NoMemory;
   ImageStatus status = ImageStatus::NoMemory;
   if (uint8_t* block = platform.takeWork(work.totalBytes))
-    status = reduceTrueColourImage(file, candidate.imageOffset, *plan, work, block, &reduced->palette,
+    status = reduceTrueColourImage(file, candidate.imageOffset, *plan, work, block, false, &reduced->palette,
                                    &reduced->result);
   platform.releaseWork();
   return status;

@@ -11,7 +11,8 @@
 // cells, each as the exact mean and count of its colours, when there are more
 // (a tenth of the work for tens of thousands of colours, and what a cell holds is
 // close together). Finally every pixel takes its exact nearest entry, found among
-// the few candidates of its 5-bit cell.
+// the few candidates of its 5-bit cell, or, in a small picture, by a sweep of
+// the entries in red order.
 // Everything is integer arithmetic and depends only on the set of colours and
 // their counts, so every build, and every order of the same pixels, gives the
 // same palette.
@@ -183,6 +184,29 @@ bool refinePass(const ColourMoments* items, uint32_t count, uint8_t (*centre)[3]
   return sums.moveCentres(centre, size, pinned);
 }
 
+// The same pass over the exact colours, where an item's mean is its colour: the
+// entry of least count |e|^2 - 2 e . sum is then the one nearest the colour
+// (the first of equals in the ascending list), and the cost count |e - c|^2, so
+// 32-bit distances do what 64-bit products do above, with the same result.
+// A few thousand colours at most, spread thin over the cells: the entries in
+// red order find each one's nearest without lists made cell by cell.
+bool refineColoursPass(const ColourMoments* items, uint32_t count, uint8_t (*centre)[3], uint32_t size,
+                       uint32_t pinned, NearestSearch* search, RedOrder* byRed) {
+  prepareNearest(centre, size, search);
+  prepareRedOrder(*search, byRed);
+  CentreSums sums;
+  for (uint32_t i = 0; i < count; ++i) {
+    const ColourMoments& m = items[i];
+    const uint8_t rgb[3] = {static_cast<uint8_t>(m.key >> 16), static_cast<uint8_t>(m.key >> 8),
+                            static_cast<uint8_t>(m.key)};
+    const uint32_t best = nearestByRed(*byRed, rgb[0], rgb[1], rgb[2]);
+    sums.add(best & 0xff, m.count, m.red, m.green, m.blue);
+    const uint64_t cost = uint64_t{m.count} * (best >> 8);
+    if (cost > sums.worstCost) sums.offerWorst(cost, rgb);
+  }
+  return sums.moveCentres(centre, size, pinned);
+}
+
 // Adds centres until there are 256, when the box split ran out of cells to cut
 // (few cells, many colours in each). Each round measures every distinct colour
 // against the centres and adds, for as many centres as there is room, the
@@ -220,6 +244,8 @@ uint32_t fillCentres(const ColourSet& set, uint8_t (*centre)[3], uint32_t size, 
 // Each pixel to its nearest entry. Per 4-bit cell, the candidate lists of its
 // 5-bit cells in use; a pixel whose 5-bit cell has one candidate takes it, and
 // only the others measure their few.
+constexpr uint32_t kFewPixelsForList = 4;
+
 void mapNearest(const ColourSet& set, NearestSearch* search, uint8_t* indices) {
   constexpr uint32_t kMask = kCellColours - 1;
   uint8_t lists[8][kMaxNearestEntries];
@@ -227,14 +253,19 @@ void mapNearest(const ColourSet& set, NearestSearch* search, uint8_t* indices) {
   for (uint32_t cell = 0; cell < kColourCells; ++cell) {
     const uint32_t begin = set.cellStart[cell], end = set.cellStart[cell + 1];
     if (begin == end) continue;
-    uint32_t halves = 0;
-    for (uint32_t at = begin; at < end; ++at) halves |= 1u << ((set.items[at] >> 9) & 7);
+    uint32_t pixels[8] = {};
+    for (uint32_t at = begin; at < end; ++at) ++pixels[(set.items[at] >> 9) & 7];
     uint32_t level[3];
     cellLevels(cell, level);
     for (uint32_t half = 0; half < 8; ++half) {
-      if (!((halves >> half) & 1)) continue;
-      const uint8_t* list = nearestCandidates(search, level[0] << 1 | half >> 2, level[1] << 1 | ((half >> 1) & 1),
-                                              level[2] << 1 | (half & 1), &listed[half]);
+      if (pixels[half] == 0) continue;
+      // A 5-bit cell of a few pixels measures the 4-bit cell's longer list
+      // rather than pay for a list of its own.
+      const uint8_t* list =
+          pixels[half] <= kFewPixelsForList
+              ? coarseCandidates(search, level[0], level[1], level[2], &listed[half])
+              : nearestCandidates(search, level[0] << 1 | half >> 2, level[1] << 1 | ((half >> 1) & 1),
+                                  level[2] << 1 | (half & 1), &listed[half]);
       std::memcpy(lists[half], list, listed[half]);
     }
     for (uint32_t at = begin; at < end; ++at) {
@@ -243,7 +274,7 @@ void mapNearest(const ColourSet& set, NearestSearch* search, uint8_t* indices) {
       uint32_t entry = list[0];
       if (listed[half] > 1) {
         uint8_t rgb[3];
-        colourOf(cell, item & kMask, rgb);
+        colourAt(level, item & kMask, rgb);
         // Distance and index in one key: the least is the lowest of the nearest.
         uint32_t best = 0xffffffff;
         for (uint32_t k = 0; k < listed[half]; ++k) {
@@ -259,6 +290,28 @@ void mapNearest(const ColourSet& set, NearestSearch* search, uint8_t* indices) {
   }
 }
 
+// Up to this many pixels the final mapping sweeps the entries in red order for
+// each pixel (a run of one colour measured once) rather than sorting the pixels
+// into cells and making each cell's lists: a small picture's colours are spread
+// too thin for the lists to pay.
+constexpr uint32_t kSweepPixels = 64 * 64;
+
+void mapBySweep(const uint8_t* rgba, uint32_t pixelCount, const NearestSearch& search, uint8_t* indices) {
+  RedOrder byRed;
+  prepareRedOrder(search, &byRed);
+  uint32_t lastKey = 0xffffffff;
+  uint8_t lastIndex = 0;
+  for (uint32_t i = 0; i < pixelCount; ++i) {
+    const uint8_t* p = rgba + size_t{i} * kRgbaSize;
+    const uint32_t key = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+    if (key != lastKey) {
+      lastKey = key;
+      lastIndex = static_cast<uint8_t>(nearestByRed(byRed, p[0], p[1], p[2]) & 0xff);
+    }
+    indices[i] = lastIndex;
+  }
+}
+
 inline uint32_t pixelKey(const uint8_t* p) { return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]; }
 
 // The slot of key: where it is, or the empty slot it would take. The table is
@@ -269,28 +322,51 @@ inline uint32_t fewSlot(const uint32_t* table, uint32_t key) {
   return slot;
 }
 
-// Pictures of 256 colours or fewer (most icons) need no cells: their colours
-// are found in a small hash table, from which a picture of more colours is
-// soon told. The palette is the colours in ascending order of 0xRRGGBB, so it
-// does not depend on the pixels' order. False, with nothing written, for more
-// than 256 colours. table: kFewTableSlots words of working memory, rank as many
-// bytes.
-bool reduceFewColours(const uint8_t* rgba, uint32_t pixelCount, uint32_t* table, uint8_t* rank,
-                      ReducedPalette* palette, uint8_t* indices, ReductionResult* result) {
+// Up to 256 distinct colours of the pixels, found in a small hash table from
+// which a picture of more colours is soon told: in colours, in the order found.
+// False for more than 256. table: kFewTableSlots words of working memory.
+bool findFewColours(const uint8_t* rgba, uint32_t pixelCount, uint32_t* table, uint32_t* colours, uint32_t* found) {
   static_assert(kFewTableSlots == 512, "the hash keeps 9 bits");
   for (uint32_t i = 0; i < kFewTableSlots; ++i) table[i] = kNoColour;
-  uint32_t found = 0, lastKey = kNoColour;
-  uint32_t colours[kReducedPaletteSize];
+  uint32_t count = 0, lastKey = kNoColour;
   for (uint32_t i = 0; i < pixelCount; ++i) {
     const uint32_t key = pixelKey(rgba + size_t{i} * kRgbaSize);
     if (key == lastKey) continue;
     lastKey = key;
     const uint32_t slot = fewSlot(table, key);
     if (table[slot] != kNoColour) continue;
-    if (found == kReducedPaletteSize) return false;
+    if (count == kReducedPaletteSize) return false;
     table[slot] = key;
-    colours[found++] = key;
+    colours[count++] = key;
   }
+  *found = count;
+  return true;
+}
+
+// Each pixel the entry rank holds beside its colour's slot.
+void indexFewColours(const uint8_t* rgba, uint32_t pixelCount, const uint32_t* table, const uint8_t* rank,
+                     uint8_t* indices) {
+  uint32_t lastKey = kNoColour;
+  uint8_t lastIndex = 0;
+  for (uint32_t i = 0; i < pixelCount; ++i) {
+    const uint32_t key = pixelKey(rgba + size_t{i} * kRgbaSize);
+    if (key != lastKey) {
+      lastIndex = rank[fewSlot(table, key)];
+      lastKey = key;
+    }
+    indices[i] = lastIndex;
+  }
+}
+
+// Pictures of 256 colours or fewer (most icons) need no cells. The palette is
+// the colours in ascending order of 0xRRGGBB, so it does not depend on the
+// pixels' order. False, with nothing written, for more than 256 colours. table:
+// kFewTableSlots words of working memory, rank as many bytes.
+bool reduceFewColours(const uint8_t* rgba, uint32_t pixelCount, uint32_t* table, uint8_t* rank,
+                      ReducedPalette* palette, uint8_t* indices, ReductionResult* result) {
+  uint32_t colours[kReducedPaletteSize];
+  uint32_t found = 0;
+  if (!findFewColours(rgba, pixelCount, table, colours, &found)) return false;
   // Ascending order; each colour's rank beside its slot.
   for (uint32_t i = 1; i < found; ++i) {
     const uint32_t key = colours[i];
@@ -302,22 +378,39 @@ bool reduceFewColours(const uint8_t* rgba, uint32_t pixelCount, uint32_t* table,
     rank[fewSlot(table, colours[i])] = static_cast<uint8_t>(i);
     unpackRgb(colours[i], palette->rgb[i]);
   }
-  lastKey = kNoColour;
-  uint8_t lastIndex = 0;
-  for (uint32_t i = 0; i < pixelCount; ++i) {
-    const uint32_t key = pixelKey(rgba + size_t{i} * kRgbaSize);
-    if (key != lastKey) {
-      lastIndex = rank[fewSlot(table, key)];
-      lastKey = key;
-    }
-    indices[i] = lastIndex;
-  }
+  if (indices) indexFewColours(rgba, pixelCount, table, rank, indices);
   palette->size = found;
   result->distinctColours = found;
   result->exact = true;
   result->hasWhite = found > 0 && colours[found - 1] == 0xffffff;
   result->whiteIndex = result->hasWhite ? static_cast<uint8_t>(found - 1) : 0;
   return true;
+}
+
+// The nearest entry of a colour, the lowest of several, measured against all:
+// for a few colours cheaper than making candidate lists.
+uint8_t nearestOfAll(const NearestSearch& search, uint32_t key) {
+  const int32_t r = static_cast<int32_t>(key >> 16), g = static_cast<int32_t>((key >> 8) & 255),
+                b = static_cast<int32_t>(key & 255);
+  uint32_t best = 0xffffffff;
+  for (uint32_t e = 0; e < search.size; ++e) {
+    const uint32_t k = colourDistance(r, g, b, search.rgb[0][e], search.rgb[1][e], search.rgb[2][e]) << 8 | e;
+    best = k < best ? k : best;
+  }
+  return static_cast<uint8_t>(best & 0xff);
+}
+
+uint8_t* alignedBase(uint8_t* work) {
+  return work + ((kWorkAlignment - reinterpret_cast<uintptr_t>(work) % kWorkAlignment) % kWorkAlignment);
+}
+
+ColourSet colourSetIn(uint8_t* base, const WorkLayout& layout) {
+  ColourSet set;
+  set.items = reinterpret_cast<uint32_t*>(base + layout.items);
+  set.cellStart = reinterpret_cast<uint32_t*>(base + layout.cellStart);
+  set.seen = reinterpret_cast<uint64_t*>(base + layout.seen);
+  set.count = reinterpret_cast<uint32_t*>(base + layout.count);
+  return set;
 }
 
 uint32_t nearestToWhite(const uint8_t (*centre)[3], uint32_t size) {
@@ -339,6 +432,34 @@ uint32_t reductionWorkBytes(uint32_t pixelCount) {
   return layoutFor(pixelCount, &layout) ? layout.total : 0;
 }
 
+bool mapToPalette(const uint8_t* rgba, uint32_t pixelCount, const uint8_t (*rgb)[3], uint32_t size, uint8_t* work,
+                  uint32_t workBytes, uint8_t* indices) {
+  WorkLayout layout;
+  if (!rgb || !work || size == 0 || size > kReducedPaletteSize || !layoutFor(pixelCount, &layout) ||
+      workBytes < layout.total)
+    return false;
+  if (pixelCount == 0) return true;
+  uint8_t* base = alignedBase(work);
+  const ColourSet set = colourSetIn(base, layout);
+  NearestSearch* search = new (base + layout.search) NearestSearch;
+  prepareNearest(rgb, size, search);
+  uint32_t colours[kReducedPaletteSize];
+  uint32_t found = 0;
+  if (findFewColours(rgba, pixelCount, set.count, colours, &found)) {
+    uint8_t* rank = base + layout.ranks;
+    for (uint32_t i = 0; i < found; ++i) rank[fewSlot(set.count, colours[i])] = nearestOfAll(*search, colours[i]);
+    indexFewColours(rgba, pixelCount, set.count, rank, indices);
+    return true;
+  }
+  if (pixelCount <= kSweepPixels) {
+    mapBySweep(rgba, pixelCount, *search, indices);
+    return true;
+  }
+  partitionPixels(set, rgba, pixelCount);
+  mapNearest(set, search, indices);
+  return true;
+}
+
 bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint32_t workBytes,
                    ReducedPalette* palette, uint8_t* indices, ReductionResult* result) {
   WorkLayout layout;
@@ -349,12 +470,8 @@ bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint
     result->exact = true;
     return true;
   }
-  uint8_t* base = work + ((kWorkAlignment - reinterpret_cast<uintptr_t>(work) % kWorkAlignment) % kWorkAlignment);
-  ColourSet set;
-  set.items = reinterpret_cast<uint32_t*>(base + layout.items);
-  set.cellStart = reinterpret_cast<uint32_t*>(base + layout.cellStart);
-  set.seen = reinterpret_cast<uint64_t*>(base + layout.seen);
-  set.count = reinterpret_cast<uint32_t*>(base + layout.count);
+  uint8_t* base = alignedBase(work);
+  const ColourSet set = colourSetIn(base, layout);
   // The count table is free until the set is built.
   if (reduceFewColours(rgba, pixelCount, set.count, base + layout.ranks, palette, indices, result)) return true;
   partitionPixels(set, rgba, pixelCount);
@@ -375,9 +492,11 @@ bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint
     for (uint32_t cell = 0; cell < kColourCells; ++cell) {
       if (set.cellStart[cell] == set.cellStart[cell + 1]) continue;
       ColourMoments sums[8] = {};
+      uint32_t level[3];
+      cellLevels(cell, level);
       for (uint32_t at = set.cellStart[cell]; at < set.cellStart[cell + 1]; ++at) {
         uint8_t rgb[3];
-        colourOf(cell, set.items[at] & (kCellColours - 1), rgb);
+        colourAt(level, set.items[at] & (kCellColours - 1), rgb);
         ColourMoments& m = sums[(set.items[at] >> 9) & 7];
         const uint32_t r = rgb[0], g = rgb[1], b = rgb[2];
         ++m.count;
@@ -386,8 +505,6 @@ bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint
         m.blue += b;
         m.squares += r * r + g * g + b * b;
       }
-      uint32_t level[3];
-      cellLevels(cell, level);
       for (uint32_t half = 0; half < 8; ++half) {
         if (sums[half].count == 0) continue;
         cells[cellCount] = sums[half];
@@ -406,15 +523,10 @@ bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint
     forEachColour(set, [&](const uint8_t* rgb, uint32_t pixels) { colours[rank++] = momentsOfColour(rgb, pixels); });
   }
 
-  // The items the split and the passes work on, and their 5-bit cell.
+  // The items the split and the passes work on, and a cell's 5-bit cell.
   const bool exactColours = distinct <= kExactSplitColours;
   const ColourMoments* items = exactColours ? colours : cells;
   const uint32_t itemCount = exactColours ? distinct : cellCount;
-  auto cellOfColour = [](uint32_t key, uint32_t* cell) {
-    cell[0] = key >> 19;
-    cell[1] = (key >> 11) & 31;
-    cell[2] = (key >> 3) & 31;
-  };
   auto cellOfCell = [](uint32_t key, uint32_t* cell) {
     cell[0] = key >> 16;
     cell[1] = (key >> 8) & 31;
@@ -431,8 +543,9 @@ bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint
   }
   if (size < kReducedPaletteSize) size = fillCentres(set, centre, size, search);
   if (exactColours) {
+    RedOrder byRed;
     for (uint32_t pass = 0; pass < kExactRefinePasses; ++pass)
-      if (!refinePass(items, itemCount, centre, size, pinned, search, cellOfColour)) break;
+      if (!refineColoursPass(items, itemCount, centre, size, pinned, search, &byRed)) break;
   } else {
     for (uint32_t pass = 0; pass < kCellRefinePasses; ++pass)
       if (!refinePass(items, itemCount, centre, size, pinned, search, cellOfCell)) break;
@@ -441,8 +554,13 @@ bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint
   // White stays one entry: any other centre that rounded to it moves off by one.
   for (uint32_t i = 0; i < size; ++i)
     if (i != pinned && isWhite(centre[i])) centre[i][2] = 254;
-  prepareNearest(centre, size, search);
-  mapNearest(set, search, indices);
+  if (indices) {
+    prepareNearest(centre, size, search);
+    if (pixelCount <= kSweepPixels)
+      mapBySweep(rgba, pixelCount, *search, indices);
+    else
+      mapNearest(set, search, indices);
+  }
   palette->size = size;
   result->hasWhite = white;
   result->whiteIndex = white ? static_cast<uint8_t>(pinned) : 0;

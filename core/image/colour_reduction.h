@@ -38,9 +38,19 @@ uint32_t reductionWorkBytes(uint32_t pixelCount);
 
 // rgba: pixelCount pixels of red, green, blue and a fourth byte that is ignored
 // (the picture has been laid over white). Writes the palette and one index per
-// pixel into indices. False only when work is smaller than reductionWorkBytes asks
+// pixel into indices; indices null when only the palette is wanted, which
+// skips the final mapping (the palette is the same either way). False only when work is smaller than reductionWorkBytes asks
 // (so also for more than kMaxReductionPixels pixels). Work needs no alignment.
 bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint32_t workBytes,
                    ReducedPalette* palette, uint8_t* indices, ReductionResult* result);
+
+// Each pixel to its nearest of the size entries of rgb (1 to 256), the lowest of
+// several equally near: the rule reduceColours ends with. So over a palette
+// reduceColours made, all 256 entries given (the unused ones black), this gives
+// the same indices again without choosing a palette, at a fraction of the cost.
+// rgba and work as for reduceColours (work of reductionWorkBytes); false only
+// when work is too small or size is not 1 to 256.
+bool mapToPalette(const uint8_t* rgba, uint32_t pixelCount, const uint8_t (*rgb)[3], uint32_t size, uint8_t* work,
+                  uint32_t workBytes, uint8_t* indices);
 
 }  // namespace vuzazo

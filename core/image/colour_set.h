@@ -67,12 +67,18 @@ inline uint32_t colourInCell(const uint8_t* rgb) {
   return ((r >> 3) & 1) << 11 | ((g >> 3) & 1) << 10 | ((b >> 3) & 1) << 9 | (r & 7) << 6 | (g & 7) << 3 | (b & 7);
 }
 
-inline void colourOf(uint32_t cell, uint32_t inCell, uint8_t* rgb) {
-  uint32_t level[3];
-  cellLevels(cell, level);
+// The colour inCell of the cell of these levels (cellLevels): for loops over one
+// cell's items, which take the levels once.
+inline void colourAt(const uint32_t* level, uint32_t inCell, uint8_t* rgb) {
   rgb[0] = static_cast<uint8_t>(level[0] << 4 | ((inCell >> 11) & 1) << 3 | ((inCell >> 6) & 7));
   rgb[1] = static_cast<uint8_t>(level[1] << 4 | ((inCell >> 10) & 1) << 3 | ((inCell >> 3) & 7));
   rgb[2] = static_cast<uint8_t>(level[2] << 4 | ((inCell >> 9) & 1) << 3 | (inCell & 7));
+}
+
+inline void colourOf(uint32_t cell, uint32_t inCell, uint8_t* rgb) {
+  uint32_t level[3];
+  cellLevels(cell, level);
+  colourAt(level, inCell, rgb);
 }
 
 // Sorts pixelCount pixels of 4 bytes (the fourth ignored; at most
@@ -101,11 +107,13 @@ void forEachColourInCell(const ColourSet& set, uint32_t cell, Visit&& visit) {
   }
   set.seen[last >> 6] |= uint64_t{1} << (last & 63);
   set.count[last] += run;
+  uint32_t level[3];
+  cellLevels(cell, level);
   for (uint32_t w = 0; w < kCellWords; ++w) {
     for (uint64_t bits = set.seen[w]; bits; bits &= bits - 1) {
       const uint32_t c = w << 6 | static_cast<uint32_t>(__builtin_ctzll(bits));
       uint8_t rgb[3];
-      colourOf(cell, c, rgb);
+      colourAt(level, c, rgb);
       visit(static_cast<const uint8_t*>(rgb), set.count[c]);
       set.count[c] = 0;
     }
@@ -126,10 +134,20 @@ inline uint32_t countCellColours(const ColourSet& set, uint32_t cell, uint32_t* 
     seen[at & 1][c >> 6] |= uint64_t{1} << (c & 63);
     present |= 1u << (c >> 9);
   }
+  // Only the words of the 5-bit cells in use can hold a bit (eight words each),
+  // and a word without one needs no count: a sparse cell, as in a small
+  // picture, then costs its few words rather than all 64 (where the count is a
+  // call on a 32-bit build).
+  static_assert(kCellWords == 8 * 8, "eight words to a 5-bit cell");
   uint32_t distinct = 0;
-  for (uint32_t w = 0; w < kCellWords; ++w) {
-    distinct += static_cast<uint32_t>(__builtin_popcountll(seen[0][w] | seen[1][w]));
-    seen[0][w] = seen[1][w] = 0;
+  for (uint32_t half = 0; half < 8; ++half) {
+    if (!((present >> half) & 1)) continue;
+    for (uint32_t w = half * 8; w < half * 8 + 8; ++w) {
+      const uint64_t bits = seen[0][w] | seen[1][w];
+      if (!bits) continue;
+      distinct += static_cast<uint32_t>(__builtin_popcountll(bits));
+      seen[0][w] = seen[1][w] = 0;
+    }
   }
   *halves = present;
   return distinct;

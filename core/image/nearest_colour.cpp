@@ -57,6 +57,22 @@ void prepareNearest(const uint8_t (*rgb)[3], uint32_t size, NearestSearch* out) 
   out->wideCount = out->topCount = out->coarseCount = out->fineCount = 0;
 }
 
+void prepareRedOrder(const NearestSearch& search, RedOrder* out) {
+  out->size = search.size;
+  for (uint32_t v = 0; v <= 256; ++v) out->start[v] = 0;
+  for (uint32_t e = 0; e < search.size; ++e) ++out->start[search.rgb[0][e] + 1];
+  for (uint32_t v = 1; v <= 256; ++v) out->start[v] += out->start[v - 1];
+  // Placed in index order, so equal reds keep it; each start moves to its end
+  // while placing and is put back from the one before.
+  for (uint32_t e = 0; e < search.size; ++e) {
+    const uint32_t k = out->start[search.rgb[0][e]]++;
+    for (uint32_t c = 0; c < 3; ++c) out->rgb[c][k] = search.rgb[c][e];
+    out->entry[k] = static_cast<uint8_t>(e);
+  }
+  for (uint32_t v = 256; v > 0; --v) out->start[v] = out->start[v - 1];
+  out->start[0] = 0;
+}
+
 const uint8_t* coarseCandidates(NearestSearch* s, uint32_t r4, uint32_t g4, uint32_t b4, uint32_t* count) {
   const uint32_t coarse = r4 << 8 | g4 << 4 | b4;
   if (coarse != s->coarseCell) {

@@ -47,6 +47,39 @@ const uint8_t* nearestCandidates(NearestSearch* search, uint32_t r5, uint32_t g5
 // that is cheaper to make, for searches that visit each 5-bit cell only once.
 const uint8_t* coarseCandidates(NearestSearch* search, uint32_t r4, uint32_t g4, uint32_t b4, uint32_t* count);
 
+// The entries by red (of equal red, by index), for colours met one at a time in
+// no useful order, as a few hundred distinct colours of a small picture are: a
+// search sweeps out from the colour's red and stops on each side once the red
+// difference alone is further than the nearest so far, with no list to make
+// per cell. As exact as the lists, and the same entry of equals.
+struct RedOrder {
+  uint32_t size = 0;
+  uint32_t start[257];  // the first of the entries of at least this red
+  int32_t rgb[3][kMaxNearestEntries];
+  uint8_t entry[kMaxNearestEntries];
+};
+
+void prepareRedOrder(const NearestSearch& search, RedOrder* out);
+
+// distance << 8 | entry of an entry nearest (r, g, b), the lowest of equals.
+inline uint32_t nearestByRed(const RedOrder& o, int32_t r, int32_t g, int32_t b) {
+  uint32_t best = 0xffffffff;
+  const uint32_t from = o.start[r];
+  for (uint32_t k = from; k < o.size; ++k) {
+    const int32_t dr = o.rgb[0][k] - r;
+    if (static_cast<uint32_t>(dr * dr) > best >> 8) break;
+    const uint32_t key = colourDistance(r, g, b, o.rgb[0][k], o.rgb[1][k], o.rgb[2][k]) << 8 | o.entry[k];
+    best = key < best ? key : best;
+  }
+  for (uint32_t k = from; k-- > 0;) {
+    const int32_t dr = r - o.rgb[0][k];
+    if (static_cast<uint32_t>(dr * dr) > best >> 8) break;
+    const uint32_t key = colourDistance(r, g, b, o.rgb[0][k], o.rgb[1][k], o.rgb[2][k]) << 8 | o.entry[k];
+    best = key < best ? key : best;
+  }
+  return best;
+}
+
 struct NearestEntry {
   uint32_t index;
   uint32_t distance;

@@ -133,5 +133,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(whites == (anyWhite ? 1u : 0u), "white entries not one exactly when a pixel is white");
   check(result.hasWhite == anyWhite, "hasWhite");
   check(anyWhite || result.whiteIndex == 0, "whiteIndex without white");
+
+  // Decoding maps the picture to this palette, all 256 entries, instead of
+  // reducing it again; inspection asks for the palette alone. Both must agree.
+  std::vector<uint8_t> mapped(pixels, 0xee);
+  std::vector<uint8_t> otherWork(need, static_cast<uint8_t>(~work[0]));
+  check(mapToPalette(rgba.data(), pixels, palette.rgb, kReducedPaletteSize, otherWork.data(), need, mapped.data()),
+        "mapping refused");
+  check(mapped == indices, "mapping to the palette differs from the reduction's indices");
+  ReducedPalette alone;
+  ReductionResult aloneResult;
+  check(reduceColours(rgba.data(), pixels, otherWork.data(), need, &alone, nullptr, &aloneResult),
+        "the palette alone refused");
+  check(std::memcmp(&alone, &palette, sizeof alone) == 0, "the palette alone differs");
+  check(aloneResult.whiteIndex == result.whiteIndex && aloneResult.distinctColours == result.distinctColours,
+        "the palette alone's result differs");
   return 0;
 }

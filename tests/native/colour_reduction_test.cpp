@@ -299,6 +299,93 @@ TEST(ColourReduction, ExactPaletteIsTheSameWhateverThePixelOrder) {
     ASSERT_EQ(first.indices[i], second.indices[colours.size() - 1 - i]) << "pixel " << i;
 }
 
+// Decoding maps a picture to the palette inspection made, all 256 entries as the
+// record's palette holds them: it must give the reduction's own indices, for
+// every path the reduction takes (few colours with and without black and
+// white, the exact split, the 5-bit split, white pinned), whatever the working
+// memory held.
+TEST(ColourReduction, MappingToItsOwnPaletteGivesItsIndices) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> rgba;
+  };
+  std::vector<Rgb> fewWithBlack, c257;
+  for (uint32_t i = 0; i < 200; ++i) fewWithBlack.push_back({uint8_t(i % 5 == 0 ? 0 : i), uint8_t(i % 5 == 0 ? 0 : i * 7), 9});
+  for (uint32_t i = 0; i < 257; ++i) c257.push_back({uint8_t(i), uint8_t(i / 2), uint8_t(255 - i / 3)});
+  std::vector<uint8_t> withWhite = field(80, 1), smallWithWhite = field(32, 4);
+  for (size_t i = 0; i < withWhite.size(); i += 4 * 7) withWhite[i] = withWhite[i + 1] = withWhite[i + 2] = 255;
+  for (size_t i = 0; i < smallWithWhite.size(); i += 4 * 5)
+    smallWithWhite[i] = smallWithWhite[i + 1] = smallWithWhite[i + 2] = i % 3 ? 255 : 0;
+  const Case cases[] = {
+      {"one colour", pictureOf({{1, 2, 3}, {1, 2, 3}})},
+      {"few colours with black", pictureOf(fewWithBlack)},
+      {"257 colours", pictureOf(c257)},
+      {"32 x 32 field with white and black", smallWithWhite},
+      {"smooth field of 1600 colours", field(40, 2)},
+      {"smooth field with white, 5-bit split", withWhite},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const Reduced want = reduce(k.rgba);
+    ASSERT_TRUE(want.ok);
+    const uint32_t pixels = static_cast<uint32_t>(k.rgba.size() / 4);
+    const uint32_t need = reductionWorkBytes(pixels);
+    for (const uint8_t fill : {0x00, 0xa5}) {
+      std::vector<uint8_t> work(need, fill), indices(pixels, 0xee);
+      ASSERT_TRUE(mapToPalette(k.rgba.data(), pixels, want.palette.rgb, kReducedPaletteSize, work.data(), need,
+                               indices.data()));
+      ASSERT_EQ(indices, want.indices) << int(fill);
+    }
+    std::vector<uint8_t> work(need);
+    std::vector<uint8_t> indices(pixels, 0xee);
+    EXPECT_FALSE(mapToPalette(k.rgba.data(), pixels, want.palette.rgb, kReducedPaletteSize, work.data(), need - 1,
+                              indices.data()));
+    EXPECT_FALSE(mapToPalette(k.rgba.data(), pixels, want.palette.rgb, 0, work.data(), need, indices.data()));
+    EXPECT_EQ(indices, std::vector<uint8_t>(pixels, 0xee)) << "nothing written on a refusal";
+  }
+}
+
+// Inspection asks for the palette alone: the same palette and result as with
+// the indices, on each path (few colours, the exact split, the 5-bit split).
+TEST(ColourReduction, PaletteAloneIsThePaletteWithIndices) {
+  std::vector<uint8_t> withWhite = field(90, 3);
+  for (size_t i = 0; i < withWhite.size(); i += 4 * 9) withWhite[i] = withWhite[i + 1] = withWhite[i + 2] = 255;
+  for (const std::vector<uint8_t>& rgba : {field(8, 1), field(40, 2), withWhite}) {
+    const Reduced want = reduce(rgba);
+    ASSERT_TRUE(want.ok);
+    const uint32_t pixels = static_cast<uint32_t>(rgba.size() / 4);
+    std::vector<uint8_t> work(reductionWorkBytes(pixels), 0xa5);
+    ReducedPalette palette;
+    ReductionResult result;
+    ASSERT_TRUE(reduceColours(rgba.data(), pixels, work.data(), static_cast<uint32_t>(work.size()), &palette, nullptr,
+                              &result));
+    EXPECT_EQ(0, std::memcmp(&palette, &want.palette, sizeof palette)) << pixels;
+    EXPECT_EQ(result.distinctColours, want.result.distinctColours);
+    EXPECT_EQ(result.exact, want.result.exact);
+    EXPECT_EQ(result.hasWhite, want.result.hasWhite);
+    EXPECT_EQ(result.whiteIndex, want.result.whiteIndex);
+  }
+}
+
+// Over any palette, not only the reduction's: each pixel its nearest entry, the
+// lowest of equals (the palette below repeats entries).
+TEST(ColourReduction, MappingTakesTheLowestNearestEntry) {
+  uint8_t palette[6][3] = {{10, 10, 10}, {200, 0, 0}, {10, 10, 10}, {0, 0, 200}, {0, 200, 0}, {0, 0, 200}};
+  for (const uint32_t side : {8u, 60u, 100u}) {  // few colours; many, swept; many, by cell lists
+    const std::vector<uint8_t> rgba = field(side, 8);
+    const uint32_t pixels = side * side;
+    std::vector<uint8_t> work(reductionWorkBytes(pixels), 0x5a), indices(pixels);
+    ASSERT_TRUE(mapToPalette(rgba.data(), pixels, palette, 6, work.data(), static_cast<uint32_t>(work.size()),
+                             indices.data()));
+    for (uint32_t p = 0; p < pixels; ++p) {
+      uint32_t best = 0;
+      for (uint32_t e = 1; e < 6; ++e)
+        if (distance(&rgba[p * 4], palette[e]) < distance(&rgba[p * 4], palette[best])) best = e;
+      ASSERT_EQ(indices[p], best) << side << " pixel " << p;
+    }
+  }
+}
+
 TEST(ColourReduction, WorkingMemory) {
   EXPECT_GT(reductionWorkBytes(0), 0u);
   // Bounded at the largest picture: a few MiB.

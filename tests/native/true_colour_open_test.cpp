@@ -6,6 +6,7 @@
 // BufferSource and a platform that logs every call and can refuse one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -572,6 +573,67 @@ TEST(TrueColourDecoding, DeliversTheInspectionsIndicesBottomRowFirstWithZeroPadd
       for (uint32_t x = w; x < s; ++x) EXPECT_EQ(rows.rows[l][x], 0) << c.what << " padding of row " << y;
       for (uint32_t x = 0; x < w; ++x) ASSERT_LT(rows.rows[l][x], want.palette.size) << c.what;
     }
+  }
+}
+
+// Rows with the record's palette read back from its handle, as the module reads
+// it: the entries inspection laid out in its LOGPALETTE.
+class PaletteRows final : public DecodingPlatform {
+ public:
+  explicit PaletteRows(const std::vector<uint8_t>& logical) : logical_(logical) {}
+  bool allocateRowBlock(uint32_t size) override { return rows.allocateRowBlock(size); }
+  uint8_t* lockRowBlock() override { return rows.lockRowBlock(); }
+  int32_t deliverRow(uint8_t* row, uint32_t rowNumber, uint32_t width, uint32_t flags) override {
+    return rows.deliverRow(row, rowNumber, width, flags);
+  }
+  void report(Failure failure) override { rows.report(failure); }
+  bool readRecordPalette(uint32_t handle, uint8_t (*rgb)[3]) override {
+    handles.push_back(handle);
+    if (handle != Platform::kPalette || logical_.size() < 4 + 4 * 256u) return false;
+    for (uint32_t i = 0; i < 256; ++i) std::memcpy(rgb[i], &logical_[4 + 4 * i], 3);
+    return true;
+  }
+
+  Rows rows;
+  std::vector<uint32_t> handles;
+
+ private:
+  std::vector<uint8_t> logical_;
+};
+
+// Decoding maps the image to the palette it reads back instead of reducing it
+// again: the rows are the same, byte for byte, as the reduction's and as those
+// of a decoding that cannot read the palette.
+TEST(TrueColourDecoding, RowsMappedToTheRecordsPaletteAreTheReductions) {
+  for (const OpenCase& c : openCases()) {
+    Platform inspected;
+    ASSERT_TRUE(inspect(c.file, inspected).ok) << c.what;
+    const ReducedImage want = fixtures::reduceAsTheModuleDoes(c.file, blockOf(c.file, c.entry));
+    BufferSource a(c.file.data(), c.file.size()), b(c.file.data(), c.file.size());
+    PaletteRows mapped(inspected.palette);
+    Rows reduced;
+    ASSERT_EQ(decodeRows(a, inspected.record.data(), mapped), 1) << c.what;
+    ASSERT_EQ(decodeRows(b, inspected.record.data(), reduced), 1) << c.what;
+    EXPECT_EQ(mapped.handles, std::vector<uint32_t>{Platform::kPalette}) << c.what;
+    EXPECT_TRUE(mapped.rows.reports.empty()) << c.what;
+    EXPECT_EQ(mapped.rows.log, " block lock") << c.what;
+    ASSERT_EQ(mapped.rows.rows, reduced.rows) << c.what;
+    const uint32_t w = want.width, h = want.height;
+    ASSERT_EQ(mapped.rows.rows.size(), h) << c.what;
+    for (uint32_t l = 0; l < h; ++l) {
+      const uint32_t y = h - 1 - l;
+      ASSERT_TRUE(std::equal(want.indices.begin() + size_t(y) * w, want.indices.begin() + size_t(y + 1) * w,
+                             mapped.rows.rows[l].begin()))
+          << c.what << " row " << y;
+    }
+    // A record whose palette handle is gone decodes by reducing again, to the same rows.
+    std::vector<uint8_t> noHandle = inspected.record;
+    std::memset(noHandle.data() + info::kPalette, 0, 4);
+    BufferSource d(c.file.data(), c.file.size());
+    PaletteRows gone(inspected.palette);
+    ASSERT_EQ(decodeRows(d, noHandle.data(), gone), 1) << c.what;
+    EXPECT_EQ(gone.handles, std::vector<uint32_t>{0}) << c.what;
+    EXPECT_EQ(gone.rows.rows, reduced.rows) << c.what;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -158,6 +159,53 @@ TEST_F(TrueColourOpen, TheRecordPaletteAndRowsAreTheCoresReductionOfTheImage) {
     EXPECT_NE(record.u32(kPalette), 0u) << s.what << ": the palette stays after a decoding that succeeded";
     EXPECT_EQ(spy.leftovers(), "") << s.what;
     EXPECT_EQ(record.lockCount(), 0u) << s.what;
+  }
+}
+
+// Decoding reads the record's palette back and maps the image to it; where it
+// cannot (the read fails, the handle is gone) it reduces the image again. The
+// rows are the same every way, and nothing is reported.
+TEST_F(TrueColourOpen, RowsAreTheSameWhetherThePaletteIsReadBackOrNot) {
+  for (const Sample& s : kSamples) {
+    reset();
+    const std::vector<uint8_t> bytes = s.file();
+    const ReducedImage want = fixtures::reduceAsTheModuleDoes(bytes, blockOf(bytes, s.entry));
+    ASSERT_TRUE(want.ok) << s.what;
+    TempFile file(bytes);
+    HGLOBAL handle = inspect(file);
+    ASSERT_NE(handle, nullptr) << s.what;
+    ASSERT_NE(handle, kMinusOne) << s.what;
+    HostRecord record(handle, &spy);
+    const uint32_t stride = (want.width + 3) & ~3u;
+    auto rowsOf = [&](const char* how) {
+      reset();
+      if (std::string(how) == "the read fails") spy.failNth(Fn::GetPaletteEntries, 1);
+      RowSink sink(stride);
+      EXPECT_EQ(decode(file, record, sink), 1) << s.what << ", " << how;
+      EXPECT_TRUE(spy.reports().empty()) << s.what << ", " << how;
+      EXPECT_EQ(spy.callsOf(Fn::GlobalAlloc).size(), 1u) << s.what << ", " << how;
+      EXPECT_EQ(spy.leftovers(), "") << s.what << ", " << how;
+      std::vector<std::vector<uint8_t>> rows;
+      for (const RowCall& c : sink.calls()) rows.push_back(c.bytes);
+      return rows;
+    };
+    const std::vector<std::vector<uint8_t>> mapped = rowsOf("read back");
+    const auto reads = spy.callsOf(Fn::GetPaletteEntries);
+    ASSERT_EQ(reads.size(), 1u) << s.what;
+    EXPECT_EQ(reads[0].args[0], uintptr_t(record.palette())) << s.what;
+    ASSERT_EQ(mapped.size(), want.height) << s.what;
+    for (uint32_t l = 0; l < want.height; ++l) {
+      const uint32_t y = want.height - 1 - l;
+      ASSERT_TRUE(std::equal(want.indices.begin() + size_t(y) * want.width,
+                             want.indices.begin() + size_t(y + 1) * want.width, mapped[l].begin()))
+          << s.what << " row " << y;
+    }
+    EXPECT_EQ(rowsOf("the read fails"), mapped) << s.what;
+    const uint32_t palette = record.u32(kPalette);
+    record.setU32(kPalette, 0);
+    EXPECT_EQ(rowsOf("no palette"), mapped) << s.what;
+    EXPECT_EQ(spy.callsOf(Fn::GetPaletteEntries).size(), 0u) << s.what << ": no handle, no read";
+    record.setU32(kPalette, palette);
   }
 }
 
