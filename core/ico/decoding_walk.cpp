@@ -9,14 +9,10 @@
 #include "core/ico/true_colour_decoding.h"
 
 namespace vuzazo {
-namespace {
-
-int32_t fail(DecodingPlatform& platform, Failure failure) {
+int32_t failDecoding(DecodingPlatform& platform, Failure failure) {
   platform.report(failure);
   return failureResult(failure);
 }
-
-}  // namespace
 
 bool recordTagged(const uint8_t* record) { return loadU32(record + info::kTagOffset) == info::kTag; }
 
@@ -35,22 +31,22 @@ int32_t decodeRows(ByteSource& file, const uint8_t* record, DecodingPlatform& pl
   // The record is the host's, so its size may be anything: a block that cannot be
   // sized in 32 bits is as short of memory as one that cannot be allocated.
   DecodeLayout layout;
-  if (!planDecode(dataType, width, height, &layout)) return fail(platform, Failure::RowBlockNotAllocated);
-  if (!platform.allocateRowBlock(layout.blockSize)) return fail(platform, Failure::RowBlockNotAllocated);
+  if (!planDecode(dataType, width, height, &layout)) return failDecoding(platform, Failure::RowBlockNotAllocated);
+  if (!platform.allocateRowBlock(layout.blockSize)) return failDecoding(platform, Failure::RowBlockNotAllocated);
   uint8_t* area = platform.lockRowBlock();
-  if (!area) return fail(platform, Failure::RowBlockNotLocked);
+  if (!area) return failDecoding(platform, Failure::RowBlockNotLocked);
   uint8_t* mask = area + layout.rowArea;
 
   // The whole mask at once, from just after the colour bitmap.
   uint32_t maskOffset = 0;
   if (!checkedAdd(pixelOffset, layout.bitmapBytes, &maskOffset) ||
       !readWholeAt(file, maskOffset, mask, layout.maskBytes))
-    return fail(platform, Failure::MaskShort);
+    return failDecoding(platform, Failure::MaskShort);
 
   // Then the colour rows in file order, each with one read.
-  if (!file.seek(pixelOffset) && height != 0) return fail(platform, Failure::RowShort);
+  if (!file.seek(pixelOffset) && height != 0) return failDecoding(platform, Failure::RowShort);
   for (uint32_t l = 0; l < height; ++l) {
-    if (!readWhole(file, area + layout.unpackArea, layout.colourRow)) return fail(platform, Failure::RowShort);
+    if (!readWhole(file, area + layout.unpackArea, layout.colourRow)) return failDecoding(platform, Failure::RowShort);
     convertRow(layout, area, mask + l * layout.maskRow, white);
     uint32_t flags = kRowFlagAlways;
     if (l == 0) flags |= kRowFlagFirst;

@@ -41,6 +41,9 @@ class DecodingPlatform {
   ~DecodingPlatform() = default;
 };
 
+// Reports the failure once, where it is found, and gives the export's result.
+int32_t failDecoding(DecodingPlatform& platform, Failure failure);
+
 // True when the record carries the module's tag.
 bool recordTagged(const uint8_t* record);
 

@@ -19,11 +19,6 @@ constexpr uint32_t kResolutionScale = 10000;
 constexpr uint32_t kRawTableSlack = 4;
 constexpr uint32_t kLogPaletteSlack = 10;
 
-InspectionResult fail(InspectionPlatform& platform, Failure failure) {
-  platform.report(failure);
-  return {false, failureResult(failure)};
-}
-
 void storePlan(uint8_t* r, const InspectionPlan& plan) {
   storeI32(r + info::kBitsPerPixel, plan.bitsPerPixel);
   storeI32(r + info::kDataType, plan.dataType);
@@ -75,6 +70,11 @@ uint8_t* openRecord(InspectionPlatform& platform, uint32_t width, uint32_t heigh
     storeU32(r + info::kYResolution, static_cast<uint32_t>(y) * kResolutionScale);
   }
   return r;
+}
+
+InspectionResult failInspection(InspectionPlatform& platform, Failure failure) {
+  platform.report(failure);
+  return {false, failureResult(failure)};
 }
 
 ChosenImageRead readChosenImage(ByteSource& file, const ImageChoice& choice) {
@@ -144,7 +144,7 @@ bool walkToChosenImage(ByteSource& file, FileFront* front, Failure* failure) {
 InspectionResult inspectFile(ByteSource& file, InspectionPlatform& platform) {
   FileFront front;
   Failure failure = Failure::HeaderShort;
-  if (!walkToChosenImage(file, &front, &failure)) return fail(platform, failure);
+  if (!walkToChosenImage(file, &front, &failure)) return failInspection(platform, failure);
   const ChosenImage chosen = front.choice.chosen();
   const ChosenImageRead& image = front.image;
 
@@ -155,14 +155,14 @@ InspectionResult inspectFile(ByteSource& file, InspectionPlatform& platform) {
     if (candidates.count != 0) return inspectTrueColour(file, platform, candidates);
   }
   if (image.verdict == ChosenVerdict::HeaderNot40 || image.verdict == ChosenVerdict::OnlyTrueColour)
-    return fail(platform, failureOf(image.verdict));
+    return failInspection(platform, failureOf(image.verdict));
 
   // The record.
   uint8_t* r = openRecord(platform, chosen.width, chosen.height);
-  if (!r) return fail(platform, Failure::RecordNotAllocated);
+  if (!r) return failInspection(platform, Failure::RecordNotAllocated);
 
   // Colour depth and offsets.
-  if (image.verdict != ChosenVerdict::Readable) return fail(platform, failureOf(image.verdict));
+  if (image.verdict != ChosenVerdict::Readable) return failInspection(platform, failureOf(image.verdict));
   const InspectionPlan& plan = image.plan;
   storePlan(r, plan);
 
@@ -171,10 +171,10 @@ InspectionResult inspectFile(ByteSource& file, InspectionPlatform& platform) {
   uint8_t whiteIndex = 0;
   if (plan.tableEntries == 0) {
     palette = platform.hostPalette();
-    if (!palette) return fail(platform, Failure::HostPaletteNotMade);
+    if (!palette) return failInspection(platform, Failure::HostPaletteNotMade);
   } else {
     palette = paletteFromColourTable(file, platform, plan, &whiteIndex);
-    if (!palette) return fail(platform, Failure::PaletteNotMade);
+    if (!palette) return failInspection(platform, Failure::PaletteNotMade);
   }
   storeU32(r + info::kPalette, palette);
   r[info::kWhiteIndex] = whiteIndex;

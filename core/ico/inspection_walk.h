@@ -106,6 +106,9 @@ struct InspectionResult {
   int32_t result = 0;  // on failure: the export's result after the report
 };
 
+// Reports the failure once, where it is found, and gives the export's result.
+InspectionResult failInspection(InspectionPlatform& platform, Failure failure);
+
 // The whole inspection. On success the locked record holds every field, the
 // palette included, and the caller hands it over; on failure the report has been
 // made and the caller releases what the platform holds.

@@ -10,15 +10,6 @@
 #include "core/ico/true_colour_inspection.h"
 
 namespace vuzazo {
-namespace {
-
-int32_t fail(DecodingPlatform& platform, Failure failure) {
-  platform.report(failure);
-  return failureResult(failure);
-}
-
-}  // namespace
-
 bool confirmTrueColourRecord(ByteSource& file, const uint8_t* record, TrueColourCandidate* candidate) {
   const uint32_t pixelOffset = loadU32(record + info::kPixelOffset);
   if (loadI32(record + info::kDataType) != info::DT_INDEXED256 ||
@@ -45,15 +36,15 @@ int32_t decodeTrueColourRows(ByteSource& file, const uint8_t* record, const True
   TrueColourPlan plan;
   if (probeTrueColour(file, candidate.imageOffset, &plan) != ImageStatus::Ok || plan.width != width ||
       plan.height != height)
-    return fail(platform, Failure::TrueColourNotReread);
+    return failDecoding(platform, Failure::TrueColourNotReread);
 
   // One block for the whole decoding: the image's work, then one row of S bytes.
   const uint32_t rowBytes = rowSize8Decoder(width);
   TrueColourWork work;
-  if (!planTrueColourWork(plan, rowBytes, &work)) return fail(platform, Failure::TrueColourBlockNotAllocated);
-  if (!platform.allocateWorkBlock(work.totalBytes)) return fail(platform, Failure::TrueColourBlockNotAllocated);
+  if (!planTrueColourWork(plan, rowBytes, &work)) return failDecoding(platform, Failure::TrueColourBlockNotAllocated);
+  if (!platform.allocateWorkBlock(work.totalBytes)) return failDecoding(platform, Failure::TrueColourBlockNotAllocated);
   uint8_t* block = platform.lockRowBlock();
-  if (!block) return fail(platform, Failure::TrueColourBlockNotLocked);
+  if (!block) return failDecoding(platform, Failure::TrueColourBlockNotLocked);
   // The indices of the record's palette: mapped to it when it can be read back,
   // else reduced again (the same palette, the same indices).
   ReducedPalette palette;
@@ -63,7 +54,7 @@ int32_t decodeTrueColourRows(ByteSource& file, const uint8_t* record, const True
       known ? mapTrueColourImage(file, candidate.imageOffset, plan, work, block, palette.rgb)
             : reduceTrueColourImage(file, candidate.imageOffset, plan, work, block, true, &palette,
                                     &reduction);
-  if (status != ImageStatus::Ok) return fail(platform, Failure::TrueColourNotReread);
+  if (status != ImageStatus::Ok) return failDecoding(platform, Failure::TrueColourNotReread);
 
   // Bottom row first, as an icon's rows are stored; the row's padding is 0.
   uint8_t* row = block + work.extraAt;

@@ -52,11 +52,6 @@ uint32_t paletteFromReduction(InspectionPlatform& platform, const ReducedPalette
   return made;
 }
 
-InspectionResult fail(InspectionPlatform& platform, Failure failure) {
-  platform.report(failure);
-  return {false, failureResult(failure)};
-}
-
 }  // namespace
 
 Failure trueColourFailureOf(ImageStatus status) {
@@ -83,10 +78,10 @@ InspectionResult inspectTrueColour(ByteSource& file, InspectionPlatform& platfor
     else if (i == 0)
       firstFailure = trueColourFailureOf(status);
   }
-  if (!opened) return fail(platform, firstFailure);
+  if (!opened) return failInspection(platform, firstFailure);
 
   uint8_t* r = openRecord(platform, plan.width, plan.height);
-  if (!r) return fail(platform, Failure::TrueColourNoMemory);
+  if (!r) return failInspection(platform, Failure::TrueColourNoMemory);
   storeI32(r + info::kBitsPerPixel, 8);
   storeI32(r + info::kDataType, info::DT_INDEXED256);
   // Both offsets at the image's block: an ordinary record never has them equal,
@@ -95,7 +90,7 @@ InspectionResult inspectTrueColour(ByteSource& file, InspectionPlatform& platfor
   storeU32(r + info::kPixelOffset, opened->imageOffset);
   storeU32(r + info::kColorCount, kReducedPaletteSize);
   const uint32_t palette = paletteFromReduction(platform, reduced.palette);
-  if (!palette) return fail(platform, Failure::TrueColourPaletteNotMade);
+  if (!palette) return failInspection(platform, Failure::TrueColourPaletteNotMade);
   storeU32(r + info::kPalette, palette);
   r[info::kWhiteIndex] = reduced.result.whiteIndex;
   return {true, 1};
