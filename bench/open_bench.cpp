@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "core/common/bytes.h"
-#include "core/image/colour_reduction.h"
-#include "core/image/over_white.h"
+#include "core/ico/ico_layout.h"
 #include "host/host_record_layout.h"
 #include "tests/common/icon_builder.h"
 #include "tests/common/png_writer.h"
 #include "tests/common/true_colour_builder.h"
+#include "tests/common/true_colour_reference.h"
 #include "tests/wine/harness/module.h"
 #include "tests/wine/harness/platform_spy.h"
 
@@ -465,19 +465,13 @@ OpenCase trueColourCase(TrueColourKind kind, unsigned size) {
     c.bytes = fixtures::buildIconFile({fixtures::pngEntry(fixtures::writePng(recipe), size, size)});
     c.picture = drawn;
   }
-  std::vector<uint8_t> rgba(c.picture.size() * 4);
-  for (size_t i = 0; i < c.picture.size(); ++i) std::memcpy(&rgba[i * 4], c.picture[i].data(), 4);
-  vuzazo::layOverWhite({rgba.data(), size, size});
-  const uint32_t pixels = size * size;
-  std::vector<uint8_t> work(vuzazo::reductionWorkBytes(pixels));
-  std::vector<uint8_t> indices(pixels);
-  vuzazo::ReducedPalette palette;
-  vuzazo::ReductionResult result;
-  if (vuzazo::reduceColours(rgba.data(), pixels, work.data(), static_cast<uint32_t>(work.size()), &palette,
-                            indices.data(), &result)) {
-    for (uint8_t i : indices)
-      c.hostColours.push_back(static_cast<uint32_t>(palette.rgb[i][0]) << 16 | palette.rgb[i][1] << 8 |
-                              palette.rgb[i][2]);
+  const fixtures::ReducedImage reduced =
+      fixtures::reduceAsTheModuleDoes(c.bytes, vuzazo::loadU32(&c.bytes[vuzazo::dirEntryOffset(0) + vuzazo::kEntryImageOffset]));
+  if (reduced.ok) {
+    for (uint8_t i : reduced.indices) {
+      const uint8_t* rgb = reduced.palette.rgb[i];
+      c.hostColours.push_back(static_cast<uint32_t>(rgb[0]) << 16 | rgb[1] << 8 | rgb[2]);
+    }
   }
   return c;
 }

@@ -3,8 +3,7 @@
 #include "core/common/byte_source.h"
 #include "core/common/bytes.h"
 #include "core/ico/true_colour_candidates.h"
-#include "core/image/colour_reduction.h"
-#include "core/image/over_white.h"
+#include "core/ico/true_colour_image.h"
 #include "core/image/true_colour.h"
 
 namespace icohost {
@@ -32,19 +31,6 @@ std::string kindText(const vuzazo::TrueColourPlan& plan) {
   return std::to_string(plan.dib.bitCount) + "-bit bitmap " + size;
 }
 
-// Decodes the candidate's block into rgba (resized to fit), as the module does.
-vuzazo::ImageStatus decode(vuzazo::ByteSource& source, uint32_t offset, vuzazo::TrueColourPlan* plan,
-                           std::vector<uint8_t>* rgba) {
-  vuzazo::ImageStatus status = vuzazo::probeTrueColour(source, offset, plan);
-  if (status != vuzazo::ImageStatus::Ok) return status;
-  uint32_t bytes = 0;
-  if (!vuzazo::trueColourPictureBytes(*plan, &bytes)) return vuzazo::ImageStatus::TooLarge;
-  rgba->assign(bytes, 0);
-  std::vector<uint8_t> work(plan->workBytes ? plan->workBytes : 1);
-  const vuzazo::PictureView picture{rgba->data(), plan->width, plan->height};
-  return vuzazo::decodeTrueColour(source, offset, *plan, work.data(), static_cast<uint32_t>(work.size()), picture);
-}
-
 }  // namespace
 
 std::string trueColourSourceLine(const std::vector<uint8_t>& file, uint32_t imageOffset) {
@@ -56,9 +42,22 @@ std::string trueColourSourceLine(const std::vector<uint8_t>& file, uint32_t imag
   std::string triedFirst;
   for (uint32_t i = 0; i < candidates.count; ++i) {
     const vuzazo::TrueColourCandidate& c = candidates.items[i];
+    // Decoded, laid over white and reduced by the core's own routine, as the module does.
     vuzazo::TrueColourPlan plan;
-    std::vector<uint8_t> rgba;
-    const vuzazo::ImageStatus status = decode(source, c.imageOffset, &plan, &rgba);
+    vuzazo::TrueColourWork work;
+    std::vector<uint8_t> block;
+    vuzazo::ReducedPalette palette;
+    vuzazo::ReductionResult result;
+    vuzazo::ImageStatus status = vuzazo::probeTrueColour(source, c.imageOffset, &plan);
+    if (status == vuzazo::ImageStatus::Ok) {
+      if (vuzazo::planTrueColourWork(plan, 0, &work)) {
+        block.resize(work.totalBytes);
+        status = vuzazo::reduceTrueColourImage(source, c.imageOffset, plan, work, block.data(), false, &palette,
+                                               &result);
+      } else {
+        status = vuzazo::ImageStatus::TooLarge;
+      }
+    }
     if (status != vuzazo::ImageStatus::Ok) {
       triedFirst += (triedFirst.empty() ? "" : ", ") + std::string("entry ") + std::to_string(c.entry) + " (" +
                     statusText(status) + ")";
@@ -66,16 +65,6 @@ std::string trueColourSourceLine(const std::vector<uint8_t>& file, uint32_t imag
     }
     if (c.imageOffset != imageOffset) continue;
 
-    const vuzazo::PictureView picture{rgba.data(), plan.width, plan.height};
-    vuzazo::layOverWhite(picture);
-    const uint32_t pixels = plan.width * plan.height;
-    std::vector<uint8_t> work(vuzazo::reductionWorkBytes(pixels));
-    std::vector<uint8_t> indices(pixels);
-    vuzazo::ReducedPalette palette;
-    vuzazo::ReductionResult result;
-    if (work.empty() || !vuzazo::reduceColours(rgba.data(), pixels, work.data(), static_cast<uint32_t>(work.size()),
-                                               &palette, indices.data(), &result))
-      return "";
     std::string line = "source: entry " + std::to_string(c.entry) + ", " + kindText(plan) + ", " +
                        std::to_string(result.distinctColours) + (result.distinctColours == 1 ? " colour" : " colours");
     line += result.exact ? ", exact" : " reduced to " + std::to_string(palette.size);
