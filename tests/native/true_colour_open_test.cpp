@@ -24,6 +24,7 @@
 #include "tests/common/true_colour_builder.h"
 #include "tests/common/true_colour_icons.h"
 #include "tests/common/true_colour_reference.h"
+#include "tests/native/logging_inspection.h"
 
 namespace vuzazo {
 namespace {
@@ -33,94 +34,7 @@ using fixtures::IconEntry;
 using fixtures::makeImage;
 using fixtures::ReducedImage;
 
-// Logs every call as " name" (" name!" when refused). `refuse` names a call and,
-// after '#', which one of its kind: "work#2" refuses the second working block.
-class Platform final : public InspectionPlatform {
- public:
-  explicit Platform(std::string refuse = "") {
-    const size_t hash = refuse.find('#');
-    refuse_ = refuse.substr(0, hash);
-    nth_ = hash == std::string::npos ? 1 : std::stoi(refuse.substr(hash + 1));
-  }
-
-  bool allocateRecord(uint32_t size) override {
-    if (!note("record")) return false;
-    record.assign(size, 0);
-    return true;
-  }
-  uint8_t* lockRecord() override { return note("lock") ? record.data() : nullptr; }
-  bool displayResolution(int32_t* x, int32_t* y) override {
-    *x = 96;
-    *y = 120;
-    return note("resolution");
-  }
-  uint32_t hostPalette() override { return note("hostPalette") ? 7 : 0; }
-  bool openColourTable(uint32_t rawSize, uint32_t logicalSize, uint8_t** raw, uint8_t** logical) override {
-    if (!note("table")) return false;
-    raw_.assign(rawSize, 0);
-    logical_.assign(logicalSize, 0);
-    *raw = raw_.data();
-    *logical = logical_.data();
-    return true;
-  }
-  uint32_t createPalette(const uint8_t* logical) override {
-    if (!note("palette")) return 0;
-    palette.assign(logical, logical + logical_.size());
-    return kPalette;
-  }
-  void closeColourTable() override { note("close"); }
-  uint8_t* takeWork(uint32_t size) override {
-    EXPECT_FALSE(workHeld) << "working memory taken twice";
-    workHeld = true;
-    ++workTaken;
-    if (!note("work")) return nullptr;
-    workSizes.push_back(size);
-    work_.assign(size, 0xA5);  // the walk may not count on zeros
-    return work_.data();
-  }
-  void releaseWork() override {
-    EXPECT_TRUE(workHeld) << "working memory released that was not taken";
-    workHeld = false;
-    ++workReleased;
-    note("release");
-  }
-  uint8_t* openPaletteBlock(uint32_t size) override {
-    paletteBlockHeld = true;
-    if (!note("paletteBlock")) return nullptr;
-    logical_.assign(size, 0);
-    return logical_.data();
-  }
-  void closePaletteBlock() override {
-    EXPECT_TRUE(paletteBlockHeld);
-    paletteBlockHeld = false;
-    note("closePalette");
-  }
-  void report(Failure failure) override {
-    log += std::string(" report:") + failureRow(failure).name;
-    reports.push_back(failure);
-  }
-
-  static constexpr uint32_t kPalette = 0x3003;
-  std::string log;
-  std::vector<uint8_t> record, palette;
-  std::vector<Failure> reports;
-  std::vector<uint32_t> workSizes;
-  int workTaken = 0, workReleased = 0;
-  bool workHeld = false, paletteBlockHeld = false;
-
- private:
-  bool note(const std::string& call) {
-    const bool refused = call == refuse_ && ++seen_ == nth_;
-    log += " " + call + (refused ? "!" : "");
-    return !refused;
-  }
-  std::string refuse_;
-  int nth_ = 1;
-  int seen_ = 0;
-  std::vector<uint8_t> raw_, logical_, work_;
-};
-
-InspectionResult inspect(const std::vector<uint8_t>& file, Platform& platform) {
+InspectionResult inspect(const std::vector<uint8_t>& file, LoggingInspection& platform) {
   BufferSource source(file.data(), file.size());
   return inspectFile(source, platform);
 }
@@ -299,7 +213,7 @@ TEST(TrueColourInspection, TurnsToTrueColourOnlyWhereNoIndexedImageCanBeUsed) {
   };
   for (const TriggerCase& c : cases) {
     const std::vector<uint8_t> file = buildIconFile(c.entries);
-    Platform platform;
+    LoggingInspection platform;
     const InspectionResult r = inspect(file, platform);
     if (c.log) EXPECT_EQ(platform.log, c.log) << c.what;
     EXPECT_EQ(platform.workTaken, platform.workReleased) << c.what;
@@ -341,7 +255,7 @@ std::vector<uint8_t> expectedRecord(const ReducedImage& image, uint32_t offset) 
   storeU32(&r[info::kYResolution], 1200000);
   storeI32(&r[info::kBitsPerPixel], 8);
   storeI32(&r[info::kDataType], info::DT_INDEXED256);
-  storeU32(&r[info::kPalette], Platform::kPalette);
+  storeU32(&r[info::kPalette], LoggingInspection::kPalette);
   storeU32(&r[info::kPaletteOffset], offset);
   storeU32(&r[info::kPixelOffset], offset);
   storeU32(&r[info::kColorCount], 256);
@@ -374,7 +288,7 @@ TEST(TrueColourInspection, TheRecordAndPaletteAreTheReductionOfTheOpenedImage) {
     const uint32_t offset = blockOf(c.file, c.entry);
     const ReducedImage want = fixtures::reduceAsTheModuleDoes(c.file, offset);
     ASSERT_TRUE(want.ok) << c.what;
-    Platform platform;
+    LoggingInspection platform;
     ASSERT_TRUE(inspect(c.file, platform).ok) << c.what << platform.log;
     EXPECT_EQ(platform.log, " work release record lock resolution paletteBlock palette closePalette") << c.what;
     EXPECT_EQ(platform.record, expectedRecord(want, offset)) << c.what;
@@ -461,7 +375,7 @@ TEST(TrueColourInspection, TheFirstCandidateThatDecodesIsOpenedAndOtherwiseTheFi
       {"no palette", buildIconFile({dib32(16)}), "palette", "TrueColourPaletteNotMade", kResultNoMemory},
   };
   for (const FailCase& c : cases) {
-    Platform platform(c.refuse);
+    LoggingInspection platform(c.refuse);
     const InspectionResult r = inspect(c.file, platform);
     EXPECT_EQ(platform.workTaken, c.attempts) << c.what << platform.log;
     EXPECT_EQ(platform.workReleased, platform.workTaken) << c.what;
@@ -545,7 +459,7 @@ class Rows final : public DecodingPlatform {
 };
 
 std::vector<uint8_t> inspectedRecord(const std::vector<uint8_t>& file) {
-  Platform platform;
+  LoggingInspection platform;
   EXPECT_TRUE(inspect(file, platform).ok) << platform.log;
   return platform.record;
 }
@@ -589,7 +503,7 @@ class PaletteRows final : public DecodingPlatform {
   void report(Failure failure) override { rows.report(failure); }
   bool readRecordPalette(uint32_t handle, uint8_t (*rgb)[3]) override {
     handles.push_back(handle);
-    if (handle != Platform::kPalette || logical_.size() < 4 + 4 * 256u) return false;
+    if (handle != LoggingInspection::kPalette || logical_.size() < 4 + 4 * 256u) return false;
     for (uint32_t i = 0; i < 256; ++i) std::memcpy(rgb[i], &logical_[4 + 4 * i], 3);
     return true;
   }
@@ -606,7 +520,7 @@ class PaletteRows final : public DecodingPlatform {
 // of a decoding that cannot read the palette.
 TEST(TrueColourDecoding, RowsMappedToTheRecordsPaletteAreTheReductions) {
   for (const OpenCase& c : openCases()) {
-    Platform inspected;
+    LoggingInspection inspected;
     ASSERT_TRUE(inspect(c.file, inspected).ok) << c.what;
     const ReducedImage want = fixtures::reduceAsTheModuleDoes(c.file, blockOf(c.file, c.entry));
     BufferSource a(c.file.data(), c.file.size()), b(c.file.data(), c.file.size());
@@ -614,7 +528,7 @@ TEST(TrueColourDecoding, RowsMappedToTheRecordsPaletteAreTheReductions) {
     Rows reduced;
     ASSERT_EQ(decodeRows(a, inspected.record.data(), mapped), 1) << c.what;
     ASSERT_EQ(decodeRows(b, inspected.record.data(), reduced), 1) << c.what;
-    EXPECT_EQ(mapped.handles, std::vector<uint32_t>{Platform::kPalette}) << c.what;
+    EXPECT_EQ(mapped.handles, std::vector<uint32_t>{LoggingInspection::kPalette}) << c.what;
     EXPECT_TRUE(mapped.rows.reports.empty()) << c.what;
     EXPECT_EQ(mapped.rows.log, " block lock") << c.what;
     ASSERT_EQ(mapped.rows.rows, reduced.rows) << c.what;

@@ -16,66 +16,13 @@
 #include "core/ico/decoding_walk.h"
 #include "core/ico/inspection_walk.h"
 #include "tests/common/icon_builder.h"
+#include "tests/native/logging_inspection.h"
 
 namespace vuzazo {
 namespace {
 
 using fixtures::buildIcon;
 using fixtures::makeImage;
-
-class LoggingInspection final : public InspectionPlatform {
- public:
-  explicit LoggingInspection(std::string refuse) : refuse_(std::move(refuse)) {}
-
-  bool allocateRecord(uint32_t size) override {
-    if (!note("record")) return false;
-    record.assign(size, 0);
-    return true;
-  }
-  uint8_t* lockRecord() override { return note("lock") ? record.data() : nullptr; }
-  bool displayResolution(int32_t* x, int32_t* y) override {
-    *x = 120;
-    *y = 72;
-    return note("resolution");
-  }
-  uint32_t hostPalette() override { return note("hostPalette") ? 7 : 0; }
-  bool openColourTable(uint32_t rawSize, uint32_t logicalSize, uint8_t** raw, uint8_t** logical) override {
-    if (!note("table")) return false;
-    raw_.assign(rawSize, 0);
-    logical_.assign(logicalSize, 0);
-    *raw = raw_.data();
-    *logical = logical_.data();
-    return true;
-  }
-  uint32_t createPalette(const uint8_t*) override { return note("palette") ? 9 : 0; }
-  void closeColourTable() override { note("close"); }
-  uint8_t* takeWork(uint32_t size) override {
-    if (!note("work")) return nullptr;
-    work_.assign(size, 0);
-    return work_.data();
-  }
-  void releaseWork() override { note("release"); }
-  uint8_t* openPaletteBlock(uint32_t size) override {
-    if (!note("paletteBlock")) return nullptr;
-    logical_.assign(size, 0);
-    return logical_.data();
-  }
-  void closePaletteBlock() override { note("closePalette"); }
-  void report(Failure failure) override { log += std::string(" report:") + failureRow(failure).name; }
-
-  std::string log;
-  std::vector<uint8_t> record;
-
- private:
-  // Logs the call; false when it is the one to refuse.
-  bool note(const std::string& call) {
-    const bool refused = call == refuse_;
-    log += " " + call + (refused ? "!" : "");
-    return !refused;
-  }
-  std::string refuse_;
-  std::vector<uint8_t> raw_, logical_, work_;
-};
 
 std::vector<uint8_t> cut(std::vector<uint8_t> b, size_t n) {
   b.resize(n);
@@ -160,7 +107,7 @@ TEST(InspectionWalk, FillsTheRecordFromTheChosenImage) {
   EXPECT_EQ(loadU32(r + info::kPaletteOffset), images[1].imageOffset + 40);
   EXPECT_EQ(loadU32(r + info::kPixelOffset), images[1].imageOffset + 104);
   EXPECT_EQ(r[info::kWhiteIndex], 11);
-  EXPECT_EQ(loadU32(r + info::kPalette), 9u);
+  EXPECT_EQ(loadU32(r + info::kPalette), LoggingInspection::kPalette);
   // A refused resolution leaves the zero of the allocation.
   EXPECT_EQ(loadU32(r + info::kXResolution), 0u);
 }
