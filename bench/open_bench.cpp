@@ -26,11 +26,11 @@
 
 #include "core/common/bytes.h"
 #include "core/ico/ico_layout.h"
-#include "host/host_record_layout.h"
-#include "tests/common/icon_builder.h"
-#include "tests/common/png_writer.h"
-#include "tests/common/true_colour_builder.h"
-#include "tests/common/true_colour_reference.h"
+#include "tools/host_side/host_record_layout.h"
+#include "tests/kit/icon_builder.h"
+#include "tests/kit/png_writer.h"
+#include "tests/kit/true_colour_builder.h"
+#include "tests/kit/true_colour_reference.h"
 #include "tests/wine/harness/module.h"
 #include "tests/wine/harness/platform_spy.h"
 

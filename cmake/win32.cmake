@@ -43,24 +43,24 @@ set_source_files_properties(${VUZAZO_PIXEL_LOOP_SOURCES} PROPERTIES COMPILE_OPTI
 # that names each function NONAME.
 set(DADUVUV_IMPORT_LIB ${CMAKE_BINARY_DIR}/libdaduvuv_imports.a)
 add_custom_command(OUTPUT ${DADUVUV_IMPORT_LIB}
-  COMMAND ${CMAKE_DLLTOOL} -d ${PROJECT_SOURCE_DIR}/plugin/daduvuv_imports.def -l ${DADUVUV_IMPORT_LIB}
-  DEPENDS ${PROJECT_SOURCE_DIR}/plugin/daduvuv_imports.def
+  COMMAND ${CMAKE_DLLTOOL} -d ${PROJECT_SOURCE_DIR}/module/frame/daduvuv_imports.def -l ${DADUVUV_IMPORT_LIB}
+  DEPENDS ${PROJECT_SOURCE_DIR}/module/frame/daduvuv_imports.def
   COMMENT "Import library for DADUVUV.dll (by ordinal)")
 add_custom_target(daduvuv_imports DEPENDS ${DADUVUV_IMPORT_LIB})
 
 file(GLOB VUZAZO_MODULE_SOURCES CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/plugin/*.cpp
-  ${PROJECT_SOURCE_DIR}/ico/*.cpp
-  ${PROJECT_SOURCE_DIR}/dialogs/*.cpp)
+  ${PROJECT_SOURCE_DIR}/module/frame/*.cpp
+  ${PROJECT_SOURCE_DIR}/module/icon_io/*.cpp
+  ${PROJECT_SOURCE_DIR}/module/dialog_procs/*.cpp)
 set_source_files_properties(${VUZAZO_MODULE_SOURCES} PROPERTIES COMPILE_OPTIONS "-Os")
 file(GLOB VUZAZO_RESOURCE_PARTS CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/resources/*.rc ${PROJECT_SOURCE_DIR}/resources/*.h)
+  ${PROJECT_SOURCE_DIR}/module/resources/*.rc ${PROJECT_SOURCE_DIR}/module/resources/*.h)
 
 add_library(vuzazo_module SHARED
   ${VUZAZO_MODULE_SOURCES}
-  ${PROJECT_SOURCE_DIR}/resources/vuzazo.rc
-  ${PROJECT_SOURCE_DIR}/plugin/exports.def)
-set_source_files_properties(${PROJECT_SOURCE_DIR}/resources/vuzazo.rc
+  ${PROJECT_SOURCE_DIR}/module/resources/vuzazo.rc
+  ${PROJECT_SOURCE_DIR}/module/frame/exports.def)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/module/resources/vuzazo.rc
   PROPERTIES OBJECT_DEPENDS "${VUZAZO_RESOURCE_PARTS}")
 set_target_properties(vuzazo_module PROPERTIES
   PREFIX "" OUTPUT_NAME VUZAZO SUFFIX ".fio")
@@ -81,7 +81,7 @@ add_custom_command(TARGET vuzazo_module POST_BUILD
   VERBATIM)
 target_link_libraries(vuzazo_module PRIVATE vuzazo_core ${DADUVUV_IMPORT_LIB} gdi32 user32 kernel32)
 
-add_subdirectory(host)
+add_subdirectory(tools)
 
 # GoogleTest cross-built from the Debian source package.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

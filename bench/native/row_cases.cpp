@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "core/host/image_file_info.h"
+#include "core/interface/image_file_info.h"
 
 namespace rowbench {
 

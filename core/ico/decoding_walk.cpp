@@ -3,8 +3,8 @@
 #include "core/common/bytes.h"
 #include "core/common/checked.h"
 #include "core/common/whole_reads.h"
-#include "core/host/image_file_info.h"
-#include "core/host/row_flags.h"
+#include "core/interface/image_file_info.h"
+#include "core/interface/row_flags.h"
 #include "core/ico/row_convert.h"
 #include "core/ico/true_colour_decoding.h"
 

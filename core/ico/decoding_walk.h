@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "core/common/byte_source.h"
-#include "core/host/failures.h"
+#include "core/interface/failures.h"
 
 namespace vuzazo {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/common/bytes.h"
-#include "core/host/image_file_info.h"
+#include "core/interface/image_file_info.h"
 
 namespace vuzazo {
 

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/host/row_flags.h"
+#include "core/interface/row_flags.h"
 #include "core/ico/ico_layout.h"
 
 namespace vuzazo {
@@ -65,7 +65,7 @@ void buildPaletteFromEntries(const EncoderFormat& f, const uint8_t* entries, uin
 struct IconRowSource {
   bool fetch;          // false: no source row, the icon row is all index 0
   uint32_t rowNumber;  // when fetch: the source row, counted from the top
-  // When fetch: the flags of the call (core/host/row_flags.h), 1 plus 4 on file
+  // When fetch: the flags of the call (core/interface/row_flags.h), 1 plus 4 on file
   // row 0 plus 2 on file row 31. They mark the icon's rows, not the calls.
   uint32_t flags;
 };

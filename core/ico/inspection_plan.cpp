@@ -2,7 +2,7 @@
 
 #include "core/common/bytes.h"
 #include "core/common/checked.h"
-#include "core/host/image_file_info.h"
+#include "core/interface/image_file_info.h"
 
 namespace vuzazo {
 

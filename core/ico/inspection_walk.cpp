@@ -3,7 +3,7 @@
 #include "core/common/bytes.h"
 #include "core/common/checked.h"
 #include "core/common/whole_reads.h"
-#include "core/host/image_file_info.h"
+#include "core/interface/image_file_info.h"
 #include "core/ico/ico_layout.h"
 #include "core/ico/true_colour_candidates.h"
 #include "core/ico/true_colour_inspection.h"

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "core/common/byte_source.h"
-#include "core/host/failures.h"
+#include "core/interface/failures.h"
 #include "core/ico/image_choice.h"
 #include "core/ico/inspection_plan.h"
 

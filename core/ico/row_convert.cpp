@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/common/checked.h"
-#include "core/host/image_file_info.h"
+#include "core/interface/image_file_info.h"
 #include "core/ico/ico_layout.h"
 
 // The conversion's steps stay out of line: inlined into their callers they make

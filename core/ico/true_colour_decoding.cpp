@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/common/bytes.h"
-#include "core/host/image_file_info.h"
-#include "core/host/row_flags.h"
+#include "core/interface/image_file_info.h"
+#include "core/interface/row_flags.h"
 #include "core/ico/ico_layout.h"
 #include "core/ico/true_colour_image.h"
 #include "core/ico/true_colour_inspection.h"

@@ -2,7 +2,7 @@
 
 #include "core/common/bytes.h"
 #include "core/common/checked.h"
-#include "core/host/image_file_info.h"
+#include "core/interface/image_file_info.h"
 #include "core/ico/inspection_plan.h"
 #include "core/ico/true_colour_image.h"
 

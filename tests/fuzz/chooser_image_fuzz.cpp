@@ -28,10 +28,10 @@
 #include "core/dialogs/chooser_true_colour.h"
 #include "core/image/true_colour.h"
 #include "core/ico/ico_layout.h"
-#include "tests/common/icon_builder.h"
-#include "tests/common/png_samples.h"
-#include "tests/common/png_writer.h"
-#include "tests/common/true_colour_builder.h"
+#include "tests/kit/icon_builder.h"
+#include "tests/kit/png_samples.h"
+#include "tests/kit/png_writer.h"
+#include "tests/kit/true_colour_builder.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using namespace vuzazo;

@@ -17,8 +17,8 @@
 #include "core/common/bytes.h"
 #include "core/ico/ico_layout.h"
 #include "core/image/dib_reader.h"
-#include "tests/common/icon_builder.h"
-#include "tests/common/true_colour_builder.h"
+#include "tests/kit/icon_builder.h"
+#include "tests/kit/true_colour_builder.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using namespace vuzazo;

@@ -14,17 +14,17 @@
 
 #include "core/common/byte_source.h"
 #include "core/common/bytes.h"
-#include "core/host/failures.h"
-#include "core/host/image_file_info.h"
-#include "core/host/row_flags.h"
+#include "core/interface/failures.h"
+#include "core/interface/image_file_info.h"
+#include "core/interface/row_flags.h"
 #include "core/ico/decoding_walk.h"
 #include "core/ico/ico_layout.h"
 #include "core/ico/inspection_walk.h"
 #include "core/ico/row_convert.h"
 #include "core/ico/true_colour_candidates.h"
-#include "tests/common/icon_builder.h"
-#include "tests/common/true_colour_icons.h"
-#include "tests/common/true_colour_reference.h"
+#include "tests/kit/icon_builder.h"
+#include "tests/kit/true_colour_icons.h"
+#include "tests/kit/true_colour_reference.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using namespace vuzazo;

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/image/png_reader.h"
-#include "tests/common/png_samples.h"
-#include "tests/common/png_writer.h"
-#include "tests/common/spng_read.h"
+#include "tests/kit/png_samples.h"
+#include "tests/kit/png_writer.h"
+#include "tests/kit/spng_read.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using namespace vuzazo;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/common/bytes.h"
-#include "tests/common/icon_builder.h"
+#include "tests/kit/icon_builder.h"
 
 namespace vuzazo {
 namespace {

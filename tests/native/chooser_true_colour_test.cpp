@@ -9,9 +9,9 @@
 #include "core/common/byte_source.h"
 #include "core/common/bytes.h"
 #include "core/dialogs/chooser_read.h"
-#include "tests/common/png_samples.h"
-#include "tests/common/png_writer.h"
-#include "tests/common/true_colour_builder.h"
+#include "tests/kit/png_samples.h"
+#include "tests/kit/png_writer.h"
+#include "tests/kit/true_colour_builder.h"
 
 namespace vuzazo {
 namespace {

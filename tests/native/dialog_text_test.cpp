@@ -9,7 +9,7 @@
 #include "core/dialogs/properties_values.h"
 #include "core/dialogs/short_path.h"
 #include "core/dialogs/thousands.h"
-#include "resources/resource_ids.h"
+#include "module/resources/resource_ids.h"
 
 namespace vuzazo {
 namespace {

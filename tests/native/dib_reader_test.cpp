@@ -11,8 +11,8 @@
 
 #include "core/common/bytes.h"
 #include "core/ico/ico_layout.h"
-#include "tests/common/icon_builder.h"
-#include "tests/common/true_colour_builder.h"
+#include "tests/kit/icon_builder.h"
+#include "tests/kit/true_colour_builder.h"
 
 namespace vuzazo {
 namespace {

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "core/host/image_file_info.h"
+#include "core/interface/image_file_info.h"
 
 namespace vuzazo {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/host/failures.h"
+#include "core/interface/failures.h"
 #include "core/ico/inspection_walk.h"
 
 namespace vuzazo {

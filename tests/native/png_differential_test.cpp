@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/common/png_read.h"
-#include "tests/common/png_samples.h"
-#include "tests/common/png_writer.h"
-#include "tests/common/spng_read.h"
+#include "tests/kit/png_read.h"
+#include "tests/kit/png_samples.h"
+#include "tests/kit/png_writer.h"
+#include "tests/kit/spng_read.h"
 
 namespace vuzazo {
 namespace {

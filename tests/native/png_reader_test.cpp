@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/common/png_read.h"
-#include "tests/common/png_samples.h"
-#include "tests/common/png_writer.h"
+#include "tests/kit/png_read.h"
+#include "tests/kit/png_samples.h"
+#include "tests/kit/png_writer.h"
 
 namespace vuzazo {
 namespace {

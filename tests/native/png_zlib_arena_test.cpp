@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/image/png_reader.h"
-#include "tests/common/png_writer.h"
+#include "tests/kit/png_writer.h"
 
 namespace vuzazo {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/host/image_file_info.h"
+#include "core/interface/image_file_info.h"
 #include "core/ico/row_convert.h"
 
 namespace vuzazo {

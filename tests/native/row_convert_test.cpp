@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "core/host/image_file_info.h"
+#include "core/interface/image_file_info.h"
 #include "core/ico/ico_layout.h"
-#include "tests/common/icon_builder.h"
+#include "tests/kit/icon_builder.h"
 
 namespace vuzazo {
 namespace {

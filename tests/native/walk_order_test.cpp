@@ -11,11 +11,11 @@
 
 #include "core/common/byte_source.h"
 #include "core/common/bytes.h"
-#include "core/host/failures.h"
-#include "core/host/image_file_info.h"
+#include "core/interface/failures.h"
+#include "core/interface/image_file_info.h"
 #include "core/ico/decoding_walk.h"
 #include "core/ico/inspection_walk.h"
-#include "tests/common/icon_builder.h"
+#include "tests/kit/icon_builder.h"
 #include "tests/native/logging_inspection.h"
 
 namespace vuzazo {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host_record_layout.h"
-#include "tests/common/icon_builder.h"
+#include "tools/host_side/host_record_layout.h"
+#include "tests/kit/icon_builder.h"
 #include "tests/wine/harness/host_record.h"
 #include "tests/wine/harness/module.h"
 #include "tests/wine/harness/platform_spy.h"

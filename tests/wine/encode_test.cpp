@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_record_layout.h"
+#include "tools/host_side/host_record_layout.h"
 #include "tests/wine/harness/module.h"
 #include "tests/wine/harness/platform_spy.h"
 #include "tests/wine/harness/row_source.h"

@@ -7,7 +7,7 @@
 // working blocks end at a guard page, so a read or write past one faults.
 //
 // The files are variants of valid ones made by the icon builder (see
-// tests/common/icon_mutator.h), each a function of the seed and its index:
+// tests/kit/icon_mutator.h), each a function of the seed and its index:
 //   VUZAZO_MUTATIONS=N       how many files (3000 by default)
 //   VUZAZO_MUTATION_SEED=S   the run's seed (fixed by default, so CTest runs the same files)
 //   VUZAZO_MUTATION_ONLY=I   only file I of the run, to replay a failure
@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "host/host_record_layout.h"
-#include "resources/resource_ids.h"
-#include "tests/common/icon_builder.h"
-#include "tests/common/true_colour_icons.h"
-#include "tests/common/icon_mutator.h"
+#include "tools/host_side/host_record_layout.h"
+#include "module/resources/resource_ids.h"
+#include "tests/kit/icon_builder.h"
+#include "tests/kit/true_colour_icons.h"
+#include "tests/kit/icon_mutator.h"
 #include "tests/wine/harness/chooser_host.h"
 #include "tests/wine/harness/host_record.h"
 #include "tests/wine/harness/message_texts.h"

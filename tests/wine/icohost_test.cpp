@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "host/icohost/true_colour_source.h"
-#include "tests/common/icon_builder.h"
-#include "tests/common/png_writer.h"
-#include "tests/common/true_colour_builder.h"
+#include "tools/icohost/true_colour_source.h"
+#include "tests/kit/icon_builder.h"
+#include "tests/kit/png_writer.h"
+#include "tests/kit/true_colour_builder.h"
 #include "tests/wine/harness/module.h"
 #include "tests/wine/harness/temp_file.h"
 

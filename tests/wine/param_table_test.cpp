@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "dialogs/param_table.h"
-#include "plugin/module_state.h"
+#include "module/dialog_procs/param_table.h"
+#include "module/frame/module_state.h"
 #include "tests/wine/harness/platform_spy.h"
 
 namespace {

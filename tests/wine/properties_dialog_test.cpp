@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "resources/resource_ids.h"
+#include "module/resources/resource_ids.h"
 #include "tests/wine/harness/dialog_driver.h"
 #include "tests/wine/harness/dialog_template.h"
 #include "tests/wine/harness/file_info_record.h"

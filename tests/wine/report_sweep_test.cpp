@@ -1,5 +1,5 @@
 // Every report the module makes, one row per point of failure of the module's
-// own failure table (core/host/failures.h), each brought about in the shipped
+// own failure table (core/interface/failures.h), each brought about in the shipped
 // module: by a file where a file can cause it, otherwise by
 // failing a platform call through the import patching, or by calling an export
 // or dialog procedure as a careless host might. For each way of reaching a row:
@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "core/host/failures.h"
-#include "host/host_record_layout.h"
-#include "tests/common/icon_builder.h"
-#include "tests/common/true_colour_icons.h"
+#include "core/interface/failures.h"
+#include "tools/host_side/host_record_layout.h"
+#include "tests/kit/icon_builder.h"
+#include "tests/kit/true_colour_icons.h"
 #include "tests/wine/harness/fake_dialog.h"
 #include "tests/wine/harness/file_info_record.h"
 #include "tests/wine/harness/host_record.h"

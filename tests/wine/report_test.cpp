@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "plugin/module_state.h"
-#include "plugin/report.h"
+#include "module/frame/module_state.h"
+#include "module/frame/report.h"
 #include "tests/wine/harness/platform_spy.h"
 
 namespace {

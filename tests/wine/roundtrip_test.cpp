@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_record_layout.h"
+#include "tools/host_side/host_record_layout.h"
 #include "tests/wine/harness/module.h"
 #include "tests/wine/harness/row_source.h"
 #include "tests/wine/harness/temp_file.h"

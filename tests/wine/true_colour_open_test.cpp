@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "host/host_record_layout.h"
-#include "tests/common/icon_builder.h"
-#include "tests/common/png_writer.h"
-#include "tests/common/true_colour_builder.h"
-#include "tests/common/true_colour_icons.h"
-#include "tests/common/true_colour_reference.h"
+#include "tools/host_side/host_record_layout.h"
+#include "tests/kit/icon_builder.h"
+#include "tests/kit/png_writer.h"
+#include "tests/kit/true_colour_builder.h"
+#include "tests/kit/true_colour_icons.h"
+#include "tests/kit/true_colour_reference.h"
 #include "tests/wine/harness/host_record.h"
 #include "tests/wine/harness/message_texts.h"
 #include "tests/wine/harness/module.h"

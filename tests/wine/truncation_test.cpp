@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host_record_layout.h"
-#include "tests/common/icon_builder.h"
+#include "tools/host_side/host_record_layout.h"
+#include "tests/kit/icon_builder.h"
 #include "tests/wine/harness/host_record.h"
 #include "tests/wine/harness/message_texts.h"
 #include "tests/wine/harness/module.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "resources/resource_ids.h"
-#include "resources/version.h"
+#include "module/resources/resource_ids.h"
+#include "module/resources/version.h"
 #include "tests/wine/harness/module.h"
 
 namespace {

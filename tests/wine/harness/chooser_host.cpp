@@ -1,6 +1,6 @@
 #include "tests/wine/harness/chooser_host.h"
 
-#include "resources/resource_ids.h"
+#include "module/resources/resource_ids.h"
 
 namespace {
 

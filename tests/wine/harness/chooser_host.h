@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "host/chooser_state.h"
+#include "tools/host_side/chooser_state.h"
 #include "tests/wine/harness/module.h"
 
 // The host keeps words of its own after the dialog's 48 bytes; the dialog must

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/common/bytes.h"
-#include "host/host_record_layout.h"
+#include "tools/host_side/host_record_layout.h"
 
 FileInfoRecord::FileInfoRecord(const FileInfoFields& f, size_t size)
     : handle_(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size)) {

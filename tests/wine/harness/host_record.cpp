@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/host_record_layout.h"
+#include "tools/host_side/host_record_layout.h"
 #include "tests/wine/harness/platform_spy.h"
 
 using namespace hostrec;

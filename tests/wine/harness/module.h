@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "plugin/row_transfer.h"
+#include "module/frame/row_transfer.h"
 
 namespace exports {
 using GetFileFmtNum = LONG(WINAPI*)();

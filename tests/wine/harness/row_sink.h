@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "plugin/row_transfer.h"
+#include "module/frame/row_transfer.h"
 
 struct RowCall {
   LONG context, zero, row, width, one;

@@ -17,7 +17,7 @@
 #include <functional>
 #include <vector>
 
-#include "plugin/row_transfer.h"
+#include "module/frame/row_transfer.h"
 
 struct RowRequest {
   LONG context;

@@ -1,0 +1,291 @@
+// The icon chooser, dialog 210. The host creates it from our template with
+// ViewIconProc and its own IconChooserState record; the dialog draws the file's
+// icons straight from the open file in a row inside the "Icons" box, moves the
+// red highlight with the scroll bar and with clicks, and on OK or Cancel writes
+// the file name and the chosen entry into the host's private profile file.
+//
+// The record is the host's memory: every field is read and written through
+// bytes.h at its offset. The arithmetic of the row lives in core/dialogs; this
+// file gathers its inputs and draws.
+#include <windows.h>
+
+#include "core/common/bytes.h"
+#include "core/dialogs/chooser_image.h"
+#include "core/dialogs/chooser_layout.h"
+#include "core/dialogs/chooser_read.h"
+#include "core/dialogs/chooser_state.h"
+#include "module/icon_io/file_source.h"
+#include "module/frame/exports.h"
+#include "module/frame/host_library.h"
+#include "module/resources/resource_ids.h"
+
+using vuzazo::ChooserRect;
+using vuzazo::IconRects;
+using vuzazo::RowLayout;
+using vuzazo::RowStep;
+
+// The record of the chooser that initialised last. One chooser is open at a time;
+// a second one would take this over.
+uint8_t* chooserState = nullptr;
+
+namespace {
+
+// Names travel from the host's record into buffers of our own; no ANSI file
+// function takes a longer path.
+constexpr int kNameSize = MAX_PATH;
+
+int32_t field(size_t offset) { return vuzazo::loadI32(chooserState + offset); }
+void setField(size_t offset, int32_t value) { vuzazo::storeI32(chooserState + offset, value); }
+
+template <typename T>
+const T* pointerField(size_t offset) {
+  return reinterpret_cast<const T*>(static_cast<uintptr_t>(vuzazo::loadU32(chooserState + offset)));
+}
+
+IconRects iconRects() { return {pointerField<uint8_t>(vuzazo::kChooserIconRects), field(vuzazo::kChooserIconCount)}; }
+
+RowLayout storedRow() {
+  return {field(vuzazo::kChooserFirstVisible), field(vuzazo::kChooserLastVisible), field(vuzazo::kChooserOriginX),
+          field(vuzazo::kChooserOriginY)};
+}
+
+void copyText(char (&out)[kNameSize], const char* in) {
+  int n = 0;
+  if (in)
+    for (; n < kNameSize - 1 && in[n] != '\0'; ++n) out[n] = in[n];
+  out[n] = '\0';
+}
+
+// The "Icons" box in dialog client coordinates, converted corner by corner.
+ChooserRect iconsBox(HWND dialog) {
+  RECT r{};
+  GetWindowRect(GetDlgItem(dialog, IDC_ICONS_BOX), &r);
+  POINT topLeft{r.left, r.top};
+  POINT bottomRight{r.right, r.bottom};
+  ScreenToClient(dialog, &topLeft);
+  ScreenToClient(dialog, &bottomRight);
+  return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
+RECT toRect(const ChooserRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// One pen for one run of connected lines: created, selected, used, the previous
+// object selected back, deleted.
+void drawPolyline(HDC dc, COLORREF colour, const POINT* points, int count) {
+  HPEN pen = CreatePen(PS_SOLID, 1, colour);
+  if (!pen) return;
+  HGDIOBJ previous = SelectObject(dc, pen);
+  if (previous) {
+    MoveToEx(dc, points[0].x, points[0].y, nullptr);
+    for (int i = 1; i < count; ++i) LineTo(dc, points[i].x, points[i].y);
+    SelectObject(dc, previous);
+  }
+  DeleteObject(pen);
+}
+
+// The frame one pixel outside the icon's rectangle. A line's end point is not
+// drawn, so each run ends on the point where the next begins.
+void DrawIconFrame(HDC dc, const RECT& rect, int selected) {
+  const LONG l = rect.left - 1;
+  const LONG t = rect.top - 1;
+  const LONG r = rect.right;
+  const LONG b = rect.bottom;
+  if (selected) {
+    const POINT red[] = {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}};
+    drawPolyline(dc, RGB(255, 0, 0), red, 5);
+  } else {
+    // Dark on the top and left, light on the bottom and right.
+    const POINT dark[] = {{l, b}, {l, t}, {r, t}};
+    const POINT light[] = {{l, b}, {r, b}, {r, rect.top - 2}};
+    drawPolyline(dc, RGB(0, 0, 0), dark, 3);
+    drawPolyline(dc, RGB(255, 255, 255), light, 3);
+  }
+}
+
+// Draws a true-colour icon (a PNG, or a bitmap of 16, 24 or 32 bits) at (x, y):
+// decoded, laid over white and drawn as a 24-bit bitmap, as much of it as its
+// place holds. One block, sized before decoding starts, holds the reader's work,
+// the picture and the bitmap; an image that does not decode leaves the place
+// empty, as any icon the chooser cannot read does.
+void drawTrueColourIcon(FileSource& source, const vuzazo::IconStart& start, HDC dc, int x, int y) {
+  vuzazo::TrueColourIconStart trueColour;
+  if (!vuzazo::readTrueColourStart(source, start, &trueColour)) return;
+  const vuzazo::TrueColourIconPlan& plan = trueColour.plan;
+
+  HGLOBAL memory = GlobalAlloc(GHND, plan.blockLength);
+  if (!memory) return;
+  if (auto* block = static_cast<uint8_t*>(GlobalLock(memory))) {
+    if (vuzazo::readTrueColourIcon(source, trueColour, block, plan.blockLength)) {
+      const uint8_t* dib = block + plan.dibOffset;
+      SetDIBitsToDevice(dc, x, y, plan.drawWidth, plan.drawHeight, 0, 0, 0, plan.drawHeight,
+                        dib + vuzazo::kBitmapHeaderSize, reinterpret_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS);
+    }
+    GlobalUnlock(memory);
+  }
+  GlobalFree(memory);
+}
+
+// Draws icon index of the open file with its top-left corner at (x, y), from its
+// directory entry and its image block read straight from the file. An entry that
+// cannot be read, an image the chooser does not draw, or a block that cannot be
+// had leaves the place empty.
+void DrawIconImage(HFILE file, int32_t index, HDC dc, int x, int y) {
+  FileSource source(file);
+  vuzazo::IconStart start;
+  if (!vuzazo::readIconStart(source, index, &start)) return;
+  if (!start.plan.drawable) {
+    drawTrueColourIcon(source, start, dc, x, y);
+    return;
+  }
+  const vuzazo::IconBlockPlan& plan = start.plan;
+
+  HGLOBAL memory = GlobalAlloc(GHND, plan.blockLength);
+  if (!memory) return;
+  if (auto* block = static_cast<uint8_t*>(GlobalLock(memory))) {
+    vuzazo::readIconBlock(source, start, block);
+    if (vuzazo::prepareIconBlock(plan, block, plan.blockLength)) {
+      // The header and colour table are the file's own (as prepared); the H rows
+      // drawn are the colour bitmap's, the bottom row first.
+      SetDIBitsToDevice(dc, x, y, plan.width, plan.height, 0, 0, 0, plan.height, block + plan.bitmapOffset,
+                        reinterpret_cast<const BITMAPINFO*>(block), DIB_RGB_COLORS);
+    }
+    GlobalUnlock(memory);
+  }
+  GlobalFree(memory);
+}
+
+INT_PTR initialise(HWND dialog, LPARAM lParam) {
+  chooserState = reinterpret_cast<uint8_t*>(lParam);
+  if (!chooserState) return 1;
+  const vuzazo::ChooserStart start =
+      vuzazo::startChooser(field(vuzazo::kChooserIconCount), field(vuzazo::kChooserSelectedIndex));
+  setField(vuzazo::kChooserFirstVisible, start.firstVisible);
+  setField(vuzazo::kChooserCurrentIndex, start.currentIndex);
+  setField(vuzazo::kChooserReserved, -1);
+
+  HWND scroll = GetDlgItem(dialog, IDC_ICONS_SCROLL);
+  SetScrollRange(scroll, SB_CTL, 0, start.scrollMax, TRUE);
+  SetScrollPos(scroll, SB_CTL, start.scrollPos, TRUE);
+
+  char name[kNameSize];
+  copyText(name, pointerField<char>(vuzazo::kChooserFileName));
+  SetDlgItemTextA(dialog, IDC_CHOOSER_FILE_NAME, name);
+
+  hostSetupDialog(dialog, 1);
+  return 1;  // the dialog manager places the focus
+}
+
+INT_PTR paint(HWND dialog) {
+  const IconRects icons = iconRects();
+  const RowLayout row = vuzazo::layoutRow(iconsBox(dialog), icons, field(vuzazo::kChooserFirstVisible));
+  setField(vuzazo::kChooserFirstVisible, row.firstVisible);
+  setField(vuzazo::kChooserLastVisible, row.lastVisible);
+  setField(vuzazo::kChooserOriginX, row.originX);
+  setField(vuzazo::kChooserOriginY, row.originY);
+
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(dialog, &ps);
+  if (dc) {
+    const HFILE file = field(vuzazo::kChooserFile);
+    const int32_t current = field(vuzazo::kChooserCurrentIndex);
+    for (int32_t j = row.firstVisible; j <= row.lastVisible; ++j) {
+      const int x = vuzazo::iconLeftInRow(row, icons, j, RowStep::ByRight);
+      DrawIconImage(file, j, dc, x, row.originY);
+      DrawIconFrame(dc, toRect(vuzazo::iconRectInRow(row, icons, j, RowStep::ByRight)), j == current ? 1 : 0);
+    }
+    EndPaint(dialog, &ps);
+  }
+  return 0;
+}
+
+INT_PTR scroll(HWND dialog, WPARAM wParam) {
+  vuzazo::ScrollState state{field(vuzazo::kChooserCurrentIndex), field(vuzazo::kChooserFirstVisible)};
+  if (!vuzazo::applyScroll(LOWORD(wParam), HIWORD(wParam), field(vuzazo::kChooserIconCount),
+                           field(vuzazo::kChooserLastVisible), &state))
+    return 0;
+  setField(vuzazo::kChooserCurrentIndex, state.currentIndex);
+  setField(vuzazo::kChooserFirstVisible, state.firstVisible);
+  const RECT box = toRect(iconsBox(dialog));
+  InvalidateRect(dialog, &box, TRUE);
+  SetScrollPos(GetDlgItem(dialog, IDC_ICONS_SCROLL), SB_CTL, state.currentIndex, TRUE);
+  return 1;
+}
+
+// A click moves the highlight by redrawing two frames at once; nothing else is
+// repainted and the scroll bar's thumb stays where it is.
+INT_PTR click(HWND dialog, LPARAM lParam) {
+  const IconRects icons = iconRects();
+  const RowLayout row = vuzazo::rowWithinIcons(storedRow(), icons.count);
+  const int32_t x = static_cast<int16_t>(LOWORD(lParam));
+  const int32_t y = static_cast<int16_t>(HIWORD(lParam));
+  const int32_t hit = vuzazo::hitTestRow(row, icons, x, y);
+  const int32_t current = field(vuzazo::kChooserCurrentIndex);
+  if (hit < 0 || hit == current) return 0;
+
+  if (HDC dc = GetDC(dialog)) {
+    DrawIconFrame(dc, toRect(vuzazo::iconRectInRow(row, icons, hit, RowStep::BySpan)), 1);
+    if (row.firstVisible <= current && current <= row.lastVisible)
+      DrawIconFrame(dc, toRect(vuzazo::iconRectInRow(row, icons, current, RowStep::BySpan)), 0);
+    ReleaseDC(dialog, dc);
+  }
+  setField(vuzazo::kChooserCurrentIndex, hit);
+  return 0;
+}
+
+// Section "ICON" of the host's profile file: the file's name and the chosen entry.
+// The results are not looked at: a failed write leaves the profile as it was.
+void writeChoice() {
+  char profile[kNameSize];
+  copyText(profile, pointerField<char>(vuzazo::kChooserProfileName));
+  // With no profile file named, the write would go to the system's own profile.
+  if (profile[0] == '\0') return;
+  char name[kNameSize];
+  copyText(name, pointerField<char>(vuzazo::kChooserFileName));
+  char entry[12];
+  wsprintfA(entry, "%d", static_cast<int>(field(vuzazo::kChooserSelectedIndex)));
+  WritePrivateProfileStringA("ICON", "NAME", name, profile);
+  WritePrivateProfileStringA("ICON", "Entry", entry, profile);
+}
+
+INT_PTR command(HWND dialog, WPARAM wParam) {
+  switch (LOWORD(wParam)) {
+    case IDOK:
+      setField(vuzazo::kChooserSelectedIndex, field(vuzazo::kChooserCurrentIndex));
+      writeChoice();
+      EndDialog(dialog, 1);
+      return 1;
+    case IDCANCEL:
+      writeChoice();
+      EndDialog(dialog, 0);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+INT_PTR CALLBACK ViewIconProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) return initialise(dialog, lParam);
+  if (!chooserState) {
+    // Without a record there is nothing to show or write, but the dialog must
+    // still close.
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+      EndDialog(dialog, LOWORD(wParam) == IDOK ? 1 : 0);
+      return 1;
+    }
+    return 0;
+  }
+  switch (message) {
+    case WM_PAINT:
+      return paint(dialog);
+    case WM_COMMAND:
+      return command(dialog, wParam);
+    case WM_HSCROLL:
+      return scroll(dialog, wParam);
+    case WM_LBUTTONDOWN:
+      return click(dialog, lParam);
+    default:
+      return 0;
+  }
+}

@@ -1,0 +1,188 @@
+// icogen: writes the demo's sample icons, made with the project's own icon builders:
+// black and white, 16 and 256 colours, several sizes up to 255 x 255, one file of
+// several images for the chooser, and the true-colour samples (32- and 24-bit
+// bitmaps, PNGs, a modern multi-size icon).
+//
+//   icogen OUTDIR      writes OUTDIR\*.ico and prints one line per file
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/icogen/sample.h"
+#include "tools/icogen/true_colour_samples.h"
+#include "tests/kit/icon_builder.h"
+
+namespace {
+
+using fixtures::IconImage;
+using fixtures::Rgbq;
+
+Rgbq rgb(uint8_t r, uint8_t g, uint8_t b) { return {b, g, r, 0}; }
+
+// The sixteen colours of the classic display palette; white is the last entry, so
+// transparent pixels decode as white.
+std::vector<Rgbq> palette16() {
+  return {rgb(0, 0, 0),     rgb(128, 0, 0),   rgb(0, 128, 0),   rgb(128, 128, 0),
+          rgb(0, 0, 128),   rgb(128, 0, 128), rgb(0, 128, 128), rgb(192, 192, 192),
+          rgb(128, 128, 128), rgb(255, 0, 0), rgb(0, 255, 0),   rgb(255, 255, 0),
+          rgb(0, 0, 255),   rgb(255, 0, 255), rgb(0, 255, 255), rgb(255, 255, 255)};
+}
+
+// A 6 x 6 x 6 colour cube (white at 215) and a ramp of 40 greys below white.
+std::vector<Rgbq> palette256() {
+  std::vector<Rgbq> p;
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b) p.push_back(rgb(static_cast<uint8_t>(51 * r), static_cast<uint8_t>(51 * g),
+                                                  static_cast<uint8_t>(51 * b)));
+  for (int i = 0; i < 40; ++i) {
+    const auto v = static_cast<uint8_t>(6 + 6 * i);
+    p.push_back(rgb(v, v, v));
+  }
+  return p;
+}
+
+// An ellipse filling the image; distances are in pixels along the shorter axis.
+struct Disc {
+  double cx, cy, rx, ry, radius;
+  Disc(unsigned w, unsigned h)
+      : cx((w - 1) / 2.0), cy((h - 1) / 2.0), rx(w / 2.0 - 0.25), ry(h / 2.0 - 0.25), radius(std::min(rx, ry)) {}
+  double distance(unsigned x, unsigned y) const { return radius * std::hypot((x - cx) / rx, (y - cy) / ry); }
+  bool inside(unsigned x, unsigned y) const { return distance(x, y) <= radius; }
+};
+
+IconImage blank(unsigned w, unsigned h, uint8_t colorCount, std::vector<Rgbq> palette) {
+  IconImage image;
+  image.width = static_cast<uint8_t>(w);
+  image.height = static_cast<uint8_t>(h);
+  image.colorCount = colorCount;
+  image.palette = std::move(palette);
+  image.pixels.assign(w * h, 0);
+  image.mask.assign(w * h, 0);
+  return image;
+}
+
+// Rings of bright colours inside a black rim; outside the disc is transparent.
+IconImage rings16(unsigned w, unsigned h) {
+  IconImage image = blank(w, h, 16, palette16());
+  const Disc disc(w, h);
+  const uint8_t bands[] = {9, 11, 10, 14, 12, 13};
+  const double rim = std::max(1.0, disc.radius / 12);
+  for (unsigned y = 0; y < h; ++y)
+    for (unsigned x = 0; x < w; ++x) {
+      const double d = disc.distance(x, y);
+      uint8_t& pixel = image.pixels[y * w + x];
+      if (!disc.inside(x, y)) {
+        image.mask[y * w + x] = 1;
+      } else if (d > disc.radius - rim) {
+        pixel = 0;
+      } else {
+        pixel = bands[static_cast<unsigned>(d / ((disc.radius - rim) / 6.0)) % 6];
+      }
+    }
+  return image;
+}
+
+// A colour wheel: hue by angle, fading to white at the centre; transparent outside.
+IconImage wheel256(unsigned w, unsigned h) {
+  IconImage image = blank(w, h, 0, palette256());
+  const Disc disc(w, h);
+  const double pi = 3.14159265358979323846;
+  for (unsigned y = 0; y < h; ++y)
+    for (unsigned x = 0; x < w; ++x) {
+      if (!disc.inside(x, y)) {
+        image.mask[y * w + x] = 1;
+        continue;
+      }
+      const double s = std::min(1.0, disc.distance(x, y) / disc.radius);
+      const double hue = (std::atan2(y - disc.cy, x - disc.cx) + pi) / (2 * pi) * 6;
+      const int sector = static_cast<int>(hue) % 6;
+      const double f = hue - std::floor(hue);
+      double r = 0, g = 0, b = 0;
+      switch (sector) {
+        case 0: r = 1; g = f; break;
+        case 1: r = 1 - f; g = 1; break;
+        case 2: g = 1; b = f; break;
+        case 3: g = 1 - f; b = 1; break;
+        case 4: r = f; b = 1; break;
+        default: r = 1; b = 1 - f; break;
+      }
+      auto level = [&](double c) { return static_cast<int>(std::lround((1 - s + s * c) * 5)); };
+      image.pixels[y * w + x] = static_cast<uint8_t>(36 * level(r) + 6 * level(g) + level(b));
+    }
+  return image;
+}
+
+// A checkerboard in a black ring; the corners are transparent (and so decode as
+// white, colour 1).
+IconImage checker2(unsigned w, unsigned h) {
+  IconImage image = blank(w, h, 2, {rgb(0, 0, 0), rgb(255, 255, 255)});
+  const Disc disc(w, h);
+  const unsigned square = std::max(2u, std::min(w, h) / 8);
+  const double rim = std::max(1.0, disc.radius / 10);
+  for (unsigned y = 0; y < h; ++y)
+    for (unsigned x = 0; x < w; ++x) {
+      uint8_t& pixel = image.pixels[y * w + x];
+      if (!disc.inside(x, y)) {
+        image.mask[y * w + x] = 1;
+      } else if (disc.distance(x, y) > disc.radius - rim) {
+        pixel = 0;
+      } else {
+        pixel = ((x / square + y / square) % 2) ? 1 : 0;
+      }
+    }
+  return image;
+}
+
+using icogen::Sample;
+
+Sample indexed(std::string name, std::string description, std::vector<IconImage> images) {
+  return {std::move(name), std::move(description), fixtures::buildIcon(images)};
+}
+
+std::string size(unsigned w, unsigned h) { return std::to_string(w) + "x" + std::to_string(h); }
+
+std::vector<Sample> samples() {
+  std::vector<Sample> list;
+  for (unsigned s : {32u, 64u}) list.push_back(indexed("bw-" + size(s, s), size(s, s) + ", black and white (1 bit)", {checker2(s, s)}));
+  for (auto wh : {std::pair<unsigned, unsigned>{16, 16}, {32, 32}, {48, 48}, {40, 24}, {255, 255}})
+    list.push_back(indexed("c16-" + size(wh.first, wh.second), size(wh.first, wh.second) + ", 16 colours (4 bits)",
+                           {rings16(wh.first, wh.second)}));
+  for (unsigned s : {32u, 64u, 255u})
+    list.push_back(indexed("c256-" + size(s, s), size(s, s) + ", 256 colours (8 bits)", {wheel256(s, s)}));
+  list.push_back(indexed("several", "5 images: 16x16 in 16 colours, 24x24 black and white, 32x32 in 16 colours, 48x48 and 64x64 in 256 colours",
+                         {rings16(16, 16), checker2(24, 24), rings16(32, 32), wheel256(48, 48), wheel256(64, 64)}));
+  for (Sample& sample : icogen::trueColourSamples()) list.push_back(std::move(sample));
+  return list;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  _setmode(_fileno(stdout), _O_BINARY);
+  if (argc != 2 || argv[1][0] == '-') {
+    std::fprintf(stderr, "usage: icogen OUTDIR\nWrites the sample icons into OUTDIR (which must exist).\n");
+    return 2;
+  }
+  std::string folder = argv[1];
+  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+  for (const Sample& sample : samples()) {
+    const std::vector<uint8_t>& bytes = sample.bytes;
+    const std::string path = folder + sample.name + ".ico";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0) {
+      std::fprintf(stderr, "icogen: cannot write %s\n", path.c_str());
+      return 2;
+    }
+    std::printf("%s.ico: %s\n", sample.name.c_str(), sample.description.c_str());
+  }
+  std::fflush(stdout);
+  return 0;
+}
