@@ -22,7 +22,7 @@ IconDirEntry parseDirEntry(const uint8_t (&b)[kDirEntrySize]) {
 BitmapHeader parseBitmapHeader(const uint8_t (&b)[kBitmapHeaderSize]) {
   return {loadU32(b + kBiSize),        loadI32(b + kBiWidth),       loadI32(b + kBiHeight),
           loadU16(b + kBiPlanes),      loadU16(b + kBiBitCount),    loadU32(b + kBiCompression),
-          loadU32(b + kBiSizeImage)};
+          loadU32(b + kBiSizeImage),   loadU32(b + kBiClrUsed)};
 }
 
 IcoDepth depthFromColorCount(uint8_t colorCount) {
@@ -65,6 +65,12 @@ uint32_t colorTableEntries(IcoDepth depth) {
     default:
       return 0;
   }
+}
+
+uint32_t storedTableEntries(IcoDepth depth, uint32_t clrUsed) {
+  const uint32_t full = colorTableEntries(depth);
+  if ((depth == IcoDepth::Bits4 || depth == IcoDepth::Bits8) && clrUsed > 0 && clrUsed < full) return clrUsed;
+  return full;
 }
 
 uint32_t bitsPerPixel(IcoDepth depth) {

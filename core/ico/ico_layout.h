@@ -71,6 +71,7 @@ struct BitmapHeader {
   uint16_t bitCount;
   uint32_t compression;
   uint32_t sizeImage;
+  uint32_t clrUsed;
 };
 
 // Parse fields from bytes that the caller has already read in full.
@@ -99,6 +100,10 @@ inline bool entryIsTrueColour(uint16_t wBitCount) { return wBitCount == 16 || wB
 
 // Colour table entries of a depth: 2, 16 or 256 (0 for unsupported).
 uint32_t colorTableEntries(IcoDepth depth);
+// Entries actually stored in the file for a depth: biClrUsed when a 4- or 8-bit
+// header gives 0 < biClrUsed < 2^bits (a shortened table, as the platform's own
+// bitmap reader takes it), otherwise colorTableEntries(depth).
+uint32_t storedTableEntries(IcoDepth depth, uint32_t clrUsed);
 // Bits per pixel in the file: 1, 4 or 8 (0 for unsupported).
 uint32_t bitsPerPixel(IcoDepth depth);
 

@@ -66,6 +66,8 @@ IconImage makeImage(unsigned w, unsigned h, uint8_t colorCount) {
   IconImage image;
   image.width = static_cast<uint8_t>(w);
   image.height = static_cast<uint8_t>(h);
+  if (w > 255) image.bitmapWidth = static_cast<uint16_t>(w);
+  if (h > 255) image.bitmapHeight = static_cast<uint16_t>(h);
   image.colorCount = colorCount;
   const uint16_t bits = bitsForColorCount(colorCount);
   const unsigned colours = 1u << bits;
@@ -78,8 +80,8 @@ IconImage makeImage(unsigned w, unsigned h, uint8_t colorCount) {
 }
 
 std::vector<uint8_t> buildImageBlock(const IconImage& image) {
-  const unsigned w = image.width;
-  const unsigned h = image.height;
+  const unsigned w = image.pixelWidth();
+  const unsigned h = image.pixelHeight();
   const uint16_t bits = storedBits(image);
   std::vector<uint8_t> out;
   put32(out, image.biSize);
@@ -89,7 +91,10 @@ std::vector<uint8_t> buildImageBlock(const IconImage& image) {
   put16(out, bits);
   put32(out, 0);
   put32(out, h * (storedRowSize(w, bits) + storedRowSize(w, 1)));
-  for (int i = 0; i < 4; ++i) put32(out, 0);
+  put32(out, 0);
+  put32(out, 0);
+  put32(out, image.biClrUsed);
+  put32(out, 0);
   // A header whose size field says otherwise still occupies 40 bytes here; the
   // reader must refuse it before it matters.
   for (const Rgbq& q : image.palette) out.insert(out.end(), q.begin(), q.end());

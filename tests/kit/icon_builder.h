@@ -28,6 +28,11 @@ struct IconImage {
   // Bitmap header.
   uint32_t biSize = 40;
   uint16_t biBitCount = 0;  // bits per stored pixel: 1, 4, 8, or 16/24/32 for true colour
+  uint32_t biClrUsed = 0;   // written as given; the table stored is always `palette`
+  // The bitmap's own size where the directory's bytes cannot say it (256 is stored
+  // as 0 there); 0 means the entry's width and height.
+  uint16_t bitmapWidth = 0;
+  uint16_t bitmapHeight = 0;
   // Colour table as stored (its length is what is written).
   std::vector<Rgbq> palette;
   // One value per pixel, top row first: a colour index (or, for true colour, the
@@ -38,8 +43,10 @@ struct IconImage {
   // Filled by buildIcon: where the image block went.
   uint32_t imageOffset = 0;
 
-  uint8_t pixel(unsigned x, unsigned y) const { return pixels[y * width + x]; }
-  bool transparent(unsigned x, unsigned y) const { return mask[y * width + x] != 0; }
+  unsigned pixelWidth() const { return bitmapWidth ? bitmapWidth : width; }
+  unsigned pixelHeight() const { return bitmapHeight ? bitmapHeight : height; }
+  uint8_t pixel(unsigned x, unsigned y) const { return pixels[y * pixelWidth() + x]; }
+  bool transparent(unsigned x, unsigned y) const { return mask[y * pixelWidth() + x] != 0; }
 };
 
 // Bits per stored pixel for a colour count byte: 2 -> 1, 16 and 8 -> 4, 0 -> 8.
@@ -47,7 +54,7 @@ uint16_t bitsForColorCount(uint8_t colorCount);
 
 // A w x h image with the given colour count byte: a diagonal pattern of every
 // index the depth allows, an opaque mask, and a colour table of distinct colours
-// with no white entry.
+// with no white entry. A side of 256 is written as 0 in the directory.
 IconImage makeImage(unsigned w, unsigned h, uint8_t colorCount);
 
 // A colour table of n distinct colours, none of them white.
