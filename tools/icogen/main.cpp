@@ -1,7 +1,8 @@
 // icogen: writes the demo's sample icons, made with the project's own icon builders:
-// black and white, 16 and 256 colours, several sizes up to 255 x 255, one file of
-// several images for the chooser, and the true-colour samples (32- and 24-bit
-// bitmaps, PNGs, a modern multi-size icon).
+// black and white, 16 and 256 colours, several sizes up to 255 x 255 and one of
+// 256 x 256, one file of several images for the chooser, icons whose colour table
+// has no white entry or is shorter than its depth, and the true-colour samples
+// (32- and 24-bit bitmaps, PNGs, a modern multi-size icon, a bare PNG file).
 //
 //   icogen OUTDIR      writes OUTDIR\*.ico and prints one line per file
 #include <fcntl.h>
@@ -60,8 +61,11 @@ struct Disc {
 
 IconImage blank(unsigned w, unsigned h, uint8_t colorCount, std::vector<Rgbq> palette) {
   IconImage image;
+  // A side of 256 is 0 in the directory; the bitmap header keeps the real size.
   image.width = static_cast<uint8_t>(w);
   image.height = static_cast<uint8_t>(h);
+  if (w > 255) image.bitmapWidth = static_cast<uint16_t>(w);
+  if (h > 255) image.bitmapHeight = static_cast<uint16_t>(h);
   image.colorCount = colorCount;
   image.palette = std::move(palette);
   image.pixels.assign(w * h, 0);
@@ -120,6 +124,51 @@ IconImage wheel256(unsigned w, unsigned h) {
   return image;
 }
 
+// The wheel as many editors store it: no white in the table (the cube's corner is
+// a light grey), and every transparent pixel stored as entry 0, black. The module
+// must still show the corners as white, not as a black box.
+IconImage wheelWithoutWhite(unsigned w, unsigned h) {
+  IconImage image = wheel256(w, h);
+  image.palette[215] = rgb(230, 230, 230);
+  for (size_t i = 0; i < image.pixels.size(); ++i)
+    if (image.mask[i]) image.pixels[i] = 0;
+  return image;
+}
+
+// Sixteen rings using every one of its sixteen entries, none of them white: no
+// entry is free to become white, so transparency takes the entry nearest to it.
+IconImage ringsAllUsed(unsigned w, unsigned h) {
+  std::vector<Rgbq> palette = palette16();
+  palette[15] = rgb(240, 240, 208);
+  IconImage image = blank(w, h, 16, palette);
+  const Disc disc(w, h);
+  for (unsigned y = 0; y < h; ++y)
+    for (unsigned x = 0; x < w; ++x) {
+      if (!disc.inside(x, y)) {
+        image.mask[y * w + x] = 1;
+        continue;
+      }
+      image.pixels[y * w + x] = static_cast<uint8_t>(std::min(15.0, disc.distance(x, y) / disc.radius * 16));
+    }
+  return image;
+}
+
+// Five stripes in a disc, in an 8-bit image whose header says its table holds five
+// entries (biClrUsed 5): the pixels start right after those twenty bytes.
+IconImage stripesShortTable(unsigned w, unsigned h) {
+  IconImage image = blank(w, h, 0, {rgb(200, 16, 46), rgb(255, 160, 0), rgb(255, 220, 0), rgb(0, 140, 70),
+                                    rgb(0, 70, 170)});
+  image.biBitCount = 8;
+  image.biClrUsed = 5;
+  const Disc disc(w, h);
+  for (unsigned y = 0; y < h; ++y)
+    for (unsigned x = 0; x < w; ++x) {
+      if (!disc.inside(x, y)) image.mask[y * w + x] = 1;
+      image.pixels[y * w + x] = static_cast<uint8_t>(y * 5 / h);
+    }
+  return image;
+}
+
 // A checkerboard in a black ring; the corners are transparent (and so decode as
 // white, colour 1).
 IconImage checker2(unsigned w, unsigned h) {
@@ -159,6 +208,13 @@ std::vector<Sample> samples() {
     list.push_back(indexed("c256-" + size(s, s), size(s, s) + ", 256 colours (8 bits)", {wheel256(s, s)}));
   list.push_back(indexed("several", "5 images: 16x16 in 16 colours, 24x24 black and white, 32x32 in 16 colours, 48x48 and 64x64 in 256 colours",
                          {rings16(16, 16), checker2(24, 24), rings16(32, 32), wheel256(48, 48), wheel256(64, 64)}));
+  list.push_back(indexed("nowhite256-48x48", "48x48, 256 colours, no white entry, transparent pixels stored as black",
+                         {wheelWithoutWhite(48, 48)}));
+  list.push_back(indexed("c16-allused-32x32", "32x32, 16 colours all used, no white entry, with a mask",
+                         {ringsAllUsed(32, 32)}));
+  list.push_back(indexed("short-table-32x32", "32x32, 8 bits with a colour table of 5 entries (biClrUsed 5)",
+                         {stripesShortTable(32, 32)}));
+  list.push_back(indexed("c256-256x256", "256x256, 256 colours (directory size 0)", {wheel256(256, 256)}));
   for (Sample& sample : icogen::trueColourSamples()) list.push_back(std::move(sample));
   return list;
 }

@@ -339,8 +339,13 @@ Sample modern() {
 
 }  // namespace
 
+// A favicon saved as a bare PNG under an icon's name: no icon header at all.
+Sample pngFile() {
+  return {"png-file-64x64", "a PNG file named .ico (64x64 RGBA, no icon directory)", rgbaPng(orb, 64, false)};
+}
+
 std::vector<Sample> trueColourSamples() {
-  return {bitmap32(), bitmap24(), png256(), pngPalette(), pngGrey16(), pngInterlaced(), modern()};
+  return {bitmap32(), bitmap24(), png256(), pngPalette(), pngGrey16(), pngInterlaced(), modern(), pngFile()};
 }
 
 }  // namespace icogen
