@@ -9,30 +9,25 @@ set(VUZAZO_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-
 find_package(ZLIB REQUIRED)
 find_library(VUZAZO_SPNG spng REQUIRED)
 
-add_library(vuzazo_core STATIC ${VUZAZO_CORE_SOURCES})
-target_include_directories(vuzazo_core PUBLIC ${PROJECT_SOURCE_DIR})
-target_compile_options(vuzazo_core PRIVATE ${VUZAZO_WARNINGS} ${VUZAZO_SANITIZE})
-target_link_options(vuzazo_core PUBLIC ${VUZAZO_SANITIZE})
-target_link_libraries(vuzazo_core PUBLIC ZLIB::ZLIB)
+vuzazo_add_core(vuzazo_core OPTIONS ${VUZAZO_SANITIZE} LINK_OPTIONS ${VUZAZO_SANITIZE} LIBRARIES ZLIB::ZLIB)
+vuzazo_add_test_kit(vuzazo_test_kit CORE vuzazo_core OPTIONS ${VUZAZO_SANITIZE})
 
-# Fuzzers need the core built with coverage instrumentation as well.
-add_library(vuzazo_core_fuzz STATIC ${VUZAZO_CORE_SOURCES} ${VUZAZO_TEST_COMMON_SOURCES})
-target_include_directories(vuzazo_core_fuzz PUBLIC ${PROJECT_SOURCE_DIR})
-target_compile_options(vuzazo_core_fuzz PRIVATE ${VUZAZO_WARNINGS} ${VUZAZO_SANITIZE} -fsanitize=fuzzer-no-link)
-target_link_libraries(vuzazo_core_fuzz PUBLIC ZLIB::ZLIB)
+# Fuzzers need the core and the kit built with coverage instrumentation as well.
+vuzazo_add_core(vuzazo_core_fuzz OPTIONS ${VUZAZO_SANITIZE} -fsanitize=fuzzer-no-link LIBRARIES ZLIB::ZLIB)
+vuzazo_add_test_kit(vuzazo_test_kit_fuzz CORE vuzazo_core_fuzz OPTIONS ${VUZAZO_SANITIZE} -fsanitize=fuzzer-no-link)
 
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+add_subdirectory(${VUZAZO_GOOGLETEST_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 target_compile_options(gtest PRIVATE ${VUZAZO_SANITIZE})
 target_compile_options(gtest_main PRIVATE ${VUZAZO_SANITIZE})
 
 include(GoogleTest)
 file(GLOB VUZAZO_NATIVE_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/native/*_test.cpp)
-add_executable(native_tests ${VUZAZO_NATIVE_TESTS} ${VUZAZO_TEST_COMMON_SOURCES})
+add_executable(native_tests ${VUZAZO_NATIVE_TESTS})
 target_include_directories(native_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_options(native_tests PRIVATE ${VUZAZO_WARNINGS} ${VUZAZO_SANITIZE})
-target_link_libraries(native_tests PRIVATE vuzazo_core gtest_main ${VUZAZO_SPNG})
+target_link_libraries(native_tests PRIVATE vuzazo_test_kit vuzazo_core gtest_main ${VUZAZO_SPNG})
 gtest_discover_tests(native_tests DISCOVERY_TIMEOUT 60)
 
 # Each tests/fuzz/NAME_fuzz.cpp is one libFuzzer target. CTest replays its seed
@@ -45,7 +40,7 @@ foreach(src ${VUZAZO_FUZZERS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${VUZAZO_WARNINGS} ${VUZAZO_SANITIZE} -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE ${VUZAZO_SANITIZE} -fsanitize=fuzzer)
-  target_link_libraries(${name} PRIVATE vuzazo_core_fuzz)
+  target_link_libraries(${name} PRIVATE vuzazo_test_kit_fuzz vuzazo_core_fuzz)
   if(name STREQUAL "png_reader_fuzz")
     target_link_libraries(${name} PRIVATE ${VUZAZO_SPNG})
   endif()

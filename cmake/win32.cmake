@@ -13,13 +13,12 @@ set(VUZAZO_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
 # the linker drop whatever the exports never reach.
 set(VUZAZO_MODULE_SIZE_OPTIONS -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections)
 
-add_library(vuzazo_core STATIC ${VUZAZO_CORE_SOURCES})
-target_include_directories(vuzazo_core PUBLIC ${PROJECT_SOURCE_DIR})
-target_compile_options(vuzazo_core PRIVATE ${VUZAZO_WARNINGS} -fno-exceptions -fno-rtti ${VUZAZO_MODULE_SIZE_OPTIONS})
 # The PNG reader's inflate: Debian's mingw-w64 zlib, linked in statically, so the
 # module imports no zlib1.dll. Whatever links the core links it too.
 find_library(VUZAZO_ZLIB NAMES libz.a REQUIRED)
-target_link_libraries(vuzazo_core PUBLIC ${VUZAZO_ZLIB})
+vuzazo_add_core(vuzazo_core OPTIONS -fno-exceptions -fno-rtti ${VUZAZO_MODULE_SIZE_OPTIONS} LIBRARIES ${VUZAZO_ZLIB})
+# The kit's PNG writer deflates with the same zlib.
+vuzazo_add_test_kit(vuzazo_test_kit CORE vuzazo_core)
 # The module's code is compiled for size: it runs once per file or per dialog,
 # where small beats fast. The loops over every pixel keep their speed: the row
 # conversion as it was tuned, the PNG reader's unfiltering and expansion, the
@@ -48,25 +47,30 @@ add_custom_command(OUTPUT ${DADUVUV_IMPORT_LIB}
   COMMENT "Import library for DADUVUV.dll (by ordinal)")
 add_custom_target(daduvuv_imports DEPENDS ${DADUVUV_IMPORT_LIB})
 
-file(GLOB VUZAZO_MODULE_SOURCES CONFIGURE_DEPENDS
+# The module's Win32 glue, as a library of its own: the module links all of it,
+# and the Wine tests of pieces that are not exported (the report, the dialog
+# parameter table) link just those pieces.
+file(GLOB VUZAZO_GLUE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/module/frame/*.cpp
   ${PROJECT_SOURCE_DIR}/module/icon_io/*.cpp
   ${PROJECT_SOURCE_DIR}/module/dialog_procs/*.cpp)
-set_source_files_properties(${VUZAZO_MODULE_SOURCES} PROPERTIES COMPILE_OPTIONS "-Os")
+add_library(vuzazo_glue STATIC ${VUZAZO_GLUE_SOURCES})
+target_include_directories(vuzazo_glue PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_options(vuzazo_glue PRIVATE ${VUZAZO_WARNINGS} -Os -fno-exceptions -fno-rtti ${VUZAZO_MODULE_SIZE_OPTIONS})
+add_dependencies(vuzazo_glue daduvuv_imports)
+target_link_libraries(vuzazo_glue PUBLIC vuzazo_core ${DADUVUV_IMPORT_LIB} gdi32 user32 kernel32)
+
+# The string table, dialog templates and version resource, compiled into the
+# module and into the tests that load strings without it.
+set(VUZAZO_RESOURCES ${PROJECT_SOURCE_DIR}/module/resources/vuzazo.rc)
 file(GLOB VUZAZO_RESOURCE_PARTS CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/module/resources/*.rc ${PROJECT_SOURCE_DIR}/module/resources/*.h)
+set_source_files_properties(${VUZAZO_RESOURCES} PROPERTIES OBJECT_DEPENDS "${VUZAZO_RESOURCE_PARTS}")
 
-add_library(vuzazo_module SHARED
-  ${VUZAZO_MODULE_SOURCES}
-  ${PROJECT_SOURCE_DIR}/module/resources/vuzazo.rc
-  ${PROJECT_SOURCE_DIR}/module/frame/exports.def)
-set_source_files_properties(${PROJECT_SOURCE_DIR}/module/resources/vuzazo.rc
-  PROPERTIES OBJECT_DEPENDS "${VUZAZO_RESOURCE_PARTS}")
+add_library(vuzazo_module SHARED ${VUZAZO_RESOURCES} ${PROJECT_SOURCE_DIR}/module/frame/exports.def)
 set_target_properties(vuzazo_module PROPERTIES
-  PREFIX "" OUTPUT_NAME VUZAZO SUFFIX ".fio")
+  PREFIX "" OUTPUT_NAME VUZAZO SUFFIX ".fio" LINKER_LANGUAGE CXX)
 target_include_directories(vuzazo_module PRIVATE ${PROJECT_SOURCE_DIR})
-target_compile_options(vuzazo_module PRIVATE ${VUZAZO_WARNINGS} -fno-exceptions -fno-rtti ${VUZAZO_MODULE_SIZE_OPTIONS})
-add_dependencies(vuzazo_module daduvuv_imports)
 # Shipped stripped: the host needs the export and import tables, not our symbols.
 target_link_options(vuzazo_module PRIVATE ${VUZAZO_STATIC_RUNTIME} -Wl,--no-insert-timestamp -Wl,--gc-sections -s)
 # The entry point is the module's own DllMain, which only records the instance:
@@ -75,11 +79,15 @@ target_link_options(vuzazo_module PRIVATE ${VUZAZO_STATIC_RUNTIME} -Wl,--no-inse
 # table) would only take room. The check after the link keeps it so: a static
 # constructor would otherwise never run.
 target_link_options(vuzazo_module PRIVATE -nostartfiles -Wl,-e,_DllMain@12)
+# The size budget is checked there too: the host is an old program, and the module
+# stays under 96 KiB.
 add_custom_command(TARGET vuzazo_module POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:vuzazo_module> -DOBJDUMP=${CMAKE_OBJDUMP}
-    -P ${PROJECT_SOURCE_DIR}/cmake/check_module_sections.cmake
+    -DMAX_BYTES=98304 -P ${PROJECT_SOURCE_DIR}/cmake/check_module.cmake
   VERBATIM)
-target_link_libraries(vuzazo_module PRIVATE vuzazo_core ${DADUVUV_IMPORT_LIB} gdi32 user32 kernel32)
+# The whole glue: nothing refers to DllMain or the exports but the entry point and
+# the .def file; --gc-sections then drops what the exports never reach.
+target_link_libraries(vuzazo_module PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,vuzazo_glue>")
 
 add_subdirectory(tools)
 
@@ -87,7 +95,7 @@ add_subdirectory(tools)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+add_subdirectory(${VUZAZO_GOOGLETEST_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 add_subdirectory(tests/wine)
 
