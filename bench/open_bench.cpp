@@ -7,16 +7,23 @@
 // _lread calls the module made, of the same sizes, into one buffer. Then the save
 // of a 255 x 255 image against the floor of the writes it makes.
 //
+// With --files, the same side-by-side open over every .ico in a folder instead:
+// the user's own icons, a row per file and the median ratios over them. The
+// module chooses its image as for the host; LoadImageA is asked for that size and
+// the codec decodes its first frame of that size. Nothing says what such a file
+// should hold, so its rows are not checked (the generated run checks them).
+//
 // Every figure includes opening and closing the file by name, because both
 // platform readers do that themselves. Figures are medians of QueryPerformanceCounter
 // intervals in microseconds.
 //
-//   open_bench.exe [--iterations N]
+//   open_bench.exe [--iterations N] [--files FOLDER]
 #include <windows.h>
 #include <wincodec.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -226,7 +233,7 @@ unsigned countOf(const std::vector<FileOp>& ops, FileOp::Kind kind) {
   return static_cast<unsigned>(std::count_if(ops.begin(), ops.end(), [kind](const FileOp& o) { return o.kind == kind; }));
 }
 
-// Room for the largest read: a 256 x 256 32-bit block whole.
+// Room for the largest read of a generated file: a 256 x 256 32-bit block whole.
 uint8_t floorBuffer[1 << 20];
 
 bool floorRead(const std::string& path, const std::vector<FileOp>& ops) {
@@ -237,8 +244,13 @@ bool floorRead(const std::string& path, const std::vector<FileOp>& ops) {
     if (op.kind == FileOp::Seek) {
       ok &= _llseek(file, op.value, FILE_BEGIN) == op.value;
     } else if (op.kind == FileOp::Read) {
-      ok &= op.value >= 0 && static_cast<size_t>(op.value) <= sizeof floorBuffer &&
-            _lread(file, floorBuffer, static_cast<UINT>(op.value)) == static_cast<UINT>(op.value);
+      // A read larger than the buffer (a user's icon may hold one) goes in pieces.
+      for (LONG left = op.value; ok && left > 0;) {
+        const UINT piece = static_cast<UINT>(std::min<LONG>(left, static_cast<LONG>(sizeof floorBuffer)));
+        ok &= _lread(file, floorBuffer, piece) == piece;
+        left -= static_cast<LONG>(piece);
+      }
+      ok &= op.value >= 0;
     }
   }
   _lclose(file);
@@ -276,11 +288,13 @@ struct User32Reader {
   std::vector<uint8_t> pixels;
   ~User32Reader() { DeleteDC(dc); }
 
-  // LoadImageA from the file at the image's own size, then the colour bitmap's
-  // pixels as 32-bit top-down DIB rows. A monochrome icon has no colour bitmap;
-  // its mask bitmap (AND over XOR) is read instead.
-  bool read(const std::string& path, unsigned* widthOut = nullptr, unsigned* heightOut = nullptr) {
-    HICON icon = static_cast<HICON>(LoadImageA(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+  // LoadImageA from the file at the image's own size (or, given one, the image
+  // nearest that size), then the colour bitmap's pixels as 32-bit top-down DIB
+  // rows. A monochrome icon has no colour bitmap; its mask bitmap (AND over XOR)
+  // is read instead.
+  bool read(const std::string& path, unsigned* widthOut = nullptr, unsigned* heightOut = nullptr, int cx = 0,
+            int cy = 0) {
+    HICON icon = static_cast<HICON>(LoadImageA(nullptr, path.c_str(), IMAGE_ICON, cx, cy, LR_LOADFROMFILE));
     if (!icon) return false;
     ICONINFO ii = {};
     bool ok = GetIconInfo(icon, &ii) != 0;
@@ -336,9 +350,10 @@ struct CodecReader {
   }
 
   // The icon decoder itself (not found by probing), on a stream over the file,
-  // frame 0, every pixel copied out as the decoder gives it (32-bit BGRA).
+  // one frame (the first unless told), every pixel copied out as the decoder
+  // gives it (32-bit BGRA).
   HRESULT read(const std::wstring& path, unsigned* widthOut = nullptr, unsigned* heightOut = nullptr,
-               GUID* formatOut = nullptr) {
+               GUID* formatOut = nullptr, UINT frameIndex = 0) {
     IWICStream* stream = nullptr;
     IWICBitmapDecoder* decoder = nullptr;
     IWICBitmapFrameDecode* frame = nullptr;
@@ -347,7 +362,7 @@ struct CodecReader {
     if (SUCCEEDED(hr)) hr = factory->CreateDecoder(GUID_ContainerFormatIco, nullptr, &decoder);
     if (SUCCEEDED(hr))
       hr = decoder->Initialize(stream, WICDecodeMetadataCacheOnDemand);
-    if (SUCCEEDED(hr)) hr = decoder->GetFrame(0, &frame);
+    if (SUCCEEDED(hr)) hr = decoder->GetFrame(frameIndex, &frame);
     UINT w = 0, h = 0;
     if (SUCCEEDED(hr)) hr = frame->GetSize(&w, &h);
     if (SUCCEEDED(hr) && formatOut) hr = frame->GetPixelFormat(formatOut);
@@ -361,6 +376,30 @@ struct CodecReader {
     if (decoder) decoder->Release();
     if (stream) stream->Release();
     return hr;
+  }
+
+  // The first frame of the file of this size, or 0 when none is.
+  UINT frameOfSize(const std::wstring& path, unsigned width, unsigned height) {
+    IWICBitmapDecoder* decoder = nullptr;
+    UINT found = 0;
+    if (SUCCEEDED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
+                                                     WICDecodeMetadataCacheOnDemand, &decoder))) {
+      UINT count = 0;
+      decoder->GetFrameCount(&count);
+      for (UINT i = 0; i < count; ++i) {
+        IWICBitmapFrameDecode* frame = nullptr;
+        UINT w = 0, h = 0;
+        const bool same = SUCCEEDED(decoder->GetFrame(i, &frame)) && SUCCEEDED(frame->GetSize(&w, &h)) &&
+                          w == width && h == height;
+        if (frame) frame->Release();
+        if (same) {
+          found = i;
+          break;
+        }
+      }
+      decoder->Release();
+    }
+    return found;
   }
 };
 
@@ -565,14 +604,15 @@ void prepare(OpenCase& c, const VuzazoModule& m, CodecReader& codec, User32Reade
   }
 }
 
+struct OpenTimes {
+  double open = 0, module = 0, floor = 0, user32 = 0, codec = 0;
+};
+
 // Runs the four openers of one file and the bare open in turn, rotating which goes
-// first, and keeps the median of each.
-void measure(OpenCase& c, const VuzazoModule& m, CodecReader& codec, User32Reader& user32, int iterations,
-             double tpu) {
-  RowSink sink;
-  sink.height = heightOf(c);
-  sink.rowBytes = hostRowBytes(c);
-  sink.pixels.assign(static_cast<size_t>(sink.rowBytes) * sink.height, 0);
+// first, and keeps the median of each. An opener left empty is not run.
+OpenTimes timeOpeners(const std::string& path, const std::vector<FileOp>& reads, const std::function<void()>& module,
+                      const std::function<void()>& user32, const std::function<void()>& codec, int iterations,
+                      double tpu) {
   std::vector<double> to, tm, tf, tu, tc;
   const int warmup = std::max(3, iterations / 20);
   for (int i = -warmup; i < iterations; ++i) {
@@ -582,26 +622,26 @@ void measure(OpenCase& c, const VuzazoModule& m, CodecReader& codec, User32Reade
       std::vector<double>* into = nullptr;
       switch (which) {
         case 0:
-          if (!c.moduleWorks) continue;
-          moduleOpen(m, c.path, sink);
+          if (!module) continue;
+          module();
           into = &tm;
           break;
         case 1:
-          floorRead(c.path, c.reads);
+          floorRead(path, reads);
           into = &tf;
           break;
         case 2:
-          if (!c.user32Works) continue;
-          user32.read(c.path);
+          if (!user32) continue;
+          user32();
           into = &tu;
           break;
         case 3:
-          if (!c.codecNote.empty()) continue;
-          codec.read(c.widePath);
+          if (!codec) continue;
+          codec();
           into = &tc;
           break;
         case 4:
-          openClose(c.path);
+          openClose(path);
           into = &to;
           break;
       }
@@ -609,11 +649,24 @@ void measure(OpenCase& c, const VuzazoModule& m, CodecReader& codec, User32Reade
       if (i >= 0) into->push_back(us);
     }
   }
-  c.open = median(to);
-  c.module = median(tm);
-  c.floor = median(tf);
-  c.user32 = median(tu);
-  c.codec = median(tc);
+  return {median(to), median(tm), median(tf), median(tu), median(tc)};
+}
+
+void measure(OpenCase& c, const VuzazoModule& m, CodecReader& codec, User32Reader& user32, int iterations,
+             double tpu) {
+  RowSink sink;
+  sink.height = heightOf(c);
+  sink.rowBytes = hostRowBytes(c);
+  sink.pixels.assign(static_cast<size_t>(sink.rowBytes) * sink.height, 0);
+  const OpenTimes t = timeOpeners(
+      c.path, c.reads, c.moduleWorks ? std::function<void()>([&] { moduleOpen(m, c.path, sink); }) : nullptr,
+      c.user32Works ? std::function<void()>([&] { user32.read(c.path); }) : nullptr,
+      c.codecNote.empty() ? std::function<void()>([&] { codec.read(c.widePath); }) : nullptr, iterations, tpu);
+  c.open = t.open;
+  c.module = t.module;
+  c.floor = t.floor;
+  c.user32 = t.user32;
+  c.codec = t.codec;
 }
 
 std::string figure(bool have, double us) {
@@ -829,12 +882,178 @@ void runSave(SaveCase& c, const VuzazoModule& m, int iterations, double tpu) {
   DeleteFileA(floorPath.c_str());
 }
 
+// ---------------------------------------------------------------- the user's own icons
+
+// One icon file from the folder, as it is. The module's record says which image
+// it chose; the platform's readers are asked for an image of that size.
+struct FileCase {
+  std::string name;
+  std::string path;
+  std::wstring widePath;
+  DWORD bytes = 0;
+  unsigned width = 0, height = 0, colours = 0;  // the module's choice
+  UINT frame = 0;                                // the codec's frame of that size
+  RowSink sink;
+  std::vector<FileOp> reads;
+  bool moduleWorks = false, recorded = false, user32Works = false;
+  std::string codecNote;
+  OpenTimes t;
+};
+
+// Every .ico in the folder, by name. A name the ANSI code page cannot spell is
+// left out (the module and LoadImageA take ANSI paths), and said so.
+std::vector<FileCase> filesIn(const std::string& folder) {
+  std::vector<FileCase> files;
+  wchar_t wide[MAX_PATH];
+  if (MultiByteToWideChar(CP_ACP, 0, folder.c_str(), -1, wide, MAX_PATH) <= 0) return files;
+  std::wstring wideFolder = wide;
+  if (!wideFolder.empty() && wideFolder.back() != L'\\') wideFolder += L'\\';
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((wideFolder + L"*.ico").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return files;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    const std::wstring wideName = found.cFileName;
+    char name[MAX_PATH * 2];
+    BOOL lossy = FALSE;
+    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wideName.c_str(), -1, name, sizeof name, nullptr,
+                                      &lossy);
+    if (n <= 0 || lossy) {
+      std::fprintf(stderr, "open_bench: left out a file whose name the ANSI code page cannot spell\n");
+      continue;
+    }
+    FileCase f;
+    f.name = name;
+    f.widePath = wideFolder + wideName;
+    f.path = folder + (folder.back() == '\\' ? "" : "\\") + name;
+    f.bytes = found.nFileSizeLow;
+    files.push_back(std::move(f));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  std::sort(files.begin(), files.end(), [](const FileCase& a, const FileCase& b) { return a.name < b.name; });
+  return files;
+}
+
+// Inspection alone, for the record's size and data type.
+bool chosenImage(const VuzazoModule& m, FileCase& f) {
+  HFILE file = _lopen(f.path.c_str(), OF_READ);
+  if (file == HFILE_ERROR) return false;
+  HGLOBAL record = m.qvIcoGetFileData(file, 0, 0, 0);
+  bool ok = false;
+  if (record && record != reinterpret_cast<HGLOBAL>(-1)) {
+    if (const uint8_t* r = static_cast<const uint8_t*>(GlobalLock(record))) {
+      f.width = vuzazo::loadU32(r + hostrec::kWidth);
+      f.height = vuzazo::loadU32(r + hostrec::kHeight);
+      const int32_t type = static_cast<int32_t>(vuzazo::loadU32(r + hostrec::kDataType));
+      f.colours = type == hostrec::kBlackWhite ? 2 : type == hostrec::kIndexed16 ? 16 : 256;
+      GlobalUnlock(record);
+      ok = f.width > 0 && f.height > 0 && f.width <= 4096 && f.height <= 4096;
+    }
+    releaseRecord(record);
+  }
+  _lclose(file);
+  return ok;
+}
+
+void prepareFile(FileCase& f, const VuzazoModule& m, CodecReader& codec, User32Reader& user32) {
+  if (chosenImage(m, f)) {
+    f.sink.height = f.height;
+    f.sink.rowBytes = f.colours == 2 ? (f.width + 7) / 8 : f.width;
+    f.sink.pixels.assign(static_cast<size_t>(f.sink.rowBytes) * f.sink.height, 0);
+    PlatformSpy spy(m.handle);
+    f.moduleWorks = moduleOpen(m, f.path, f.sink) && f.sink.calls == f.sink.height;
+    if (f.moduleWorks) {
+      f.reads = fileOpsOf(spy);
+      f.recorded = true;
+    }
+  }
+  // A file the module refuses: the floor is one read of the whole file.
+  if (!f.recorded) f.reads = {{FileOp::Seek, 0}, {FileOp::Read, static_cast<LONG>(f.bytes)}};
+
+  unsigned w = 0, h = 0;
+  f.user32Works = f.moduleWorks ? user32.read(f.path, &w, &h, static_cast<int>(f.width), static_cast<int>(f.height))
+                                : user32.read(f.path);
+  if (!codec.unavailable.empty()) {
+    f.codecNote = codec.unavailable;
+  } else {
+    f.frame = f.moduleWorks ? codec.frameOfSize(f.widePath, f.width, f.height) : 0;
+    const HRESULT hr = codec.read(f.widePath, &w, &h, nullptr, f.frame);
+    if (FAILED(hr)) f.codecNote = "decoder failed, " + CodecReader::hex(hr);
+  }
+}
+
+// The open table over the folder's icons, then the median of each ratio.
+int benchFiles(const std::string& folder, const VuzazoModule& m, CodecReader& codec, User32Reader& user32,
+               int iterations, double tpu) {
+  std::vector<FileCase> files = filesIn(folder);
+  if (files.empty()) {
+    std::fprintf(stderr, "open_bench: no .ico files in %s\n", folder.c_str());
+    return 2;
+  }
+  for (FileCase& f : files) prepareFile(f, m, codec, user32);
+  for (FileCase& f : files) {
+    f.t = timeOpeners(
+        f.path, f.reads, f.moduleWorks ? std::function<void()>([&] { moduleOpen(m, f.path, f.sink); }) : nullptr,
+        f.user32Works ? std::function<void()>([&] {
+          user32.read(f.path, nullptr, nullptr, static_cast<int>(f.width), static_cast<int>(f.height));
+        })
+                      : nullptr,
+        f.codecNote.empty() ? std::function<void()>([&] { codec.read(f.widePath, nullptr, nullptr, nullptr, f.frame); })
+                            : nullptr,
+        iterations, tpu);
+  }
+
+  std::printf("Open of the icons in %s: median microseconds of %d interleaved runs each,\n"
+              "opening and closing the file included\n",
+              folder.c_str(), iterations);
+  std::printf("  size and colours: the image the module chose and what it gives the host (true colour\n"
+              "  comes as 256 colours, laid over white and reduced); LoadImage is asked for that size,\n"
+              "  WIC decodes its first frame of that size; the other columns as for the generated icons\n"
+              "  (floor = the module's own _llseek/_lread calls; * = refused: one read of the whole file)\n\n");
+  std::printf("%-28s %-9s %4s %8s %5s | %7s %7s %7s %9s %7s | %7s %9s %7s\n", "file", "size", "cols", "bytes",
+              "reads", "open", "floor", "module", "LoadImage", "WIC", "mod/flr", "mod/LdImg", "mod/WIC");
+  std::vector<double> perFloor, perUser32, perCodec;
+  std::string notes;
+  for (const FileCase& f : files) {
+    std::string name = f.name.size() > 28 ? f.name.substr(0, 25) + "..." : f.name;
+    char size[24];
+    std::snprintf(size, sizeof size, "%ux%u", f.width, f.height);
+    const bool codecHas = f.codecNote.empty();
+    std::printf("%-28s %-9s %4s %8lu %4u%s | %7s %7s %7s %9s %7s | %7s %9s %7s\n", name.c_str(),
+                f.moduleWorks ? size : "-", f.moduleWorks ? std::to_string(f.colours).c_str() : "-",
+                static_cast<unsigned long>(f.bytes), countOf(f.reads, FileOp::Read), f.recorded ? " " : "*",
+                figure(true, f.t.open).c_str(), figure(true, f.t.floor).c_str(),
+                f.moduleWorks ? figure(true, f.t.module).c_str() : "refused", figure(f.user32Works, f.t.user32).c_str(),
+                figure(codecHas, f.t.codec).c_str(), ratio(f.moduleWorks, f.t.module, f.t.floor).c_str(),
+                ratio(f.moduleWorks && f.user32Works, f.t.module, f.t.user32).c_str(),
+                ratio(f.moduleWorks && codecHas, f.t.module, f.t.codec).c_str());
+    if (f.moduleWorks && f.t.floor > 0) perFloor.push_back(f.t.module / f.t.floor);
+    if (f.moduleWorks && f.user32Works && f.t.user32 > 0) perUser32.push_back(f.t.module / f.t.user32);
+    if (f.moduleWorks && codecHas && f.t.codec > 0) perCodec.push_back(f.t.module / f.t.codec);
+    if (!codecHas && notes.find(f.codecNote) == std::string::npos) notes += "  WIC n/a: " + f.codecNote + "\n";
+  }
+  auto medianOf = [](const std::vector<double>& v) { return v.empty() ? std::string("n/a") : ratio(true, median(v), 1); };
+  std::printf("%-28s %-9s %4s %8s %5s | %7s %7s %7s %9s %7s | %7s %9s %7s\n", "median ratio", "", "", "", "", "", "",
+              "", "", "", medianOf(perFloor).c_str(), medianOf(perUser32).c_str(), medianOf(perCodec).c_str());
+  std::printf("  over %zu of %zu files the module opened (%zu beside LoadImage, %zu beside WIC)\n", perFloor.size(),
+              files.size(), perUser32.size(), perCodec.size());
+  std::printf("%s", notes.c_str());
+  for (const FileCase& f : files)
+    if (!f.user32Works) {
+      std::printf("  LoadImage n/a: LoadImageA or GetDIBits failed on the file\n");
+      break;
+    }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int iterations = 200;
+  std::string folder;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--iterations") == 0 && i + 1 < argc) iterations = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--files") == 0 && i + 1 < argc) folder = argv[++i];
   }
   const VuzazoModule m = VuzazoModule::load(shippedModulePath());
   if (!m.handle || !m.qvIcoGetFileData || !m.qvIcoFileRead || !m.qvIcoFileWrite) {
@@ -844,6 +1063,7 @@ int main(int argc, char** argv) {
   const double tpu = ticksPerMicrosecond();
   CodecReader codec;
   User32Reader user32;
+  if (!folder.empty()) return benchFiles(folder, m, codec, user32, iterations, tpu);
 
   std::vector<OpenCase> cases;
   for (unsigned size : {16u, 32u, 48u, 128u, 255u})

@@ -8,6 +8,27 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 # a plain Windows has no libstdc++-6.dll, libgcc_s or libwinpthread.
 set(VUZAZO_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
 
+# Every program and DLL a user receives (the package's and the demo's) is linked
+# with one time stamp, so that any clone of a commit builds them byte for byte:
+# the last commit's time (SOURCE_DATE_EPOCH when the environment sets it, as
+# reproducible-build tools do). ld writes it into the file header and the export
+# directory when SOURCE_DATE_EPOCH is set while it links, hence the launcher. A
+# tree without git history links at 0.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(VUZAZO_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+else()
+  execute_process(COMMAND git -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
+    OUTPUT_VARIABLE VUZAZO_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(NOT VUZAZO_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+  set(VUZAZO_SOURCE_DATE_EPOCH 0)
+endif()
+function(vuzazo_fixed_timestamp target)
+  set_target_properties(${target} PROPERTIES
+    C_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;SOURCE_DATE_EPOCH=${VUZAZO_SOURCE_DATE_EPOCH}"
+    CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;SOURCE_DATE_EPOCH=${VUZAZO_SOURCE_DATE_EPOCH}")
+endfunction()
+
 # The module must stay small (under 96 KiB). Nothing in it throws or unwinds, so it
 # needs no unwind tables; each function and constant in a section of its own lets
 # the linker drop whatever the exports never reach.
@@ -72,7 +93,8 @@ set_target_properties(vuzazo_module PROPERTIES
   PREFIX "" OUTPUT_NAME VUZAZO SUFFIX ".fio" LINKER_LANGUAGE CXX)
 target_include_directories(vuzazo_module PRIVATE ${PROJECT_SOURCE_DIR})
 # Shipped stripped: the host needs the export and import tables, not our symbols.
-target_link_options(vuzazo_module PRIVATE ${VUZAZO_STATIC_RUNTIME} -Wl,--no-insert-timestamp -Wl,--gc-sections -s)
+target_link_options(vuzazo_module PRIVATE ${VUZAZO_STATIC_RUNTIME} -Wl,--gc-sections -s)
+vuzazo_fixed_timestamp(vuzazo_module)
 # The entry point is the module's own DllMain, which only records the instance:
 # the module has no static constructors, thread-local data or exit handlers, so
 # the C runtime's start-up code (pseudo-relocations, TLS callbacks, the exit

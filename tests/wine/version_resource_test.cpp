@@ -1,5 +1,7 @@
-// The shipped module's version resource as Windows reads it (the version
-// library, as Explorer and an installer would), and the module's whole resource
+// The version resources of what the package ships, as Windows reads them (the
+// version library, as Explorer and an installer would): the module, and beside it
+// the stand-in host icohost.exe and the stand-in DADUVUV.dll, all three with the
+// header's version and the project as maker. And the module's whole resource
 // inventory: the version joins the string table and dialogs 103, 110 and 210,
 // everything in US English, nothing else.
 #include <gtest/gtest.h>
@@ -20,8 +22,22 @@ namespace {
 constexpr WORD kUsEnglish = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
 constexpr WORD kWesternCodePage = 1252;
 
-std::vector<BYTE> versionBlock() {
-  const std::string path = shippedModulePath();
+// One shipped file and what its version resource must say of it.
+struct Shipped {
+  const char* file;  // beside the test program
+  DWORD fileType;
+  const char* description;
+  const char* internalName;
+};
+
+const Shipped kShipped[] = {
+    {"VUZAZO.fio", VFT_DLL, "ICO format module", "VUZAZO"},
+    {"icohost.exe", VFT_APP, "Stand-in host for the ICO format module (command line)", "icohost"},
+    {"DADUVUV.dll", VFT_DLL, "Stand-in for the host's utility library (for trying the ICO format module only)",
+     "DADUVUV"},
+};
+
+std::vector<BYTE> versionBlock(const std::string& path) {
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
   if (size == 0) return {};
@@ -38,65 +54,73 @@ std::string dottedVersion(DWORD high, DWORD low) {
   return text;
 }
 
-TEST(VersionResource, FixedPartIsTheHeadersVersionOfAReleasedDll) {
-  std::vector<BYTE> block = versionBlock();
-  ASSERT_FALSE(block.empty()) << "no version resource in " << shippedModulePath();
-  void* value = nullptr;
-  UINT length = 0;
-  ASSERT_TRUE(VerQueryValueA(block.data(), "\\", &value, &length));
-  ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
-  const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
-  EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+TEST(VersionResource, FixedPartIsTheHeadersVersionOfAReleasedBuild) {
+  for (const Shipped& shipped : kShipped) {
+    SCOPED_TRACE(shipped.file);
+    std::vector<BYTE> block = versionBlock(programFolder() + shipped.file);
+    ASSERT_FALSE(block.empty()) << "no version resource";
+    void* value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(block.data(), "\\", &value, &length));
+    ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
 
-  const DWORD high = MAKELONG(VUZAZO_VERSION_MINOR, VUZAZO_VERSION_MAJOR);
-  const DWORD low = MAKELONG(VUZAZO_VERSION_BUILD, VUZAZO_VERSION_PATCH);
-  EXPECT_EQ(fixed->dwFileVersionMS, high);
-  EXPECT_EQ(fixed->dwFileVersionLS, low);
-  EXPECT_EQ(fixed->dwProductVersionMS, high);
-  EXPECT_EQ(fixed->dwProductVersionLS, low);
-  EXPECT_EQ(dottedVersion(high, low), VUZAZO_VERSION_TEXT);
-  // A release: not marked as a debug, pre-release, patched or private build.
-  EXPECT_EQ(fixed->dwFileFlags & fixed->dwFileFlagsMask, 0u);
-  EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS__WINDOWS32));
-  EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
+    const DWORD high = MAKELONG(VUZAZO_VERSION_MINOR, VUZAZO_VERSION_MAJOR);
+    const DWORD low = MAKELONG(VUZAZO_VERSION_BUILD, VUZAZO_VERSION_PATCH);
+    EXPECT_EQ(fixed->dwFileVersionMS, high);
+    EXPECT_EQ(fixed->dwFileVersionLS, low);
+    EXPECT_EQ(fixed->dwProductVersionMS, high);
+    EXPECT_EQ(fixed->dwProductVersionLS, low);
+    EXPECT_EQ(dottedVersion(high, low), VUZAZO_VERSION_TEXT);
+    // A release: not marked as a debug, pre-release, patched or private build.
+    EXPECT_EQ(fixed->dwFileFlags & fixed->dwFileFlagsMask, 0u);
+    EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS__WINDOWS32));
+    EXPECT_EQ(fixed->dwFileType, shipped.fileType);
+  }
 }
 
-TEST(VersionResource, OneUsEnglishWesternBlockNamesTheModule) {
-  std::vector<BYTE> block = versionBlock();
-  ASSERT_FALSE(block.empty()) << "no version resource in " << shippedModulePath();
-  void* value = nullptr;
-  UINT length = 0;
-  ASSERT_TRUE(VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", &value, &length));
-  ASSERT_EQ(length, 2 * sizeof(WORD)) << "exactly one translation";
-  const auto* translation = static_cast<const WORD*>(value);
-  EXPECT_EQ(translation[0], kUsEnglish);
-  EXPECT_EQ(translation[1], kWesternCodePage);
+TEST(VersionResource, OneUsEnglishWesternBlockNamesEachFileAndItsMaker) {
+  for (const Shipped& shipped : kShipped) {
+    SCOPED_TRACE(shipped.file);
+    std::vector<BYTE> block = versionBlock(programFolder() + shipped.file);
+    ASSERT_FALSE(block.empty()) << "no version resource";
+    void* value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", &value, &length));
+    ASSERT_EQ(length, 2 * sizeof(WORD)) << "exactly one translation";
+    const auto* translation = static_cast<const WORD*>(value);
+    EXPECT_EQ(translation[0], kUsEnglish);
+    EXPECT_EQ(translation[1], kWesternCodePage);
 
-  // Every text is looked up under the block the translation names, as the shell
-  // does, so a block under another language or code page would not be found.
-  char prefix[64];
-  std::snprintf(prefix, sizeof prefix, "\\StringFileInfo\\%04X%04X\\", translation[0], translation[1]);
-  struct Text {
-    const char* name;
-    const char* expected;
-  };
-  const Text texts[] = {
-      {"FileDescription", "ICO format module"},
-      {"FileVersion", VUZAZO_VERSION_TEXT},
-      {"ProductVersion", VUZAZO_VERSION_TEXT},
-      {"OriginalFilename", "VUZAZO.fio"},
-      {"InternalName", "VUZAZO"},
-      {"ProductName", "VUZAZO.fio"},
-  };
-  for (const Text& t : texts) {
-    value = nullptr;
-    length = 0;
-    const std::string query = std::string(prefix) + t.name;
-    ASSERT_TRUE(VerQueryValueA(block.data(), query.c_str(), &value, &length)) << query;
-    ASSERT_GT(length, 0u) << query;
-    // The length counts the text's characters and, as it should be stored, its NUL.
-    EXPECT_EQ(std::string(static_cast<const char*>(value), length - 1), t.expected) << query;
-    EXPECT_EQ(static_cast<const char*>(value)[length - 1], '\0') << query;
+    // Every text is looked up under the block the translation names, as the shell
+    // does, so a block under another language or code page would not be found.
+    char prefix[64];
+    std::snprintf(prefix, sizeof prefix, "\\StringFileInfo\\%04X%04X\\", translation[0], translation[1]);
+    struct Text {
+      const char* name;
+      const char* expected;
+    };
+    const Text texts[] = {
+        {"FileDescription", shipped.description},
+        {"FileVersion", VUZAZO_VERSION_TEXT},
+        {"ProductVersion", VUZAZO_VERSION_TEXT},
+        {"OriginalFilename", shipped.file},
+        {"InternalName", shipped.internalName},
+        {"ProductName", "VUZAZO.fio"},
+        {"CompanyName", "VUZAZO.fio project"},
+        {"LegalCopyright", "Copyright (C) 2026 the VUZAZO.fio project"},
+    };
+    for (const Text& t : texts) {
+      value = nullptr;
+      length = 0;
+      const std::string query = std::string(prefix) + t.name;
+      ASSERT_TRUE(VerQueryValueA(block.data(), query.c_str(), &value, &length)) << query;
+      ASSERT_GT(length, 0u) << query;
+      // The length counts the text's characters and, as it should be stored, its NUL.
+      EXPECT_EQ(std::string(static_cast<const char*>(value), length - 1), t.expected) << query;
+      EXPECT_EQ(static_cast<const char*>(value)[length - 1], '\0') << query;
+    }
   }
 }
 
