@@ -62,8 +62,9 @@ int32_t failEncoding(EncodingPlatform& platform, Failure failure);
 
 // Writes the icon of the host's image. 1 when the file was written and the
 // record updated; a failure's result (0) after its report; or the host's stop
-// value, 0 or -1, unreported. On every way out the palette blocks and the row
-// buffer have been given back and the record unlocked, after the report.
+// value, 0 or -1, unreported. On every way out everything taken is given back:
+// the palette blocks before a failure of theirs is reported, the row buffer and
+// the record's lock after any report.
 int32_t encodeIcon(EncodingPlatform& platform);
 
 }  // namespace vuzazo
