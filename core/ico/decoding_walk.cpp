@@ -9,10 +9,7 @@
 #include "core/ico/true_colour_decoding.h"
 
 namespace vuzazo {
-int32_t failDecoding(DecodingPlatform& platform, Failure failure) {
-  platform.report(failure);
-  return failureResult(failure);
-}
+int32_t failDecoding(DecodingPlatform& platform, Failure failure) { return reportFailure(platform, failure); }
 
 bool recordTagged(const uint8_t* record) { return loadU32(record + info::kTagOffset) == info::kTag; }
 

@@ -73,8 +73,7 @@ uint8_t* openRecord(InspectionPlatform& platform, uint32_t width, uint32_t heigh
 }
 
 InspectionResult failInspection(InspectionPlatform& platform, Failure failure) {
-  platform.report(failure);
-  return {false, failureResult(failure)};
+  return {false, reportFailure(platform, failure)};
 }
 
 ChosenImageRead readChosenImage(ByteSource& file, const ImageChoice& choice) {

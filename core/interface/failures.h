@@ -177,6 +177,14 @@ struct FailurePoint {
 FailurePoint failurePoint(Failure failure);
 inline int32_t failureResult(Failure failure) { return failurePoint(failure).result; }
 
+// The one way a walk fails: the failure reported through its platform, once, where
+// it is found, and the export's result for it.
+template <typename Platform>
+int32_t reportFailure(Platform& platform, Failure failure) {
+  platform.report(failure);
+  return failureResult(failure);
+}
+
 // The true-colour path fails at the same points as the indexed one it stands in
 // for, so the host sees the same codes; each such pair is named here, and no other
 // two rows may share a point.
