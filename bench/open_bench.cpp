@@ -91,6 +91,19 @@ fixtures::IconImage benchImage(unsigned size, uint8_t colorCount, MaskKind kind)
   return image;
 }
 
+// The pair that prices the look at the rows a table without white costs: a
+// 48 x 48 256-colour circle whose transparent pixels are stored as index 0, which
+// is black, with no white entry, against the same icon with white as its last entry.
+fixtures::IconImage whitePairImage(bool withWhite) {
+  fixtures::IconImage image = benchImage(48, 0, MaskKind::Partial);
+  image.palette.back() = fixtures::distinctPalette(256).back();
+  image.palette[0] = {0, 0, 0, 0};
+  for (size_t i = 0; i < image.mask.size(); ++i)
+    if (image.mask[i]) image.pixels[i] = 0;
+  if (withWhite) image.palette.back() = {255, 255, 255, 0};
+  return image;
+}
+
 // An icon-like true-colour picture: a disc in a diagonal gradient of many colours,
 // its edge fading over one pixel, over a soft shadow, clear in the corners.
 std::vector<fixtures::Rgba> iconPicture(unsigned s) {
@@ -119,7 +132,7 @@ std::vector<uint8_t> expectedHostRow(const fixtures::IconImage& image, unsigned 
       if ((image.pixel(x, y) & 1) || image.transparent(x, y)) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
     return row;
   }
-  const uint8_t white = static_cast<uint8_t>(image.palette.size() - 1);
+  const uint8_t white = fixtures::openedPalette(image).white;
   std::vector<uint8_t> row(w);
   for (unsigned x = 0; x < w; ++x) row[x] = image.transparent(x, y) ? white : image.pixel(x, y);
   return row;
@@ -412,6 +425,7 @@ enum class TrueColourKind { None, Dib32, Png };
 struct OpenCase {
   fixtures::IconImage image;  // indexed cases
   MaskKind kind = MaskKind::Opaque;
+  const char* pair = nullptr;  // one of the white pair: "white" or "nowhite"
   TrueColourKind trueColour = TrueColourKind::None;
   unsigned size = 0;                    // true colour: width and height
   std::vector<uint8_t> bytes;           // true colour: the file
@@ -525,6 +539,7 @@ unsigned hostRowBytes(const OpenCase& c) {
 
 const char* maskName(const OpenCase& c) {
   if (c.trueColour != TrueColourKind::None) return "alpha";
+  if (c.pair) return c.pair;
   return c.kind == MaskKind::Opaque ? "opaque" : "partial";
 }
 
@@ -1074,6 +1089,13 @@ int main(int argc, char** argv) {
         c.kind = kind;
         cases.push_back(std::move(c));
       }
+  for (bool withWhite : {true, false}) {
+    OpenCase c;
+    c.image = whitePairImage(withWhite);
+    c.kind = MaskKind::Partial;
+    c.pair = withWhite ? "white" : "nowhite";
+    cases.push_back(std::move(c));
+  }
   for (TrueColourKind kind : {TrueColourKind::Dib32, TrueColourKind::Png})
     for (unsigned size : {32u, 48u, 256u}) cases.push_back(trueColourCase(kind, size));
   for (OpenCase& c : cases) prepare(c, m, codec, user32);
@@ -1086,7 +1108,9 @@ int main(int argc, char** argv) {
               "  LoadImage = LoadImageA(LR_LOADFROMFILE) + GetIconInfo + GetDIBits (32 bpp);\n"
               "  WIC = the imaging codecs' icon decoder + CopyPixels (32bppBGRA)\n"
               "  bits 32 and PNG: true colour, which the module lays over white and reduces to 256 colours\n"
-              "  (the platform's readers do neither); \"refused\": the module does not open the file\n\n");
+              "  (the platform's readers do neither); \"refused\": the module does not open the file;\n"
+              "  white / nowhite: a 48x48 256-colour circle, transparent pixels stored as black index 0, with\n"
+              "  and without a white entry (without one, inspection also reads the rows and mask)\n\n");
   std::printf("%-8s %4s %-7s %5s | %7s %7s %7s %9s %7s | %7s %9s %7s\n", "size", "bits", "mask", "reads", "open",
               "floor",
               "module", "LoadImage", "WIC", "mod/flr", "mod/LdImg", "mod/WIC");
@@ -1134,7 +1158,7 @@ int main(int argc, char** argv) {
   std::vector<Breakdown> parts;
   for (const OpenCase& c : cases)
     if (c.moduleWorks && c.kind == MaskKind::Partial &&
-        (c.trueColour != TrueColourKind::None ? widthOf(c) == 256 : (widthOf(c) == 32 || widthOf(c) == 255)))
+        (c.pair || (c.trueColour != TrueColourKind::None ? widthOf(c) == 256 : (widthOf(c) == 32 || widthOf(c) == 255))))
       parts.push_back({&c});
   for (Breakdown& b : parts) measureBreakdown(b, m, iterations, tpu);
   if (!parts.empty()) {

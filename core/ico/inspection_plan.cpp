@@ -12,7 +12,7 @@ HeaderVerdict judgeBitmapHeader(const ImageChoice& choice, const BitmapHeader& h
   return HeaderVerdict::Accepted;
 }
 
-bool planInspection(const ChosenImage& chosen, uint16_t biBitCount, InspectionPlan* plan) {
+bool planInspection(const ChosenImage& chosen, uint16_t biBitCount, uint32_t clrUsed, InspectionPlan* plan) {
   InspectionPlan p;
   p.depth = imageDepth(biBitCount, chosen.colorCount);
   switch (p.depth) {
@@ -20,27 +20,27 @@ bool planInspection(const ChosenImage& chosen, uint16_t biBitCount, InspectionPl
       p.dataType = info::DT_INDEXED256;
       p.bitsPerPixel = 8;
       p.colorCount = 256;
-      p.tableEntries = 256;
       break;
     case IcoDepth::Bits4:
       // Four bits in the file, one byte per pixel for the host.
       p.dataType = info::DT_INDEXED16;
       p.bitsPerPixel = 8;
       p.colorCount = 16;
-      p.tableEntries = 16;
       break;
     case IcoDepth::Bits1:
       // The host's own two-colour palette is used; the file's table is skipped.
       p.dataType = info::DT_BLACKWHITE;
       p.bitsPerPixel = 1;
       p.colorCount = 0;
-      p.tableEntries = 0;
       break;
     default:
       return false;
   }
+  // A black-and-white image's two stored entries are skipped, never read.
+  const uint32_t stored = storedTableEntries(p.depth, clrUsed);
+  if (p.depth != IcoDepth::Bits1) p.tableEntries = stored;
   uint32_t tableBytes = 0;
-  if (!checkedMul(colorTableEntries(p.depth), kRgbQuadSize, &tableBytes)) return false;
+  if (!checkedMul(stored, kRgbQuadSize, &tableBytes)) return false;
   if (!checkedAdd(chosen.imageOffset, kBitmapHeaderSize, &p.paletteOffset)) return false;
   if (!checkedAdd(p.paletteOffset, tableBytes, &p.pixelOffset)) return false;
   *plan = p;

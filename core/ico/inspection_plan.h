@@ -26,16 +26,18 @@ struct InspectionPlan {
   IcoDepth depth = IcoDepth::Unsupported;
   int32_t dataType = 0;       // DT_INDEXED256, DT_INDEXED16 or DT_BLACKWHITE
   int32_t bitsPerPixel = 0;   // of the rows the host receives: 8, 8 or 1
-  uint32_t colorCount = 0;    // the record's colorCount: 256, 16, or 0 (the host's palette)
-  uint32_t tableEntries = 0;  // colour table entries to read from the file: 256, 16 or 0
+  uint32_t colorCount = 0;    // the record's colorCount and the palette's entries: 256, 16, or 0 (the host's palette)
+  uint32_t tableEntries = 0;  // colour table entries stored in the file: colorCount, or fewer as biClrUsed says
   uint32_t paletteOffset = 0;
   uint32_t pixelOffset = 0;
 };
 
 // The depth comes from biBitCount when that is 1, 4 or 8, and from the chosen
-// colour count when biBitCount is 0. False when the image is of a depth the module
-// does not read, or its offsets would not fit in 32 bits.
-bool planInspection(const ChosenImage& chosen, uint16_t biBitCount, InspectionPlan* plan);
+// colour count when biBitCount is 0. A 4- or 8-bit table as short as biClrUsed
+// says (storedTableEntries) moves the pixels up; the palette keeps its 16 or 256
+// entries, black past the stored ones. False when the image is of a depth the
+// module does not read, or its offsets would not fit in 32 bits.
+bool planInspection(const ChosenImage& chosen, uint16_t biBitCount, uint32_t clrUsed, InspectionPlan* plan);
 
 // The logical palette block inspection hands to CreatePalette: version, count,
 // then red, green, blue, flags per entry. Inspection allocates it with room to spare.

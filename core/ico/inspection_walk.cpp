@@ -6,7 +6,9 @@
 #include "core/interface/image_file_info.h"
 #include "core/ico/ico_layout.h"
 #include "core/ico/true_colour_candidates.h"
+#include "core/ico/row_convert.h"
 #include "core/ico/true_colour_inspection.h"
+#include "core/ico/white_entry.h"
 #include "core/image/png_reader.h"
 
 namespace vuzazo {
@@ -27,22 +29,52 @@ void storePlan(uint8_t* r, const InspectionPlan& plan) {
   storeU32(r + info::kColorCount, plan.colorCount);
 }
 
+// A colour table without white: the image's colour rows and mask, the bytes
+// decoding will read, say which indices its opaque pixels use, and transparent
+// pixels get a white of their own (white_entry.h). Anything that cannot be had
+// (the layout, the working memory, the whole read) leaves the palette and the
+// white index as the table gave them; decoding then reports what is short. The
+// working memory is given back on every way out.
+void whiteForTransparency(ByteSource& file, InspectionPlatform& platform, const InspectionPlan& plan,
+                          const ChosenImage& chosen, uint8_t* entries, uint8_t* whiteIndex) {
+  DecodeLayout layout;
+  uint32_t bytes = 0;
+  if (!planDecode(plan.dataType, chosen.width, chosen.height, &layout) ||
+      !checkedAdd(layout.bitmapBytes, layout.maskBytes, &bytes))
+    return;
+  // The colour bitmap and the mask after it, with one read.
+  uint8_t* work = platform.takeWork(bytes);
+  if (work && readWholeAt(file, plan.pixelOffset, work, bytes)) {
+    IndexUse use;
+    markOpaqueIndices(layout, chosen.width, chosen.height, work, work + layout.bitmapBytes, &use);
+    if (use.anyTransparent) {
+      const WhitePlacement white = placeWhite(entries, plan.colorCount, use);
+      if (white.addWhite) storeWhite(entries, white.index);
+      *whiteIndex = white.index;
+    }
+  }
+  platform.releaseWork();
+}
+
 // The palette of a 16- or 256-colour image from its colour table, with the white
 // index; 0 when memory, the read or the palette fails. Both working blocks are
 // released before the caller reports.
 uint32_t paletteFromColourTable(ByteSource& file, InspectionPlatform& platform, const InspectionPlan& plan,
-                                uint8_t* whiteIndex) {
-  const uint32_t n = plan.tableEntries;  // 16 or 256
-  uint32_t tableBytes = 0;
-  if (!checkedMul(n, kRgbQuadSize, &tableBytes)) return 0;
+                                const ChosenImage& chosen, uint8_t* whiteIndex) {
+  const uint32_t n = plan.colorCount;      // 16 or 256 palette entries
+  const uint32_t stored = plan.tableEntries;  // as many or fewer in the file; black after them
+  uint32_t tableBytes = 0, storedBytes = 0;
+  if (!checkedMul(n, kRgbQuadSize, &tableBytes) || !checkedMul(stored, kRgbQuadSize, &storedBytes)) return 0;
   uint8_t* raw = nullptr;
   uint8_t* logical = nullptr;
   uint32_t palette = 0;
   if (platform.openColourTable(tableBytes + kRawTableSlack, tableBytes + kLogPaletteSlack, &raw, &logical)) {
     storeU16(logical + kLogPaletteVersion, kLogPaletteVersion300);
     storeU16(logical + kLogPaletteCount, static_cast<uint16_t>(n));
-    if (readWholeAt(file, plan.paletteOffset, raw, tableBytes)) {
-      *whiteIndex = convertColourTable(raw, n, logical + kLogPaletteEntries);
+    if (readWholeAt(file, plan.paletteOffset, raw, storedBytes)) {
+      uint8_t* entries = logical + kLogPaletteEntries;
+      *whiteIndex = convertColourTable(raw, stored, entries);
+      if (!hasWhiteEntry(entries, stored)) whiteForTransparency(file, platform, plan, chosen, entries, whiteIndex);
       palette = platform.createPalette(logical);
     }
   }
@@ -96,7 +128,7 @@ ChosenImageRead readChosenImage(ByteSource& file, const ImageChoice& choice) {
     case HeaderVerdict::Accepted:
       break;
   }
-  read.verdict = planInspection(chosen, header.bitCount, &read.plan) ? ChosenVerdict::Readable
+  read.verdict = planInspection(chosen, header.bitCount, header.clrUsed, &read.plan) ? ChosenVerdict::Readable
                                                                       : ChosenVerdict::DepthNotRead;
   return read;
 }
@@ -168,11 +200,11 @@ InspectionResult inspectFile(ByteSource& file, InspectionPlatform& platform) {
   // Palette.
   uint32_t palette = 0;
   uint8_t whiteIndex = 0;
-  if (plan.tableEntries == 0) {
+  if (plan.colorCount == 0) {
     palette = platform.hostPalette();
     if (!palette) return failInspection(platform, Failure::HostPaletteNotMade);
   } else {
-    palette = paletteFromColourTable(file, platform, plan, &whiteIndex);
+    palette = paletteFromColourTable(file, platform, plan, chosen, &whiteIndex);
     if (!palette) return failInspection(platform, Failure::PaletteNotMade);
   }
   storeU32(r + info::kPalette, palette);

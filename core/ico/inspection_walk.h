@@ -1,6 +1,7 @@
 // Inspection's walk through a file: the header, the directory and the choice of
 // image, the chosen bitmap header, the depth and the offsets, the record's fields,
-// and the palette with its white index; where the file holds no indexed image it
+// and the palette with its white index (for a table without white, after reading
+// the image's rows and mask: white_entry.h); where the file holds no indexed image it
 // can use, the turn to its best true-colour image (true_colour_inspection.h).
 // Every read comes from a ByteSource; the platform's share (the record's memory,
 // the display's resolution, the palettes, the working memory of a true-colour
@@ -35,9 +36,11 @@ class InspectionPlatform {
   // A palette from the logical palette block; 0 when it is not made.
   virtual uint32_t createPalette(const uint8_t* logical) = 0;
   virtual void closeColourTable() = 0;
-  // Working memory for one attempt at a true-colour image: allocated (movable,
-  // zero-filled) and locked, null when it cannot be had. releaseWork gives back
-  // whatever was taken; the walk calls it after every attempt, failed or not.
+  // Working memory for one attempt at a true-colour image, or for the rows and
+  // mask of an indexed image whose table has no white: allocated (movable) and
+  // locked, null when it cannot be had; the walk writes every byte before it
+  // reads it. releaseWork gives back whatever was taken; the walk calls it after
+  // every use, failed or not.
   virtual uint8_t* takeWork(uint32_t size) = 0;
   virtual void releaseWork() = 0;
   // The logical palette block of a reduced true-colour image, zero-filled and

@@ -1,7 +1,7 @@
 // qvIcoGetFileData: file inspection. The walk through the file (header, choice
 // of image, bitmap header, record fields, colour table) is the core's; this file
-// gives it the file, the record's memory, the display and the palettes, and hands
-// the finished record to the host. Every failure is reported once, where the walk
+// gives it the file, the record's memory, the display, the palettes and working
+// memory, and hands the finished record to the host. Every failure is reported once, where the walk
 // finds it; nothing stays allocated on a failure.
 #include <windows.h>
 
@@ -57,8 +57,9 @@ class Win32Inspection final : public InspectionPlatform {
     raw_.reset();
   }
 
-  // One true-colour attempt's working memory, given back after the attempt.
-  // Unfilled: the attempt writes every byte it reads, and zeroing megabytes is time.
+  // One true-colour attempt's working memory, or the rows and mask of an image
+  // whose table has no white, given back after each use. Unfilled: the walk
+  // writes every byte it reads, and zeroing megabytes is time.
   uint8_t* takeWork(uint32_t size) override {
     if (!work_.allocate(GMEM_MOVEABLE, size)) return nullptr;
     return workLock_.lock(work_.get());

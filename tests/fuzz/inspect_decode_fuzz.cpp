@@ -57,6 +57,21 @@ void writeSeeds(const std::string& dir) {
   m.biBitCount = 4;  // the header's own bit count decides
   writeSeed(dir, "count-disagrees.ico", buildIcon({m}));
   writeSeed(dir, "one-pixel.ico", buildIcon({makeImage(1, 1, 16)}));
+  // No white in the table and transparent pixels stored as index 0: an unused
+  // index becomes white. A table of 5 entries, as biClrUsed says.
+  fixtures::IconImage noWhite = makeImage(24, 24, 0);
+  for (unsigned i = 0; i < noWhite.mask.size(); ++i)
+    if (i % 24 < 4) noWhite.mask[i] = 1, noWhite.pixels[i] = 0;
+  writeSeed(dir, "no-white-256.ico", buildIcon({noWhite}));
+  fixtures::IconImage every16 = makeImage(16, 16, 16);
+  every16.mask[0] = every16.mask[17] = 1;
+  writeSeed(dir, "no-white-every-index.ico", buildIcon({every16}));
+  fixtures::IconImage shortTable = makeImage(12, 12, 0);
+  shortTable.palette.resize(5);
+  shortTable.biClrUsed = 5;
+  for (unsigned i = 0; i < shortTable.pixels.size(); ++i) shortTable.pixels[i] = uint8_t(i % 6);
+  shortTable.mask[3] = 1;
+  writeSeed(dir, "short-table-5.ico", buildIcon({shortTable}));
   // True colour: opened where no indexed image can be used.
   using fixtures::buildIconFile;
   writeSeed(dir, "rgb32-soft-alpha.ico", buildIconFile({fixtures::softAlphaEntry(16)}));
@@ -123,6 +138,7 @@ class FakeInspection final : public InspectionPlatform {
     check(kLogPaletteEntries + kPaletteEntrySize * n <= logicalBlock.size(), "palette entries past their block");
     check(paletteBlockOpen || kRgbQuadSize * n <= rawBlock.size(), "colour table past its block");
     entries = n;
+    paletteEntries.assign(logical + kLogPaletteEntries, logical + kLogPaletteEntries + kPaletteEntrySize * n);
     ++palettes;
     return kTablePalette;
   }
@@ -156,6 +172,7 @@ class FakeInspection final : public InspectionPlatform {
   static constexpr uint32_t kHostPalette = 0x1002;
   static constexpr uint32_t kTablePalette = 0x2002;
   std::vector<uint8_t> record, rawBlock, logicalBlock;
+  std::vector<uint8_t> paletteEntries;  // red, green, blue, flags of the last palette made
   std::vector<uint8_t> work;
   bool tableOpen = false;
   bool workTaken = false;
@@ -340,8 +357,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default:
       check(false, "a data type the module does not give");
   }
-  check(pixelOffset - paletteOffset == kRgbQuadSize * tableEntries, "offsets");
+  // A 16- or 256-colour table is as long as biClrUsed says; the palette has black
+  // after it, but for the one entry that may become the white of transparent pixels.
+  const uint32_t clrUsed = loadU32(data + paletteOffset - kBitmapHeaderSize + kBiClrUsed);
+  const uint32_t stored =
+      dataType == info::DT_BLACKWHITE ? 2
+                                      : storedTableEntries(tableEntries == 256 ? IcoDepth::Bits8 : IcoDepth::Bits4, clrUsed);
+  check(pixelOffset - paletteOffset == kRgbQuadSize * stored, "offsets");
   check(dataType == info::DT_BLACKWHITE || white < tableEntries, "white index outside the table");
+  if (dataType != info::DT_BLACKWHITE) {
+    const std::vector<uint8_t>& e = inspection.paletteEntries;
+    // The stored entries as the file has them, but where a table without white
+    // gave one of them up for white.
+    bool tableWhite = false;
+    for (uint32_t j = 0; j < stored; ++j) {
+      const uint8_t* q = data + paletteOffset + kRgbQuadSize * j;
+      tableWhite |= unsigned(q[0]) + q[1] + q[2] == 765;
+    }
+    for (uint32_t j = 0; j < stored; ++j) {
+      const uint8_t* q = data + paletteOffset + kRgbQuadSize * j;
+      const uint8_t* p = e.data() + kPaletteEntrySize * j;
+      const bool asStored = p[0] == q[2] && p[1] == q[1] && p[2] == q[0] && p[3] == q[3];
+      const bool madeWhite = !tableWhite && j == white && loadU32(p) == 0x00FFFFFFu;
+      check(asStored || madeWhite, "a stored entry changed");
+    }
+    for (uint32_t j = stored; j < tableEntries; ++j) {
+      const uint32_t rgb = loadU32(e.data() + kPaletteEntrySize * j);
+      check(rgb == 0 || (j == white && rgb == 0x00FFFFFFu), "an entry past the table neither black nor the white");
+    }
+    check(inspection.attempts <= 1, "the rows scanned more than once");
+  }
   check(loadU32(r + info::kXResolution) == 960000 && loadU32(r + info::kYResolution) == 960000, "resolution");
 
   // Decoding from the record inspection made, as the module decodes it.

@@ -103,6 +103,39 @@ std::vector<uint8_t> buildImageBlock(const IconImage& image) {
   return out;
 }
 
+OpenedPalette openedPalette(const IconImage& image) {
+  const unsigned n = storedBits(image) == 8 ? 256 : 16;
+  const unsigned stored = image.biClrUsed > 0 && image.biClrUsed < n ? image.biClrUsed : n;
+  OpenedPalette opened;
+  opened.entries.assign(n, Rgbq{0, 0, 0, 0});
+  bool white = false;
+  for (unsigned j = 0; j < stored && j < image.palette.size(); ++j) {
+    const Rgbq& q = image.palette[j];
+    opened.entries[j] = q;
+    if (q[0] + q[1] + q[2] == 765) white = true, opened.white = static_cast<uint8_t>(j);
+  }
+  bool transparent = false;
+  std::vector<bool> used(n, false);
+  for (size_t i = 0; i < image.pixels.size(); ++i) {
+    if (image.mask[i]) transparent = true;
+    else used[image.pixels[i] % n] = true;
+  }
+  if (white || !transparent) return opened;
+  for (unsigned j = 0; j < n; ++j)
+    if (!used[j]) {
+      opened.entries[j] = {255, 255, 255, 0};
+      opened.white = static_cast<uint8_t>(j);
+      return opened;
+    }
+  unsigned best = ~0u;
+  for (unsigned j = 0; j < n; ++j) {
+    const Rgbq& q = opened.entries[j];
+    const unsigned d = (255 - q[0]) * (255 - q[0]) + (255 - q[1]) * (255 - q[1]) + (255 - q[2]) * (255 - q[2]);
+    if (d < best) best = d, opened.white = static_cast<uint8_t>(j);
+  }
+  return opened;
+}
+
 IconEntry entryFor(const IconImage& image) {
   IconEntry entry;
   entry.width = image.width;

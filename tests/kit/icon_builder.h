@@ -71,6 +71,18 @@ std::vector<uint8_t> buildIcon(const std::vector<IconImage>& images);
 // Just the image block (bitmap header, colour table, colour bitmap, mask).
 std::vector<uint8_t> buildImageBlock(const IconImage& image);
 
+// A 4- or 8-bit image's palette as the module opens it, worked out from the
+// recipe: the stored table (as long as biClrUsed says), black after it up to 16
+// or 256 entries; where the stored entries hold no white and some pixel is
+// transparent, the lowest index no opaque pixel uses made white, or with every
+// index used, the entry nearest to white. `white` is the index transparent
+// pixels decode to.
+struct OpenedPalette {
+  std::vector<Rgbq> entries;
+  uint8_t white = 0;
+};
+OpenedPalette openedPalette(const IconImage& image);
+
 // One directory entry and the block it points at, for files whose blocks are made
 // elsewhere (true colour, PNG) or mixed with indexed ones. Every byte of the entry
 // is the caller's; the size and offset follow the block unless set.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "core/interface/image_file_info.h"
@@ -45,7 +46,7 @@ TEST(InspectionPlan, DepthDecidesDataTypeColourCountAndOffsets) {
   for (const auto& c : kPlans) {
     const ChosenImage chosen{32, 32, c.colours, 1000};
     InspectionPlan plan;
-    ASSERT_EQ(planInspection(chosen, c.biBitCount, &plan), c.ok) << c.what;
+    ASSERT_EQ(planInspection(chosen, c.biBitCount, 0, &plan), c.ok) << c.what;
     if (!c.ok) continue;
     EXPECT_EQ(plan.dataType, c.dataType) << c.what;
     EXPECT_EQ(plan.bitsPerPixel, c.bitsPerPixel) << c.what;
@@ -56,15 +57,39 @@ TEST(InspectionPlan, DepthDecidesDataTypeColourCountAndOffsets) {
   }
 }
 
+// A 4- or 8-bit table as long as biClrUsed says when that is short of the full
+// one; 0, the full length or more, and any 2-colour image: as the depth says.
+TEST(InspectionPlan, ATableAsShortAsBiClrUsedMovesThePixelsUp) {
+  struct ShortCase {
+    uint8_t colours;
+    uint16_t biBitCount;
+    uint32_t clrUsed, colorCount, tableEntries;
+  };
+  const ShortCase cases[] = {
+      {0, 8, 5, 256, 5},    {0, 8, 255, 256, 255}, {0, 8, 256, 256, 256}, {0, 8, 300, 256, 256},
+      {0, 8, 0, 256, 256},  {16, 4, 1, 16, 1},     {16, 4, 15, 16, 15},   {16, 4, 16, 16, 16},
+      {16, 0, 3, 16, 3},    {0, 4, 200, 16, 16},   {2, 1, 1, 0, 0},
+  };
+  for (const ShortCase& c : cases) {
+    const std::string what = std::to_string(c.biBitCount) + " bits, biClrUsed " + std::to_string(c.clrUsed);
+    InspectionPlan plan;
+    ASSERT_TRUE(planInspection({32, 32, c.colours, 1000}, c.biBitCount, c.clrUsed, &plan)) << what;
+    EXPECT_EQ(plan.colorCount, c.colorCount) << what;
+    EXPECT_EQ(plan.tableEntries, c.tableEntries) << what;
+    EXPECT_EQ(plan.paletteOffset, 1040u) << what;
+    EXPECT_EQ(plan.pixelOffset, 1040u + 4 * (c.colours == 2 ? 2 : c.tableEntries)) << what;
+  }
+}
+
 TEST(InspectionPlan, OffsetsThatWouldWrapAreRefused) {
   InspectionPlan plan;
-  EXPECT_FALSE(planInspection({32, 32, 16, 0xFFFFFFD8u}, 0, &plan)) << "offset + 40 wraps";
+  EXPECT_FALSE(planInspection({32, 32, 16, 0xFFFFFFD8u}, 0, 0, &plan)) << "offset + 40 wraps";
   // 1064 bytes fit below 2^32 for two colours (48) but not for 256.
   const uint32_t offset = 0xFFFFFFFFu - 1063u;
-  EXPECT_FALSE(planInspection({32, 32, 0, offset}, 0, &plan));
-  ASSERT_TRUE(planInspection({32, 32, 2, offset}, 0, &plan));
+  EXPECT_FALSE(planInspection({32, 32, 0, offset}, 0, 0, &plan));
+  ASSERT_TRUE(planInspection({32, 32, 2, offset}, 0, 0, &plan));
   EXPECT_EQ(plan.pixelOffset, offset + 48);
-  ASSERT_TRUE(planInspection({32, 32, 0, offset - 1}, 0, &plan));
+  ASSERT_TRUE(planInspection({32, 32, 0, offset - 1}, 0, 0, &plan));
   EXPECT_EQ(plan.pixelOffset, 0xFFFFFFFFu);
 }
 

@@ -189,13 +189,14 @@ TEST(TrueColourInspection, TurnsToTrueColourOnlyWhereNoIndexedImageCanBeUsed) {
        info::DT_INDEXED256},
       {"the largest true-colour image of a multi-size icon", {dib32(16), dib32(32), dib32(48), pngOf(256, 256)}, 3,
        info::DT_INDEXED256},
-      // Files that open today open as today.
+      // Files that open today open as today. Their tables have no white, so the
+      // one working block is the look at their rows and mask, not a true-colour attempt.
       {"16 colours and a PNG", {indexed(16, 16, 16), pngOf(48, 48)}, 0, info::DT_INDEXED16, nullptr,
-       " record lock resolution table palette close"},
+       " record lock resolution table work release palette close"},
       {"a PNG and 16 colours", {pngOf(48, 48), indexed(16, 16, 16)}, 1, info::DT_INDEXED16, nullptr,
-       " record lock resolution table palette close"},
+       " record lock resolution table work release palette close"},
       {"256 colours before a larger 32-bit image", {indexed(16, 16, 0), dib32(48)}, 0, info::DT_INDEXED256, nullptr,
-       " record lock resolution table palette close"},
+       " record lock resolution table work release palette close"},
       {"black and white and a PNG", {indexed(8, 8, 2), pngOf(64, 64)}, 0, info::DT_BLACKWHITE, nullptr,
        " record lock resolution hostPalette"},
       // Failures that are not about true colour stay as they are.
@@ -233,7 +234,11 @@ TEST(TrueColourInspection, TurnsToTrueColourOnlyWhereNoIndexedImageCanBeUsed) {
       EXPECT_EQ(loadU32(rec + info::kPaletteOffset), block) << c.what;
     } else {
       EXPECT_EQ(loadU32(rec + info::kPaletteOffset), block + 40) << c.what;
-      EXPECT_EQ(platform.workTaken, 0) << c.what;
+      // 16 x 16 rows and mask: 8 or 16 bytes a row and 4 of mask.
+      const std::vector<uint32_t> scan =
+          c.dataType == info::DT_BLACKWHITE ? std::vector<uint32_t>{}
+                                            : std::vector<uint32_t>{16u * ((c.dataType == info::DT_INDEXED16 ? 8 : 16) + 4)};
+      EXPECT_EQ(platform.workSizes, scan) << c.what;
     }
   }
 }

@@ -33,7 +33,20 @@ std::vector<uint8_t> poke(std::vector<uint8_t> b, size_t at, uint32_t v, int byt
   return b;
 }
 
+// The pattern's table has no white, and its mask is opaque.
 std::vector<uint8_t> sixteen() { return buildIcon({makeImage(8, 8, 16)}); }
+std::vector<uint8_t> sixteenWithWhite() {
+  fixtures::IconImage image = makeImage(8, 8, 16);
+  image.palette[4] = {255, 255, 255, 0};
+  return buildIcon({image});
+}
+// No white in the table and one transparent pixel: the rows and mask are read
+// after the table, in the working block, before the palette is made.
+std::vector<uint8_t> sixteenTransparent() {
+  fixtures::IconImage image = makeImage(8, 8, 16);
+  image.mask[9] = 1;
+  return buildIcon({image});
+}
 std::vector<uint8_t> blackWhite() { return buildIcon({makeImage(8, 8, 2)}); }
 std::vector<uint8_t> trueColourOnly() {
   fixtures::IconImage t = makeImage(8, 8, 0);
@@ -53,7 +66,14 @@ struct InspectionCase {
 
 TEST(InspectionWalk, AsksThePlatformInTheModulesOrderAndReportsOnce) {
   const InspectionCase cases[] = {
-      {"16 colours", sixteen(), "", " record lock resolution table palette close", 1},
+      {"16 colours with white", sixteenWithWhite(), "", " record lock resolution table palette close", 1},
+      {"16 colours without white", sixteen(), "", " record lock resolution table work release palette close", 1},
+      {"without white, transparent", sixteenTransparent(), "", " record lock resolution table work release palette close",
+       1},
+      {"without white, no working block", sixteenTransparent(), "work",
+       " record lock resolution table work! release palette close", 1},
+      {"without white, the mask cut short", cut(sixteenTransparent(), kImage + 40 + 64 + 8 * 4 + 8 * 4 - 1), "",
+       " record lock resolution table work release palette close", 1},
       {"black and white", blackWhite(), "", " record lock resolution hostPalette", 1},
       {"header short", cut(sixteen(), 5), "", " report:HeaderShort", 0},
       {"not an icon", poke(sixteen(), 2, 2, 2), "", " report:HeaderNotIcon", 0},
@@ -71,14 +91,16 @@ TEST(InspectionWalk, AsksThePlatformInTheModulesOrderAndReportsOnce) {
        " record lock resolution report:DepthUnsupported", 0},
       {"no record", sixteen(), "record", " record! report:RecordNotAllocated", -1},
       {"record not locked", sixteen(), "lock", " record lock! report:RecordNotAllocated", -1},
-      {"no resolution", sixteen(), "resolution", " record lock resolution! table palette close", 1},
+      {"no resolution", sixteenWithWhite(), "resolution", " record lock resolution! table palette close", 1},
       {"no host palette", blackWhite(), "hostPalette", " record lock resolution hostPalette! report:HostPaletteNotMade",
        -1},
       {"no table blocks", sixteen(), "table", " record lock resolution table! close report:PaletteNotMade", -1},
       {"table cut short", cut(sixteen(), kImage + 40 + 63), "",
        " record lock resolution table close report:PaletteNotMade", -1},
-      {"no palette", sixteen(), "palette", " record lock resolution table palette! close report:PaletteNotMade",
+      {"no palette", sixteenWithWhite(), "palette", " record lock resolution table palette! close report:PaletteNotMade",
        -1},
+      {"no palette after the look at the rows", sixteenTransparent(), "palette",
+       " record lock resolution table work release palette! close report:PaletteNotMade", -1},
   };
   for (const InspectionCase& c : cases) {
     BufferSource file(c.file.data(), c.file.size());

@@ -127,7 +127,23 @@ IconImage whiteAt(IconImage image, unsigned index) {
   return image;
 }
 
+// The pattern folded to indices 0 .. n - 1, and a table of `stored` entries with
+// biClrUsed saying so (0: the full table).
+IconImage folded(IconImage image, unsigned n, unsigned stored = 0) {
+  for (uint8_t& p : image.pixels) p = uint8_t(p % n);
+  if (stored) {
+    image.palette.resize(stored);
+    image.biClrUsed = stored;
+  }
+  return image;
+}
+
 const RowsCase kRows[] = {
+    // No white in the table: transparent pixels take the lowest index no opaque
+    // pixel uses, made white; after a short table, the first entry past it.
+    {"256 colours without white, 7 used", [] { return masked(folded(makeImage(30, 5, 0), 7), 4); }, 4, 0, 7},
+    {"16 colours without white, 11 used", [] { return masked(folded(makeImage(13, 6, 16), 11), 5); }, 8, 0, 11},
+    {"256 colours, a table of 5", [] { return masked(folded(makeImage(12, 4, 0), 5, 5), 3); }, 4, 0, 5},
     {"32 x 32, 16 colours", [] { return masked(whiteAt(whiteAt(makeImage(32, 32, 16), 7), 15), 5); }, 8, 0, 15},
     {"16 colours, every mask bit clear", [] { return makeImage(32, 32, 16); }, 8, 0, 0},
     {"16 colours, 5 wide", [] { return masked(whiteAt(makeImage(5, 3, 16), 2), 2); }, 8, 0, 2},
@@ -171,6 +187,13 @@ TEST_F(Decode, DeliversEveryRowBottomFirstWithItsNumberFlagsAndMaskedPixels) {
       const std::vector<uint8_t> want = pictureRow(image, h - 1 - l, c.dataType, c.white);
       const std::vector<uint8_t> got(call.bytes.begin(), call.bytes.begin() + want.size());
       EXPECT_EQ(got, want) << what;
+    }
+    // The palette's entry at the white index, as the module opens the table.
+    if (c.dataType != 64) {
+      PALETTEENTRY e{};
+      ASSERT_EQ(GetPaletteEntries(palette, c.white, 1, &e), 1u) << c.what;
+      const fixtures::Rgbq q = fixtures::openedPalette(image).entries[c.white];
+      EXPECT_EQ(std::vector<int>({e.peRed, e.peGreen, e.peBlue}), std::vector<int>({q[2], q[1], q[0]})) << c.what;
     }
     // A decoding that succeeds leaves the palette with the host.
     EXPECT_EQ(record.palette(), palette) << c.what;

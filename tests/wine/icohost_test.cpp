@@ -523,10 +523,17 @@ TEST(IcohostOpen, WritesAnIndexedBmpThatThePlatformReadsBackPixelForPixel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " colour count " + std::to_string(c.colorCount));
     IconImage image = cornered(c.w, c.h, c.colorCount);
-    uint8_t white = 0;
-    if (c.colorCount == 16) {
-      image.palette[12] = rgb(255, 255, 255);
-      white = 12;
+    if (c.colorCount == 16) image.palette[12] = rgb(255, 255, 255);
+    // Without a white entry, the corner takes a white of its own: at 1 x 1 the one
+    // pixel is transparent and entry 0 turns white; at 255 x 255 every index is
+    // used and the entry nearest to white stands in.
+    const fixtures::OpenedPalette opened = fixtures::openedPalette(image);
+    const uint8_t white = c.colorCount == 2 ? 0 : opened.white;
+    if (c.w == 1) {
+      EXPECT_EQ(opened.entries[0], rgb(255, 255, 255));
+    }
+    if (c.w == 255) {
+      EXPECT_NE(opened.entries[white], rgb(255, 255, 255));
     }
     std::vector<IconImage> images = {image};
     TempFile icon(fixtures::buildIcon(images));
@@ -550,10 +557,10 @@ TEST(IcohostOpen, WritesAnIndexedBmpThatThePlatformReadsBackPixelForPixel) {
           ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(p.indexes[y * c.w + x]);
     EXPECT_EQ(wrong, 0u);
     if (c.colorCount != 2) {
-      for (unsigned i = 0; i < p.table.size() && i < image.palette.size(); ++i) {
-        EXPECT_EQ(p.table[i].rgbRed, image.palette[i][2]) << "entry " << i;
-        EXPECT_EQ(p.table[i].rgbGreen, image.palette[i][1]) << "entry " << i;
-        EXPECT_EQ(p.table[i].rgbBlue, image.palette[i][0]) << "entry " << i;
+      for (unsigned i = 0; i < p.table.size() && i < opened.entries.size(); ++i) {
+        EXPECT_EQ(p.table[i].rgbRed, opened.entries[i][2]) << "entry " << i;
+        EXPECT_EQ(p.table[i].rgbGreen, opened.entries[i][1]) << "entry " << i;
+        EXPECT_EQ(p.table[i].rgbBlue, opened.entries[i][0]) << "entry " << i;
       }
     }
   }
@@ -572,11 +579,14 @@ TEST(IcohostOpen, WritesAPngInThePaletteColoursWhenTheNameSaysPng) {
   const Rgb24 picture = loadPng(png.path());
   ASSERT_EQ(picture.width, 40u);
   ASSERT_EQ(picture.height, 24u);
-  // No entry of the builder's table is white, so transparent pixels take index 0.
+  // No entry of the builder's table is white, and the pattern of 40 x 24 leaves
+  // indices unused: the lowest of them becomes white, so the corner is white.
+  const fixtures::OpenedPalette opened = fixtures::openedPalette(image);
+  EXPECT_EQ(opened.entries[opened.white], rgb(255, 255, 255));
   unsigned wrong = 0;
   for (unsigned y = 0; y < 24; ++y)
     for (unsigned x = 0; x < 40; ++x) {
-      const Rgbq& q = image.palette[decodedIndex(image, x, y, 0)];
+      const Rgbq& q = opened.entries[decodedIndex(image, x, y, opened.white)];
       const uint8_t* p = picture.at(x, y);
       if ((p[0] != q[0] || p[1] != q[1] || p[2] != q[2]) && wrong++ < 3)
         ADD_FAILURE() << "pixel (" << x << ", " << y << ")";

@@ -113,6 +113,29 @@ IconImage withCount(IconImage image, uint8_t colorCount) {
   return image;
 }
 
+// Transparent pixels: the image's outer ring, stored as index 0; or its top-left one.
+IconImage bordered(IconImage image) {
+  for (unsigned y = 0; y < image.height; ++y)
+    for (unsigned x = 0; x < image.width; ++x)
+      if (x == 0 || y == 0 || x == image.width - 1u || y == image.height - 1u) {
+        image.mask[y * image.width + x] = 1;
+        image.pixels[y * image.width + x] = 0;
+      }
+  return image;
+}
+IconImage corner(IconImage image) {
+  image.mask[0] = 1;
+  return image;
+}
+
+// A colour table of `entries` stored and biClrUsed saying so, every pixel inside it.
+IconImage shortTable(IconImage image, unsigned entries) {
+  image.palette.resize(entries);
+  image.biClrUsed = entries;
+  for (uint8_t& p : image.pixels) p = uint8_t(p % entries);
+  return image;
+}
+
 // The builder always writes the bits it stored; a biBitCount of 0 is put in after.
 std::vector<uint8_t> zeroBitCount(std::vector<uint8_t> file, uint32_t imageOffset) {
   file[imageOffset + 14] = 0;
@@ -153,6 +176,17 @@ const RecordCase kRecords[] = {
      1064, 0, true},
     {"no bit count: 2 colours by the count", [] { return std::vector<IconImage>{makeImage(8, 8, 2)}; }, 0, 64, 1, 0,
      48, 0, true},
+    // No white in the table and transparent pixels: the lowest index no opaque
+    // pixel uses becomes white.
+    {"256 colours without white, the border transparent as index 0",
+     [] { return std::vector<IconImage>{bordered(makeImage(48, 48, 0))}; }, 0, 4, 8, 256, 1064, 0},
+    {"16 colours without white, every index used", [] { return std::vector<IconImage>{corner(makeImage(9, 9, 16))}; },
+     0, 8, 8, 16, 104, 5},
+    // A table as long as biClrUsed: 5 entries, then black, the pixels straight after.
+    {"256 colours, a table of 5", [] { return std::vector<IconImage>{corner(shortTable(makeImage(12, 12, 0), 5))}; },
+     0, 4, 8, 256, 60, 5},
+    {"16 colours, a table of 3 with white", [] { return std::vector<IconImage>{withWhite(corner(shortTable(makeImage(12, 12, 16), 3)), {1})}; },
+     0, 8, 8, 16, 52, 1},
 };
 
 TEST_F(Inspect, FillsTheRecordByteForByteWithZerosEverywhereElse) {
@@ -207,18 +241,31 @@ TEST_F(Inspect, FillsTheRecordByteForByteWithZerosEverywhereElse) {
       EXPECT_EQ(called(Fn::Lread), 2 + int(images.size())) << c.what << ": header, entries, bitmap header only";
     } else {
       EXPECT_EQ(called(Fn::HostCreatePalette), 0) << c.what;
-      // The palette holds the file's colour table, red, green, blue and flags.
+      // The palette holds the file's colour table, red, green, blue and flags,
+      // black after a short one, and the white of transparent pixels where the
+      // table had none.
       const unsigned n = c.colorCount;
+      const fixtures::OpenedPalette opened = fixtures::openedPalette(image);
+      EXPECT_EQ(opened.white, c.whiteIndex) << c.what;
       std::vector<PALETTEENTRY> entries(n + 1);
       ASSERT_EQ(GetPaletteEntries(record.palette(), 0, n + 1, entries.data()), n) << c.what;
       for (unsigned j = 0; j < n; ++j) {
-        const fixtures::Rgbq q = j < image.palette.size() ? image.palette[j] : fixtures::Rgbq{0, 0, 0, 0};
+        const fixtures::Rgbq q = opened.entries[j];
         EXPECT_EQ(entries[j].peRed, q[2]) << c.what << " entry " << j;
         EXPECT_EQ(entries[j].peGreen, q[1]) << c.what << " entry " << j;
         EXPECT_EQ(entries[j].peBlue, q[0]) << c.what << " entry " << j;
       }
-      // Every working block of the palette was freed, and no more were taken.
-      EXPECT_EQ(called(Fn::GlobalAlloc), 3) << c.what;
+      // Every working block was freed, and no more were taken: the palette's two,
+      // and without white in the table one for the image's rows and mask, sized so.
+      bool tableWhite = false;
+      for (unsigned j = 0; j < image.palette.size(); ++j)
+        tableWhite |= image.palette[j][0] + image.palette[j][1] + image.palette[j][2] == 765;
+      const auto allocs = spy.callsOf(Fn::GlobalAlloc);
+      ASSERT_EQ(allocs.size(), tableWhite ? 3u : 4u) << c.what;
+      if (!tableWhite) {
+        const uint32_t rowBytes = n == 256 ? (image.width + 3u) / 4 * 4 : (image.width + 7u) / 8 * 4;
+        EXPECT_EQ(allocs[3].args[1], image.height * (rowBytes + (image.width + 31u) / 32 * 4)) << c.what;
+      }
     }
   }
 }

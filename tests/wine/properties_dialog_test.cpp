@@ -59,7 +59,7 @@ TEST(PropertiesTemplate, HoldsEveryControlWithItsIdTextStyleAndRectangle) {
   expectTemplate(readDialogTemplate(VuzazoModule::shipped().handle, 110), dialog, kItems, std::size(kItems));
 }
 
-TEST(PropertiesStrings, TheTableHoldsEachTextUnderItsIdAndNothingUnder126) {
+TEST(PropertiesStrings, TheTableHoldsEachTextUnderItsId) {
   HMODULE m = VuzazoModule::shipped().handle;
   struct Row {
     UINT id;
@@ -68,7 +68,7 @@ TEST(PropertiesStrings, TheTableHoldsEachTextUnderItsIdAndNothingUnder126) {
   const Row rows[] = {
       {113, "Windows Icon"},   {121, "Yes"},          {122, "No"},
       {123, "Black & White (1-bit)"}, {124, nullptr}, {125, "Indexed 16-Color (4-bit)"},
-      {126, nullptr},          {127, nullptr},        {130, nullptr},
+      {126, "Indexed 256-Color (8-bit)"}, {127, nullptr}, {130, nullptr},
       {131, "%d Pixels/Inch"}, {132, "%d Pixels/Cm"}, {133, "%s KB"},
       {134, "%d Pixels"},      {135, "None"},         {136, "%s Bytes"},
   };
@@ -243,7 +243,7 @@ TEST(PropertiesDialog, DataTypeAndReadableTexts) {
   const Case cases[] = {
       {64, 1, 1, "Black & White (1-bit)", "Yes"},
       {8, 8, 0, "Indexed 16-Color (4-bit)", "No"},
-      {4, 8, 7, "", "Yes"},   // 256 colours: string 126 has no text
+      {4, 8, 7, "Indexed 256-Color (8-bit)", "Yes"},
       {16, 8, 0, "", "No"},   // a code the module never makes
   };
   for (const Case& c : cases) {

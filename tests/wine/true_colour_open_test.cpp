@@ -222,8 +222,11 @@ TEST_F(TrueColourOpen, AFileWithASixteenColourImageAndAPngOpensTheSixteenColourO
   EXPECT_EQ(record.u32(kColorCount), 16u);
   EXPECT_EQ(record.u32(kPaletteOffset), blockOf(bytes, 0) + 40);
   EXPECT_EQ(record.u32(kPixelOffset), blockOf(bytes, 0) + 104);
-  // Today's calls: the record and the two colour table blocks, nothing for the PNG.
-  EXPECT_EQ(spy.callsOf(Fn::GlobalAlloc).size(), 3u);
+  // The record, the two colour table blocks and, the table holding no white, one
+  // for the rows and mask (16 rows of 8 and 4 bytes); nothing for the PNG.
+  const auto allocs = spy.callsOf(Fn::GlobalAlloc);
+  ASSERT_EQ(allocs.size(), 4u);
+  EXPECT_EQ(allocs[3].args[1], 16u * (8 + 4));
   reset();
   RowSink sink(16);
   EXPECT_EQ(decode(file, record, sink), 1);

@@ -38,6 +38,19 @@ IconImage masked(IconImage image, unsigned every, int white = -1) {
   return image;
 }
 
+// Transparent pixels stored as index 0, as many writers leave them.
+IconImage storedAsZero(IconImage image) {
+  for (size_t i = 0; i < image.mask.size(); ++i)
+    if (image.mask[i]) image.pixels[i] = 0;
+  return image;
+}
+
+IconImage shortTable(IconImage image, unsigned entries) {
+  image.palette.resize(entries);
+  image.biClrUsed = entries;
+  return image;
+}
+
 struct Fixture {
   const char* what;
   std::vector<IconImage> images;
@@ -56,6 +69,14 @@ std::vector<Fixture> fixturesOfEachDepth() {
       // decodes whole, wherever the second image is cut.
       {"16 colours, 9 x 9, before a larger 256-colour image",
        {masked(makeImage(9, 9, 16), 4), makeImage(24, 24, 0)}, 0, 16, 2 * size_t(storedRowSize(9, 4))},
+      // No white in the table: transparent pixels take an unused index made
+      // white, read from the rows and mask only when they are whole.
+      {"256 colours without white, 20 x 6", {storedAsZero(masked(makeImage(20, 6, 0), 4))}, 0, 256,
+       storedRowSize(20, 8)},
+      {"16 colours without white, every index used, 11 x 4", {masked(makeImage(11, 4, 16), 9)}, 0, 16,
+       2 * size_t(storedRowSize(11, 4))},
+      {"256 colours, a table of 5 without white, 6 x 6", {shortTable(masked(makeImage(6, 6, 0), 5), 5)}, 0, 5,
+       storedRowSize(6, 8)},
   };
 }
 

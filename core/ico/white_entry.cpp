@@ -1,0 +1,61 @@
+#include "core/ico/white_entry.h"
+
+#include "core/ico/ico_layout.h"
+
+namespace vuzazo {
+
+void markOpaqueIndices(const DecodeLayout& layout, uint32_t width, uint32_t height, const uint8_t* bitmap,
+                       const uint8_t* mask, IndexUse* use) {
+  const bool nibbles = layout.kind == RowKind::Indexed16;
+  for (uint32_t l = 0; l < height; ++l) {
+    const uint8_t* row = bitmap + l * layout.colourRow;
+    const uint8_t* maskRow = mask + l * layout.maskRow;
+    for (uint32_t x = 0; x < width; ++x) {
+      if (maskBit(maskRow, layout.maskRow, x)) {
+        use->anyTransparent = true;
+        continue;
+      }
+      const uint8_t index = nibbles ? static_cast<uint8_t>((x % 2) ? row[x / 2] & 0x0f : row[x / 2] >> 4) : row[x];
+      use->used[index] = true;
+    }
+  }
+}
+
+bool hasWhiteEntry(const uint8_t* entries, uint32_t n) {
+  for (uint32_t j = 0; j < n; ++j) {
+    const uint8_t* e = entries + j * kPaletteEntrySize;
+    if (unsigned(e[0]) + e[1] + e[2] == kWhiteSum) return true;
+  }
+  return false;
+}
+
+WhitePlacement placeWhite(const uint8_t* entries, uint32_t n, const IndexUse& use) {
+  if (n > 256) n = 256;
+  WhitePlacement placement;
+  for (uint32_t j = 0; j < n; ++j) {
+    if (!use.used[j]) {
+      placement.index = static_cast<uint8_t>(j);
+      placement.addWhite = true;
+      return placement;
+    }
+  }
+  uint32_t best = 0xFFFFFFFFu;
+  for (uint32_t j = 0; j < n; ++j) {
+    const uint8_t* e = entries + j * kPaletteEntrySize;
+    uint32_t distance = 0;
+    for (unsigned c = 0; c < 3; ++c) distance += (255u - e[c]) * (255u - e[c]);
+    if (distance < best) {
+      best = distance;
+      placement.index = static_cast<uint8_t>(j);
+    }
+  }
+  return placement;
+}
+
+void storeWhite(uint8_t* entries, uint8_t index) {
+  uint8_t* e = entries + index * kPaletteEntrySize;
+  e[0] = e[1] = e[2] = 255;
+  e[3] = 0;
+}
+
+}  // namespace vuzazo
