@@ -1,5 +1,7 @@
 #include "core/dialogs/chooser_image.h"
 
+#include <cstring>
+
 #include "core/common/bytes.h"
 #include "core/common/checked.h"
 
@@ -21,6 +23,13 @@ uint32_t chooserRowSize(IcoDepth depth, uint32_t w) {
 
 bool maskBit(const uint8_t* maskRow, uint32_t j) { return (maskRow[j / 8] >> (7 - j % 8)) & 1; }
 
+uint32_t indexAt(IcoDepth depth, const uint8_t* row, uint32_t x) {
+  return depth == IcoDepth::Bits8 ? row[x] : (x % 2) ? row[x / 2] & 0x0f : row[x / 2] >> 4;
+}
+
+constexpr uint32_t kWhiteDibPixelBytes = 3;
+constexpr uint16_t kWhiteDibBits = 24;
+
 }  // namespace
 
 IconBlockPlan planIconBlock(const IconDirEntry& entry, const uint8_t (&header)[kBitmapHeaderSize]) {
@@ -35,6 +44,7 @@ IconBlockPlan planIconBlock(const IconDirEntry& entry, const uint8_t (&header)[k
   plan.colorRow = chooserRowSize(plan.depth, plan.width);
   plan.maskRow = rowSize1(plan.width);
   plan.tableEntries = colorTableEntries(plan.depth);
+  plan.storedEntries = storedTableEntries(plan.depth, bh.clrUsed);
   // W and H are single bytes, so none of this comes near overflowing; it goes
   // through the checked helpers all the same, so that no later change of where W
   // and H come from can make a short block look long.
@@ -46,6 +56,12 @@ IconBlockPlan planIconBlock(const IconDirEntry& entry, const uint8_t (&header)[k
       !checkedMul(plan.height, plan.colorRow, &bitmapRows) ||
       !checkedAdd(plan.bitmapOffset, bitmapRows, &plan.maskOffset) || !checkedMul(bitmapRows, 2, &bothRows) ||
       !checkedAdd(plan.bitmapOffset, bothRows, &plan.blockLength))
+    return plan;
+  uint32_t whiteBits = 0;
+  if (!checkedMul(plan.width, kWhiteDibPixelBytes, &plan.whiteRow)) return plan;
+  plan.whiteRow = (plan.whiteRow + 3) & ~3u;
+  if (!checkedMul(plan.whiteRow, plan.height, &whiteBits) ||
+      !checkedAdd(kBitmapHeaderSize, whiteBits, &plan.whiteLength))
     return plan;
   plan.drawable = true;
   return plan;
@@ -104,6 +120,59 @@ bool prepareIconBlock(const IconBlockPlan& plan, uint8_t* block, size_t size) {
       break;
     case IcoDepth::Unsupported:
       return false;
+  }
+  return true;
+}
+
+bool drawsOverWhite(const IconBlockPlan& plan, const uint8_t* block, size_t size) {
+  if (!plan.drawable || size < plan.blockLength || (plan.depth != IcoDepth::Bits4 && plan.depth != IcoDepth::Bits8))
+    return false;
+  const uint8_t* table = block + kBitmapHeaderSize;
+  for (uint32_t i = 0; i < plan.storedEntries; ++i) {
+    const uint8_t* q = table + i * kRgbQuadSize;
+    if (unsigned{q[0]} + q[1] + q[2] == kWhiteSum) return false;
+  }
+  // Only the W pixels of a row count: a mask bit over row padding draws nothing.
+  for (uint32_t y = 0; y < plan.height; ++y) {
+    const uint8_t* m = block + plan.maskOffset + y * plan.maskRow;
+    for (uint32_t x = 0; x < plan.width; ++x)
+      if (maskBit(m, x)) return true;
+  }
+  return false;
+}
+
+bool writeOverWhiteDib(const IconBlockPlan& plan, const uint8_t* block, size_t size, uint8_t* dib, size_t dibSize) {
+  if (!plan.drawable || size < plan.blockLength || dibSize < plan.whiteLength ||
+      (plan.depth != IcoDepth::Bits4 && plan.depth != IcoDepth::Bits8))
+    return false;
+  std::memset(dib, 0, kBitmapHeaderSize);
+  storeU32(dib + kBiSize, kBitmapHeaderSize);
+  storeU32(dib + kBiWidth, plan.width);
+  storeU32(dib + kBiHeight, plan.height);  // positive: the bottom row first, as the icon stores its rows
+  storeU16(dib + kBiPlanes, 1);
+  storeU16(dib + kBiBitCount, kWhiteDibBits);
+  storeU32(dib + kBiSizeImage, plan.whiteRow * plan.height);
+
+  // The block holds all N entries, those past the stored ones zero: an index
+  // past the file's table reads black.
+  const uint8_t* table = block + kBitmapHeaderSize;
+  uint8_t* rows = dib + kBitmapHeaderSize;
+  for (uint32_t y = 0; y < plan.height; ++y) {
+    const uint8_t* from = block + plan.bitmapOffset + y * plan.colorRow;
+    const uint8_t* m = block + plan.maskOffset + y * plan.maskRow;
+    uint8_t* to = rows + y * plan.whiteRow;
+    uint32_t k = 0;
+    for (uint32_t x = 0; x < plan.width; ++x, k += kWhiteDibPixelBytes) {
+      if (maskBit(m, x)) {
+        to[k] = to[k + 1] = to[k + 2] = 0xff;
+      } else {
+        const uint8_t* q = table + indexAt(plan.depth, from, x) * kRgbQuadSize;
+        to[k] = q[0];
+        to[k + 1] = q[1];
+        to[k + 2] = q[2];
+      }
+    }
+    for (; k < plan.whiteRow; ++k) to[k] = 0;
   }
   return true;
 }

@@ -125,6 +125,21 @@ void drawTrueColourIcon(FileSource& source, const vuzazo::IconStart& start, HDC 
   GlobalFree(memory);
 }
 
+// Draws a 16- or 256-colour icon whose table has no white over white: a 24-bit
+// bitmap made from its block, read as it came from the file, in a block of its
+// own. A block that cannot be had leaves the place empty.
+void drawIndexedOverWhite(const vuzazo::IconBlockPlan& plan, const uint8_t* block, HDC dc, int x, int y) {
+  HGLOBAL memory = GlobalAlloc(GHND, plan.whiteLength);
+  if (!memory) return;
+  if (auto* dib = static_cast<uint8_t*>(GlobalLock(memory))) {
+    if (vuzazo::writeOverWhiteDib(plan, block, plan.blockLength, dib, plan.whiteLength))
+      SetDIBitsToDevice(dc, x, y, plan.width, plan.height, 0, 0, 0, plan.height, dib + vuzazo::kBitmapHeaderSize,
+                        reinterpret_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS);
+    GlobalUnlock(memory);
+  }
+  GlobalFree(memory);
+}
+
 // Draws icon index of the open file with its top-left corner at (x, y), from its
 // directory entry and its image block read straight from the file. An entry that
 // cannot be read, an image the chooser does not draw, or a block that cannot be
@@ -143,7 +158,9 @@ void DrawIconImage(HFILE file, int32_t index, HDC dc, int x, int y) {
   if (!memory) return;
   if (auto* block = static_cast<uint8_t*>(GlobalLock(memory))) {
     vuzazo::readIconBlock(source, start, block);
-    if (vuzazo::prepareIconBlock(plan, block, plan.blockLength)) {
+    if (vuzazo::drawsOverWhite(plan, block, plan.blockLength)) {
+      drawIndexedOverWhite(plan, block, dc, x, y);
+    } else if (vuzazo::prepareIconBlock(plan, block, plan.blockLength)) {
       // The header and colour table are the file's own (as prepared); the H rows
       // drawn are the colour bitmap's, the bottom row first.
       SetDIBitsToDevice(dc, x, y, plan.width, plan.height, 0, 0, 0, plan.height, block + plan.bitmapOffset,
