@@ -4,6 +4,7 @@
 
 #include "core/common/bytes.h"
 #include "core/common/checked.h"
+#include "core/dialogs/chooser_true_colour.h"
 
 namespace vuzazo {
 namespace {
@@ -27,8 +28,16 @@ uint32_t indexAt(IcoDepth depth, const uint8_t* row, uint32_t x) {
   return depth == IcoDepth::Bits8 ? row[x] : (x % 2) ? row[x / 2] & 0x0f : row[x / 2] >> 4;
 }
 
-constexpr uint32_t kWhiteDibPixelBytes = 3;
-constexpr uint16_t kWhiteDibBits = 24;
+// The first of the table's entries whose red + green + blue is 765, else entries.
+uint32_t firstWhite(const uint8_t* table, uint32_t entries) {
+  uint32_t i = 0;
+  for (; i < entries; ++i, table += kRgbQuadSize)
+    if (unsigned{table[0]} + table[1] + table[2] == kWhiteSum) break;
+  return i;
+}
+
+constexpr uint32_t kWhiteDibPixelBytes = kTrueColourDibBits / 8;
+constexpr uint8_t kWhiteQuad[kRgbQuadSize] = {255, 255, 255, 0};
 
 }  // namespace
 
@@ -68,11 +77,8 @@ IconBlockPlan planIconBlock(const IconDirEntry& entry, const uint8_t (&header)[k
 }
 
 uint8_t chooserWhiteIndex(const uint8_t* table, uint32_t entries) {
-  for (uint32_t i = 0; i < entries; ++i) {
-    const uint8_t* q = table + i * kRgbQuadSize;
-    if (unsigned{q[0]} + q[1] + q[2] == kWhiteSum) return static_cast<uint8_t>(i);
-  }
-  return static_cast<uint8_t>(entries - 1);
+  const uint32_t white = firstWhite(table, entries);
+  return static_cast<uint8_t>(white < entries ? white : entries - 1);
 }
 
 bool prepareIconBlock(const IconBlockPlan& plan, uint8_t* block, size_t size) {
@@ -127,11 +133,7 @@ bool prepareIconBlock(const IconBlockPlan& plan, uint8_t* block, size_t size) {
 bool drawsOverWhite(const IconBlockPlan& plan, const uint8_t* block, size_t size) {
   if (!plan.drawable || size < plan.blockLength || (plan.depth != IcoDepth::Bits4 && plan.depth != IcoDepth::Bits8))
     return false;
-  const uint8_t* table = block + kBitmapHeaderSize;
-  for (uint32_t i = 0; i < plan.storedEntries; ++i) {
-    const uint8_t* q = table + i * kRgbQuadSize;
-    if (unsigned{q[0]} + q[1] + q[2] == kWhiteSum) return false;
-  }
+  if (firstWhite(block + kBitmapHeaderSize, plan.storedEntries) < plan.storedEntries) return false;
   // Only the W pixels of a row count: a mask bit over row padding draws nothing.
   for (uint32_t y = 0; y < plan.height; ++y) {
     const uint8_t* m = block + plan.maskOffset + y * plan.maskRow;
@@ -145,13 +147,8 @@ bool writeOverWhiteDib(const IconBlockPlan& plan, const uint8_t* block, size_t s
   if (!plan.drawable || size < plan.blockLength || dibSize < plan.whiteLength ||
       (plan.depth != IcoDepth::Bits4 && plan.depth != IcoDepth::Bits8))
     return false;
-  std::memset(dib, 0, kBitmapHeaderSize);
-  storeU32(dib + kBiSize, kBitmapHeaderSize);
-  storeU32(dib + kBiWidth, plan.width);
-  storeU32(dib + kBiHeight, plan.height);  // positive: the bottom row first, as the icon stores its rows
-  storeU16(dib + kBiPlanes, 1);
-  storeU16(dib + kBiBitCount, kWhiteDibBits);
-  storeU32(dib + kBiSizeImage, plan.whiteRow * plan.height);
+  // Bottom-up, as the icon stores its rows: row y of the block is row y drawn.
+  writeDib24Header(dib, plan.width, plan.height, plan.whiteRow);
 
   // The block holds all N entries, those past the stored ones zero: an index
   // past the file's table reads black.
@@ -161,18 +158,14 @@ bool writeOverWhiteDib(const IconBlockPlan& plan, const uint8_t* block, size_t s
     const uint8_t* from = block + plan.bitmapOffset + y * plan.colorRow;
     const uint8_t* m = block + plan.maskOffset + y * plan.maskRow;
     uint8_t* to = rows + y * plan.whiteRow;
-    uint32_t k = 0;
-    for (uint32_t x = 0; x < plan.width; ++x, k += kWhiteDibPixelBytes) {
-      if (maskBit(m, x)) {
-        to[k] = to[k + 1] = to[k + 2] = 0xff;
-      } else {
-        const uint8_t* q = table + indexAt(plan.depth, from, x) * kRgbQuadSize;
-        to[k] = q[0];
-        to[k + 1] = q[1];
-        to[k + 2] = q[2];
-      }
+    for (uint32_t x = 0; x < plan.width; ++x, to += kWhiteDibPixelBytes) {
+      const uint8_t* q = maskBit(m, x) ? kWhiteQuad : table + indexAt(plan.depth, from, x) * kRgbQuadSize;
+      to[0] = q[0];
+      to[1] = q[1];
+      to[2] = q[2];
     }
-    for (; k < plan.whiteRow; ++k) to[k] = 0;
+    // The row's padding: up to 3 bytes, already within the row.
+    for (uint32_t k = kWhiteDibPixelBytes * plan.width; k < plan.whiteRow; ++k, ++to) *to = 0;
   }
   return true;
 }
