@@ -1,7 +1,10 @@
 #include "core/dialogs/chooser_image.h"
 
+#include <cstring>
+
 #include "core/common/bytes.h"
 #include "core/common/checked.h"
+#include "core/dialogs/chooser_true_colour.h"
 
 namespace vuzazo {
 namespace {
@@ -21,6 +24,21 @@ uint32_t chooserRowSize(IcoDepth depth, uint32_t w) {
 
 bool maskBit(const uint8_t* maskRow, uint32_t j) { return (maskRow[j / 8] >> (7 - j % 8)) & 1; }
 
+uint32_t indexAt(IcoDepth depth, const uint8_t* row, uint32_t x) {
+  return depth == IcoDepth::Bits8 ? row[x] : (x % 2) ? row[x / 2] & 0x0f : row[x / 2] >> 4;
+}
+
+// The first of the table's entries whose red + green + blue is 765, else entries.
+uint32_t firstWhite(const uint8_t* table, uint32_t entries) {
+  uint32_t i = 0;
+  for (; i < entries; ++i, table += kRgbQuadSize)
+    if (unsigned{table[0]} + table[1] + table[2] == kWhiteSum) break;
+  return i;
+}
+
+constexpr uint32_t kWhiteDibPixelBytes = kTrueColourDibBits / 8;
+constexpr uint8_t kWhiteQuad[kRgbQuadSize] = {255, 255, 255, 0};
+
 }  // namespace
 
 IconBlockPlan planIconBlock(const IconDirEntry& entry, const uint8_t (&header)[kBitmapHeaderSize]) {
@@ -35,6 +53,7 @@ IconBlockPlan planIconBlock(const IconDirEntry& entry, const uint8_t (&header)[k
   plan.colorRow = chooserRowSize(plan.depth, plan.width);
   plan.maskRow = rowSize1(plan.width);
   plan.tableEntries = colorTableEntries(plan.depth);
+  plan.storedEntries = storedTableEntries(plan.depth, bh.clrUsed);
   // W and H are single bytes, so none of this comes near overflowing; it goes
   // through the checked helpers all the same, so that no later change of where W
   // and H come from can make a short block look long.
@@ -47,16 +66,19 @@ IconBlockPlan planIconBlock(const IconDirEntry& entry, const uint8_t (&header)[k
       !checkedAdd(plan.bitmapOffset, bitmapRows, &plan.maskOffset) || !checkedMul(bitmapRows, 2, &bothRows) ||
       !checkedAdd(plan.bitmapOffset, bothRows, &plan.blockLength))
     return plan;
+  uint32_t whiteBits = 0;
+  if (!checkedMul(plan.width, kWhiteDibPixelBytes, &plan.whiteRow)) return plan;
+  plan.whiteRow = (plan.whiteRow + 3) & ~3u;
+  if (!checkedMul(plan.whiteRow, plan.height, &whiteBits) ||
+      !checkedAdd(kBitmapHeaderSize, whiteBits, &plan.whiteLength))
+    return plan;
   plan.drawable = true;
   return plan;
 }
 
 uint8_t chooserWhiteIndex(const uint8_t* table, uint32_t entries) {
-  for (uint32_t i = 0; i < entries; ++i) {
-    const uint8_t* q = table + i * kRgbQuadSize;
-    if (unsigned{q[0]} + q[1] + q[2] == kWhiteSum) return static_cast<uint8_t>(i);
-  }
-  return static_cast<uint8_t>(entries - 1);
+  const uint32_t white = firstWhite(table, entries);
+  return static_cast<uint8_t>(white < entries ? white : entries - 1);
 }
 
 bool prepareIconBlock(const IconBlockPlan& plan, uint8_t* block, size_t size) {
@@ -104,6 +126,46 @@ bool prepareIconBlock(const IconBlockPlan& plan, uint8_t* block, size_t size) {
       break;
     case IcoDepth::Unsupported:
       return false;
+  }
+  return true;
+}
+
+bool drawsOverWhite(const IconBlockPlan& plan, const uint8_t* block, size_t size) {
+  if (!plan.drawable || size < plan.blockLength || (plan.depth != IcoDepth::Bits4 && plan.depth != IcoDepth::Bits8))
+    return false;
+  if (firstWhite(block + kBitmapHeaderSize, plan.storedEntries) < plan.storedEntries) return false;
+  // Only the W pixels of a row count: a mask bit over row padding draws nothing.
+  for (uint32_t y = 0; y < plan.height; ++y) {
+    const uint8_t* m = block + plan.maskOffset + y * plan.maskRow;
+    for (uint32_t x = 0; x < plan.width; ++x)
+      if (maskBit(m, x)) return true;
+  }
+  return false;
+}
+
+bool writeOverWhiteDib(const IconBlockPlan& plan, const uint8_t* block, size_t size, uint8_t* dib, size_t dibSize) {
+  if (!plan.drawable || size < plan.blockLength || dibSize < plan.whiteLength ||
+      (plan.depth != IcoDepth::Bits4 && plan.depth != IcoDepth::Bits8))
+    return false;
+  // Bottom-up, as the icon stores its rows: row y of the block is row y drawn.
+  writeDib24Header(dib, plan.width, plan.height, plan.whiteRow);
+
+  // The block holds all N entries, those past the stored ones zero: an index
+  // past the file's table reads black.
+  const uint8_t* table = block + kBitmapHeaderSize;
+  uint8_t* rows = dib + kBitmapHeaderSize;
+  for (uint32_t y = 0; y < plan.height; ++y) {
+    const uint8_t* from = block + plan.bitmapOffset + y * plan.colorRow;
+    const uint8_t* m = block + plan.maskOffset + y * plan.maskRow;
+    uint8_t* to = rows + y * plan.whiteRow;
+    for (uint32_t x = 0; x < plan.width; ++x, to += kWhiteDibPixelBytes) {
+      const uint8_t* q = maskBit(m, x) ? kWhiteQuad : table + indexAt(plan.depth, from, x) * kRgbQuadSize;
+      to[0] = q[0];
+      to[1] = q[1];
+      to[2] = q[2];
+    }
+    // The row's padding: up to 3 bytes, already within the row.
+    for (uint32_t k = kWhiteDibPixelBytes * plan.width; k < plan.whiteRow; ++k, ++to) *to = 0;
   }
   return true;
 }

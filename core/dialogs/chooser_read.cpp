@@ -38,8 +38,19 @@ bool readIconStart(ByteSource& file, int32_t index, IconStart* start) {
 }
 
 void readIconBlock(ByteSource& file, const IconStart& start, uint8_t* block) {
+  const IconBlockPlan& plan = start.plan;
   std::memcpy(block, start.header, sizeof start.header);
-  readAccepted(file, block + sizeof start.header, start.plan.blockLength - kBitmapHeaderSize);
+  if (plan.storedEntries == plan.tableEntries) {
+    readAccepted(file, block + sizeof start.header, plan.blockLength - kBitmapHeaderSize);
+    return;
+  }
+  // A shortened table: the rows follow its last stored entry in the file, and
+  // are read to where a full table would end them in the block; the entries
+  // between stay black.
+  const uint32_t stored = plan.storedEntries * kRgbQuadSize;
+  readAccepted(file, block + kBitmapHeaderSize, stored);
+  std::memset(block + kBitmapHeaderSize + stored, 0, plan.bitmapOffset - kBitmapHeaderSize - stored);
+  readAccepted(file, block + plan.bitmapOffset, plan.blockLength - plan.bitmapOffset);
 }
 
 bool readTrueColourStart(ByteSource& file, const IconStart& start, TrueColourIconStart* trueColour) {

@@ -34,7 +34,9 @@ struct TrueColourIconStart {
 bool readIconStart(ByteSource& file, int32_t index, IconStart* start);
 
 // Fills a zero-filled block of start.plan.blockLength bytes: the header read
-// before, then the rest of the image block from where the file stands.
+// before, then the rest of the image block from where the file stands (for a
+// shortened table: its stored entries, zeros for the rest of the N, then the
+// rows).
 void readIconBlock(ByteSource& file, const IconStart& start, uint8_t* block);
 
 // For an icon whose indexed plan is not drawable (an icon drawn as an indexed

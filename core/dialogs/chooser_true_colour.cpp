@@ -46,6 +46,16 @@ TrueColourIconPlan planTrueColourIcon(const IconDirEntry& entry, const TrueColou
   return plan;
 }
 
+void writeDib24Header(uint8_t* header, uint32_t w, uint32_t h, uint32_t rowBytes) {
+  std::memset(header, 0, kBitmapHeaderSize);  // BI_RGB, no table
+  storeU32(header + kBiSize, kBitmapHeaderSize);
+  storeU32(header + kBiWidth, w);
+  storeU32(header + kBiHeight, h);  // positive: the bottom row first
+  storeU16(header + kBiPlanes, 1);
+  storeU16(header + kBiBitCount, kTrueColourDibBits);
+  storeU32(header + kBiSizeImage, rowBytes * h);
+}
+
 PictureView trueColourIconPicture(const TrueColourIconPlan& plan, const TrueColourPlan& probe, uint8_t* block) {
   return {block + plan.pictureOffset, probe.width, probe.height};
 }
@@ -56,14 +66,7 @@ bool writeTrueColourDib(const TrueColourIconPlan& plan, const TrueColourPlan& pr
       pictureBytes != plan.pictureBytes || plan.drawWidth > probe.width || plan.drawHeight > probe.height)
     return false;
   uint8_t* header = block + plan.dibOffset;
-  std::memset(header, 0, kBitmapHeaderSize);
-  storeU32(header + kBiSize, kBitmapHeaderSize);
-  storeU32(header + kBiWidth, plan.drawWidth);
-  storeU32(header + kBiHeight, plan.drawHeight);  // positive: the bottom row first
-  storeU16(header + kBiPlanes, 1);
-  storeU16(header + kBiBitCount, kTrueColourDibBits);
-  storeU32(header + kBiCompression, 0);
-  storeU32(header + kBiSizeImage, plan.dibRowBytes * plan.drawHeight);
+  writeDib24Header(header, plan.drawWidth, plan.drawHeight, plan.dibRowBytes);
 
   const uint8_t* picture = block + plan.pictureOffset;
   const size_t pictureRow = size_t{probe.width} * kRgbaSize;

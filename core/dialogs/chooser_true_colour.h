@@ -41,6 +41,10 @@ struct TrueColourIconPlan {
 // block would not fit in 32 bits.
 TrueColourIconPlan planTrueColourIcon(const IconDirEntry& entry, const TrueColourPlan& probe);
 
+// Writes the 40-byte header of a bottom-up 24-bit BI_RGB bitmap of w x h whose
+// rows are rowBytes long. Every bitmap the chooser draws over white has one.
+void writeDib24Header(uint8_t* header, uint32_t w, uint32_t h, uint32_t rowBytes);
+
 // The picture in the block of a drawable plan; its pixels are the image's.
 PictureView trueColourIconPicture(const TrueColourIconPlan& plan, const TrueColourPlan& probe, uint8_t* block);
 

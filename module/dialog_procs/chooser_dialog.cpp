@@ -102,6 +102,32 @@ void DrawIconFrame(HDC dc, const RECT& rect, int selected) {
   }
 }
 
+// A movable, zero-filled block for one drawing, locked while it lives, unlocked
+// and freed on every way out. data() is null when it could not be had or locked.
+class WorkingBlock {
+ public:
+  explicit WorkingBlock(uint32_t size) : memory_(GlobalAlloc(GHND, size)) {
+    if (memory_) data_ = static_cast<uint8_t*>(GlobalLock(memory_));
+  }
+  ~WorkingBlock() {
+    if (data_) GlobalUnlock(memory_);
+    if (memory_) GlobalFree(memory_);
+  }
+  WorkingBlock(const WorkingBlock&) = delete;
+  WorkingBlock& operator=(const WorkingBlock&) = delete;
+  uint8_t* data() const { return data_; }
+
+ private:
+  HGLOBAL memory_;
+  uint8_t* data_ = nullptr;
+};
+
+// Draws the h rows of a bitmap w wide at (x, y), the bottom row first; header
+// holds its 40-byte header and colour table.
+void drawBitmap(HDC dc, int x, int y, uint32_t w, uint32_t h, const uint8_t* header, const uint8_t* rows) {
+  SetDIBitsToDevice(dc, x, y, w, h, 0, 0, 0, h, rows, reinterpret_cast<const BITMAPINFO*>(header), DIB_RGB_COLORS);
+}
+
 // Draws a true-colour icon (a PNG, or a bitmap of 16, 24 or 32 bits) at (x, y):
 // decoded, laid over white and drawn as a 24-bit bitmap, as much of it as its
 // place holds. One block, sized before decoding starts, holds the reader's work,
@@ -112,23 +138,20 @@ void drawTrueColourIcon(FileSource& source, const vuzazo::IconStart& start, HDC 
   if (!vuzazo::readTrueColourStart(source, start, &trueColour)) return;
   const vuzazo::TrueColourIconPlan& plan = trueColour.plan;
 
-  HGLOBAL memory = GlobalAlloc(GHND, plan.blockLength);
-  if (!memory) return;
-  if (auto* block = static_cast<uint8_t*>(GlobalLock(memory))) {
-    if (vuzazo::readTrueColourIcon(source, trueColour, block, plan.blockLength)) {
-      const uint8_t* dib = block + plan.dibOffset;
-      SetDIBitsToDevice(dc, x, y, plan.drawWidth, plan.drawHeight, 0, 0, 0, plan.drawHeight,
-                        dib + vuzazo::kBitmapHeaderSize, reinterpret_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS);
-    }
-    GlobalUnlock(memory);
+  const WorkingBlock memory(plan.blockLength);
+  uint8_t* block = memory.data();
+  if (block && vuzazo::readTrueColourIcon(source, trueColour, block, plan.blockLength)) {
+    const uint8_t* dib = block + plan.dibOffset;
+    drawBitmap(dc, x, y, plan.drawWidth, plan.drawHeight, dib, dib + vuzazo::kBitmapHeaderSize);
   }
-  GlobalFree(memory);
 }
 
 // Draws icon index of the open file with its top-left corner at (x, y), from its
-// directory entry and its image block read straight from the file. An entry that
-// cannot be read, an image the chooser does not draw, or a block that cannot be
-// had leaves the place empty.
+// directory entry and its image block read straight from the file. A 16- or
+// 256-colour icon with transparent pixels and no white entry to paint them in is
+// drawn over white instead, from a 24-bit bitmap made of its block in a block of
+// its own. An entry that cannot be read, an image the chooser does not draw, or a
+// block that cannot be had leaves the place empty.
 void DrawIconImage(HFILE file, int32_t index, HDC dc, int x, int y) {
   FileSource source(file);
   vuzazo::IconStart start;
@@ -139,19 +162,20 @@ void DrawIconImage(HFILE file, int32_t index, HDC dc, int x, int y) {
   }
   const vuzazo::IconBlockPlan& plan = start.plan;
 
-  HGLOBAL memory = GlobalAlloc(GHND, plan.blockLength);
-  if (!memory) return;
-  if (auto* block = static_cast<uint8_t*>(GlobalLock(memory))) {
-    vuzazo::readIconBlock(source, start, block);
-    if (vuzazo::prepareIconBlock(plan, block, plan.blockLength)) {
-      // The header and colour table are the file's own (as prepared); the H rows
-      // drawn are the colour bitmap's, the bottom row first.
-      SetDIBitsToDevice(dc, x, y, plan.width, plan.height, 0, 0, 0, plan.height, block + plan.bitmapOffset,
-                        reinterpret_cast<const BITMAPINFO*>(block), DIB_RGB_COLORS);
-    }
-    GlobalUnlock(memory);
+  const WorkingBlock memory(plan.blockLength);
+  uint8_t* block = memory.data();
+  if (!block) return;
+  vuzazo::readIconBlock(source, start, block);
+  if (vuzazo::drawsOverWhite(plan, block, plan.blockLength)) {
+    const WorkingBlock white(plan.whiteLength);
+    uint8_t* dib = white.data();
+    if (dib && vuzazo::writeOverWhiteDib(plan, block, plan.blockLength, dib, plan.whiteLength))
+      drawBitmap(dc, x, y, plan.width, plan.height, dib, dib + vuzazo::kBitmapHeaderSize);
+  } else if (vuzazo::prepareIconBlock(plan, block, plan.blockLength)) {
+    // The header and colour table are the file's own (as prepared); the H rows
+    // drawn are the colour bitmap's, the bottom row first.
+    drawBitmap(dc, x, y, plan.width, plan.height, block, block + plan.bitmapOffset);
   }
-  GlobalFree(memory);
 }
 
 INT_PTR initialise(HWND dialog, LPARAM lParam) {

@@ -4,9 +4,12 @@
 // over a BufferSource. The entry is read at 6 + 16 i (the header is not tested,
 // as the chooser does not test it), the 40-byte bitmap header at the entry's
 // offset with zeros past the end, the block planned, read into a buffer of
-// exactly its planned length (zeros where the string runs out) and prepared. The
-// buffer has no slack, so a read or write past the planned length is caught; the
-// results are checked against what preparation promises.
+// exactly its planned length (zeros where the string runs out, and a table
+// shortened by biClrUsed filled up with black) and prepared, or, for a 16- or
+// 256-colour image with no white entry and a transparent pixel, made into the
+// bitmap drawn over white in a buffer of exactly its planned length. No buffer
+// has slack, so a read or write past the planned length is caught; the results
+// are checked against what preparation and drawing over white promise.
 //
 // An entry not drawn that way goes the true-colour way: its block probed as a PNG
 // or a 16-, 24- or 32-bit bitmap, decoded into one block of exactly the planned
@@ -69,6 +72,23 @@ void writeSeeds(const std::string& dir) {
   cut.resize(cut.size() - 900);
   writeSeed(dir, "cut-short.ico", cut);
   writeSeed(dir, "largest.ico", buildIcon({makeImage(255, 255, 2)}));
+  // No white entry, transparent pixels: drawn over white. Then tables shortened
+  // by biClrUsed, with and without white among their entries.
+  fixtures::IconImage noWhite16 = makeImage(20, 20, 16);
+  fixtures::IconImage noWhite256 = makeImage(24, 24, 0);
+  for (unsigned i = 0; i < noWhite16.mask.size(); i += 7) noWhite16.mask[i] = 1;
+  for (unsigned i = 0; i < noWhite256.mask.size(); i += 3) noWhite256.mask[i] = 1;
+  writeSeed(dir, "no-white.ico", buildIcon({noWhite16, noWhite256}));
+  fixtures::IconImage short8 = makeImage(16, 16, 0);
+  short8.biClrUsed = 5;
+  short8.palette.resize(5);
+  for (unsigned i = 0; i < short8.mask.size(); i += 4) short8.mask[i] = 1;
+  fixtures::IconImage short4 = makeImage(9, 9, 16);
+  short4.biClrUsed = 3;
+  short4.palette.resize(3);
+  short4.palette[1] = {255, 255, 255, 0};
+  for (unsigned i = 0; i < short4.mask.size(); i += 2) short4.mask[i] = 1;
+  writeSeed(dir, "short-table.ico", buildIcon({short8, short4}));
 
   // True colour: soft alpha, a mask, PNGs whose directory says their size, a
   // larger one, and 0 (256); a place wider than its image.
@@ -166,6 +186,13 @@ void checkPlan(const IconDirEntry& entry, const uint8_t (&header)[kBitmapHeaderS
   const uint32_t bits = bitsPerPixel(plan.depth);
   check(bits == 1 || bits == 4 || bits == 8, "drawn at a depth the chooser has no rows for");
   check(plan.tableEntries == (1u << bits), "colour table not of the depth");
+  const uint32_t clrUsed = loadU32(header + kBiClrUsed);
+  check(plan.storedEntries == (bits > 1 && clrUsed > 0 && clrUsed < plan.tableEntries ? clrUsed : plan.tableEntries),
+        "stored entries not biClrUsed's shortened table");
+  check(plan.whiteRow % 4 == 0 && plan.whiteRow >= 3 * plan.width && plan.whiteRow < 3 * plan.width + 4,
+        "over-white row");
+  check(uint64_t(plan.whiteLength) == kBitmapHeaderSize + uint64_t(plan.whiteRow) * plan.height,
+        "over-white length");
   check(plan.colorRow % 4 == 0 && plan.maskRow % 4 == 0, "rows not whole words");
   check(uint64_t(plan.colorRow) * 8 >= uint64_t(plan.width) * bits, "colour row narrower than the image");
   check(uint64_t(plan.maskRow) * 8 >= plan.width, "mask row narrower than the image");
@@ -174,6 +201,52 @@ void checkPlan(const IconDirEntry& entry, const uint8_t (&header)[kBitmapHeaderS
   check(uint64_t(plan.maskOffset) == plan.bitmapOffset + uint64_t(plan.height) * plan.colorRow, "mask offset");
   check(uint64_t(plan.blockLength) == plan.bitmapOffset + 2ull * plan.height * plan.colorRow, "block length");
   check(uint64_t(plan.maskOffset) + uint64_t(plan.height) * plan.maskRow <= plan.blockLength, "mask past the block");
+}
+
+bool anyWhite(const uint8_t* table, uint32_t entries) {
+  for (uint32_t i = 0; i < entries; ++i)
+    if (unsigned{table[4 * i]} + table[4 * i + 1] + table[4 * i + 2] == kWhiteSum) return true;
+  return false;
+}
+
+bool anyTransparent(const IconBlockPlan& plan, const uint8_t* block) {
+  for (uint32_t y = 0; y < plan.height; ++y)
+    for (uint32_t x = 0; x < plan.width; ++x)
+      if (pixelTransparent(block + plan.maskOffset + y * plan.maskRow, x)) return true;
+  return false;
+}
+
+// The bitmap drawn over white, in a buffer of exactly its planned length: white
+// where transparent, the table's entry where opaque (black past the stored ones).
+void checkOverWhite(const IconBlockPlan& plan, const std::vector<uint8_t>& block) {
+  check(plan.depth == IcoDepth::Bits4 || plan.depth == IcoDepth::Bits8, "over white at 1 bit");
+  std::unique_ptr<uint8_t[]> dib(new uint8_t[plan.whiteLength]);
+  check(!writeOverWhiteDib(plan, block.data(), block.size(), dib.get(), plan.whiteLength - 1),
+        "an over-white bitmap shorter than planned accepted");
+  check(writeOverWhiteDib(plan, block.data(), block.size(), dib.get(), plan.whiteLength), "over white refused");
+  check(loadU32(dib.get() + kBiSize) == kBitmapHeaderSize && loadI32(dib.get() + kBiWidth) == int32_t(plan.width) &&
+            loadI32(dib.get() + kBiHeight) == int32_t(plan.height) && loadU16(dib.get() + kBiPlanes) == 1 &&
+            loadU16(dib.get() + kBiBitCount) == 24 && loadU32(dib.get() + kBiCompression) == 0 &&
+            loadU32(dib.get() + kBiClrUsed) == 0,
+        "the over-white bitmap's header");
+  const uint8_t* table = block.data() + kBitmapHeaderSize;
+  for (uint32_t y = 0; y < plan.height; ++y) {
+    const uint8_t* pixels = block.data() + plan.bitmapOffset + y * plan.colorRow;
+    const uint8_t* mask = block.data() + plan.maskOffset + y * plan.maskRow;
+    const uint8_t* row = dib.get() + kBitmapHeaderSize + size_t{y} * plan.whiteRow;
+    for (uint32_t x = 0; x < plan.width; ++x) {
+      const uint8_t* p = row + 3 * x;
+      if (pixelTransparent(mask, x)) {
+        check(p[0] == 255 && p[1] == 255 && p[2] == 255, "a transparent pixel not white");
+        continue;
+      }
+      const uint32_t index = pixelAt(plan.depth, pixels, x);
+      const uint8_t black[4] = {0, 0, 0, 0};
+      const uint8_t* q = index < plan.storedEntries ? table + 4 * index : black;
+      check(p[0] == q[0] && p[1] == q[1] && p[2] == q[2], "an opaque pixel not its entry's colour");
+    }
+    for (uint32_t k = 3 * plan.width; k < plan.whiteRow; ++k) check(row[k] == 0, "over-white padding not 0");
+  }
 }
 
 void checkPrepared(const IconBlockPlan& plan, const std::vector<uint8_t>& before, const uint8_t* after) {
@@ -206,6 +279,8 @@ void checkPrepared(const IconBlockPlan& plan, const std::vector<uint8_t>& before
         check(got == 1, "a transparent 1-bit pixel not set");
       } else {
         check(got == white, "a transparent pixel not in the white index");
+        const uint8_t* q = table + 4 * white;
+        check(unsigned{q[0]} + q[1] + q[2] == kWhiteSum, "a transparent pixel drawn in a colour not white");
       }
     }
   }
@@ -238,16 +313,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // The block as the chooser reads it: whatever the file holds from the offset
-    // on, zeros after, in a buffer of exactly the planned length.
+    // on, zeros after, in a buffer of exactly the planned length. A shortened
+    // table is followed by black up to the full table, the rows by where the
+    // file has them: after the stored entries.
     std::unique_ptr<uint8_t[]> block(new uint8_t[plan.blockLength]);
-    std::memset(block.get(), 0, plan.blockLength);
+    std::memset(block.get(), 0xA5, plan.blockLength);
+    std::memset(block.get() + kBitmapHeaderSize, 0, plan.blockLength - kBitmapHeaderSize);
     readIconBlock(file, start, block.get());
-    const size_t offset = entry.imageOffset;
-    const size_t held = offset < size ? size - offset : 0;
-    const size_t copied = held < plan.blockLength ? held : plan.blockLength;
-    check(copied == 0 || std::memcmp(block.get(), data + offset, copied) == 0, "the block is not the file's bytes");
-    for (size_t k = copied; k < plan.blockLength; ++k) check(block[k] == 0, "the block's rest not zero");
+    check(std::memcmp(block.get(), start.header, kBitmapHeaderSize) == 0, "the block's header is not the one read");
+    const uint64_t offset = entry.imageOffset;
+    const uint32_t storedTable = kBitmapHeaderSize + 4 * plan.storedEntries;
+    auto fileByte = [&](uint64_t at) -> uint8_t { return at < size ? data[at] : 0; };
+    for (uint32_t k = kBitmapHeaderSize; k < plan.blockLength; ++k) {
+      const uint8_t want = k < storedTable ? fileByte(offset + k)
+                           : k < plan.bitmapOffset ? 0
+                                                   : fileByte(offset + storedTable + (k - plan.bitmapOffset));
+      check(block[k] == want, "the block is not the file's bytes in the chooser's layout");
+    }
     const std::vector<uint8_t> before(block.get(), block.get() + plan.blockLength);
+
+    // Drawn over white exactly when no stored entry is white and a pixel is
+    // transparent, at 4 or 8 bits; the block is only read then.
+    const bool overWhite = drawsOverWhite(plan, block.get(), plan.blockLength);
+    check(overWhite == (plan.depth != IcoDepth::Bits1 &&
+                        !anyWhite(before.data() + kBitmapHeaderSize, plan.storedEntries) &&
+                        anyTransparent(plan, before.data())),
+          "drawn over white against the rule");
+    if (overWhite) {
+      checkOverWhite(plan, before);
+      check(std::memcmp(before.data(), block.get(), plan.blockLength) == 0, "drawing over white changed the block");
+      continue;
+    }
 
     check(!prepareIconBlock(plan, block.get(), plan.blockLength - 1), "a block shorter than planned accepted");
     check(std::memcmp(before.data(), block.get(), plan.blockLength) == 0, "a refused block changed");

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "core/common/byte_source.h"
 #include "core/common/bytes.h"
+#include "core/dialogs/chooser_read.h"
 #include "tests/kit/icon_builder.h"
 
 namespace vuzazo {
@@ -42,6 +45,42 @@ unsigned indexAt(const IconBlockPlan& plan, const std::vector<uint8_t>& block, u
       return (row[x / 8] >> (7 - x % 8)) & 1;
     default:
       return 999;
+  }
+}
+
+// The bitmap drawn over white from an unprepared block: its header, then every
+// pixel white where transparent, the table's colour where opaque (black for an
+// index past the image's palette) and zero padding; the block is not touched.
+void expectDrawnOverWhite(const IconImage& image, const IconBlockPlan& plan, const std::vector<uint8_t>& block,
+                          const std::string& what) {
+  const std::vector<uint8_t> before = block;
+  const uint32_t row = (3 * plan.width + 3) & ~3u;
+  ASSERT_EQ(plan.whiteRow, row) << what;
+  ASSERT_EQ(plan.whiteLength, kBitmapHeaderSize + row * plan.height) << what;
+  std::vector<uint8_t> dib(plan.whiteLength + 1, 0xA5);
+  EXPECT_FALSE(writeOverWhiteDib(plan, block.data(), block.size(), dib.data(), plan.whiteLength - 1)) << what;
+  EXPECT_FALSE(writeOverWhiteDib(plan, block.data(), block.size() - 1, dib.data(), plan.whiteLength)) << what;
+  EXPECT_TRUE(std::all_of(dib.begin(), dib.end(), [](uint8_t b) { return b == 0xA5; })) << what;
+  ASSERT_TRUE(writeOverWhiteDib(plan, block.data(), block.size(), dib.data(), plan.whiteLength)) << what;
+  EXPECT_EQ(dib[plan.whiteLength], 0xA5) << what << ": written past the bitmap";
+  EXPECT_EQ(block, before) << what;
+  EXPECT_EQ(loadU32(dib.data() + kBiSize), 40u) << what;
+  EXPECT_EQ(loadI32(dib.data() + kBiWidth), static_cast<int32_t>(plan.width)) << what;
+  EXPECT_EQ(loadI32(dib.data() + kBiHeight), static_cast<int32_t>(plan.height)) << what;
+  EXPECT_EQ(loadU16(dib.data() + kBiPlanes), 1u) << what;
+  EXPECT_EQ(loadU16(dib.data() + kBiBitCount), 24u) << what;
+  EXPECT_EQ(loadU32(dib.data() + kBiCompression), 0u) << what;
+  EXPECT_EQ(loadU32(dib.data() + kBiClrUsed), 0u) << what;
+  for (unsigned y = 0; y < plan.height; ++y) {
+    const uint8_t* r = dib.data() + kBitmapHeaderSize + (plan.height - 1 - y) * row;
+    for (unsigned x = 0; x < plan.width; ++x) {
+      fixtures::Rgbq want = {255, 255, 255, 0};
+      if (!image.transparent(x, y))
+        want = image.pixel(x, y) < image.palette.size() ? image.palette[image.pixel(x, y)] : fixtures::Rgbq{};
+      ASSERT_TRUE(r[3 * x] == want[0] && r[3 * x + 1] == want[1] && r[3 * x + 2] == want[2])
+          << what << " at (" << x << ", " << y << ")";
+    }
+    for (unsigned k = 3 * plan.width; k < row; ++k) ASSERT_EQ(r[k], 0) << what << ": padding of row " << y;
   }
 }
 
@@ -119,20 +158,23 @@ TEST(ChooserImage, WhiteIndexIsTheFirstWhiteEntryElseTheLast) {
 }
 
 // A checkerboard of transparent pixels over the builder's pattern, for each depth
-// and for widths whose rows carry padding.
-TEST(ChooserImage, TransparentPixelsTakeTheWhiteIndexOrBitOneAndOthersKeepTheirs) {
+// and for widths whose rows carry padding. With a white entry (and at 1 bit) the
+// file's own bitmap is drawn, transparent pixels in the white index or bit 1; a
+// 16- or 256-colour table without white is drawn over white instead.
+TEST(ChooserImage, TransparentPixelsTakeTheWhiteIndexOrBitOneOrAreDrawnOverWhite) {
   struct Case {
     const char* name;
     unsigned w, h;
     uint8_t colorCount;
     int whiteAt;  // -1: none
-    unsigned expectedWhite;
+    bool overWhite;
+    unsigned expectedWhite;  // the index transparent pixels take when not over white
   };
   const Case cases[] = {
-      {"16 colours with white", 5, 3, 16, 6, 6},    {"16 colours, no white", 5, 3, 16, -1, 15},
-      {"16 colours, even width", 32, 4, 16, 0, 0},  {"256 colours with white", 7, 2, 0, 77, 77},
-      {"256 colours, no white", 33, 3, 0, -1, 255}, {"2 colours", 9, 3, 2, -1, 1},
-      {"2 colours, white at 0", 40, 2, 2, 0, 1},
+      {"16 colours with white", 5, 3, 16, 6, false, 6},   {"16 colours, no white", 5, 3, 16, -1, true, 0},
+      {"16 colours, even width", 32, 4, 16, 0, false, 0}, {"256 colours with white", 7, 2, 0, 77, false, 77},
+      {"256 colours, no white", 33, 3, 0, -1, true, 0},   {"2 colours", 9, 3, 2, -1, false, 1},
+      {"2 colours, white at 0", 40, 2, 2, 0, false, 1},
   };
   for (const Case& c : cases) {
     IconImage image = fixtures::makeImage(c.w, c.h, c.colorCount);
@@ -142,6 +184,11 @@ TEST(ChooserImage, TransparentPixelsTakeTheWhiteIndexOrBitOneAndOthersKeepTheirs
     IconBlockPlan plan;
     std::vector<uint8_t> block = readBlock(image, &plan);
     ASSERT_TRUE(plan.drawable) << c.name;
+    ASSERT_EQ(drawsOverWhite(plan, block.data(), block.size()), c.overWhite) << c.name;
+    if (c.overWhite) {
+      expectDrawnOverWhite(image, plan, block, c.name);
+      continue;
+    }
     ASSERT_TRUE(prepareIconBlock(plan, block.data(), block.size())) << c.name;
     for (unsigned y = 0; y < c.h; ++y)
       for (unsigned x = 0; x < c.w; ++x) {
@@ -159,6 +206,133 @@ TEST(ChooserImage, TransparentPixelsTakeTheWhiteIndexOrBitOneAndOthersKeepTheirs
   }
 }
 
+// Over white is only for a transparent pixel with no white to paint it in: a
+// table without white but every pixel opaque, or transparent bits only over row
+// padding, is drawn from the file's bitmap; a white entry among the stored ones
+// keeps the bitmap too, even one near the end of a full table.
+TEST(ChooserImage, OverWhiteOnlyWhereATransparentPixelHasNoWhiteEntry) {
+  IconImage opaque = fixtures::makeImage(6, 4, 16);
+  IconImage whiteLast = fixtures::makeImage(6, 4, 0);
+  whiteLast.palette[255] = {255, 255, 255, 0};
+  whiteLast.mask[7] = 1;
+  IconImage nearlyWhite = fixtures::makeImage(6, 4, 0);
+  nearlyWhite.palette[255] = {254, 255, 255, 0};
+  nearlyWhite.mask[7] = 1;
+  IconImage oneCorner = fixtures::makeImage(6, 4, 16);
+  oneCorner.mask[6 * 4 - 1] = 1;  // the last pixel only: the scan reaches it
+  const struct {
+    const char* name;
+    const IconImage* image;
+    bool overWhite;
+  } cases[] = {{"no white, all opaque", &opaque, false},
+               {"white at 255", &whiteLast, false},
+               {"nearly white at 255", &nearlyWhite, true},
+               {"no white, one transparent pixel", &oneCorner, true}};
+  for (const auto& c : cases) {
+    IconBlockPlan plan;
+    std::vector<uint8_t> block = readBlock(*c.image, &plan);
+    EXPECT_EQ(drawsOverWhite(plan, block.data(), block.size()), c.overWhite) << c.name;
+    EXPECT_FALSE(drawsOverWhite(plan, block.data(), block.size() - 1)) << c.name << ": a block short of its plan";
+  }
+}
+
+// The colours the chooser draws for a block read for the plan, top row first:
+// over white, or the prepared bitmap through the block's own table.
+std::vector<fixtures::Rgbq> drawnColours(const IconBlockPlan& plan, std::vector<uint8_t> block) {
+  std::vector<fixtures::Rgbq> out;
+  if (drawsOverWhite(plan, block.data(), block.size())) {
+    std::vector<uint8_t> dib(plan.whiteLength);
+    if (!writeOverWhiteDib(plan, block.data(), block.size(), dib.data(), dib.size())) return out;
+    for (unsigned y = 0; y < plan.height; ++y)
+      for (unsigned x = 0; x < plan.width; ++x) {
+        const uint8_t* p = dib.data() + kBitmapHeaderSize + (plan.height - 1 - y) * plan.whiteRow + 3 * x;
+        out.push_back({p[0], p[1], p[2], 0});
+      }
+    return out;
+  }
+  if (!prepareIconBlock(plan, block.data(), block.size())) return out;
+  for (unsigned y = 0; y < plan.height; ++y)
+    for (unsigned x = 0; x < plan.width; ++x) {
+      const uint8_t* q = block.data() + kBitmapHeaderSize + kRgbQuadSize * indexAt(plan, block, x, y);
+      out.push_back({q[0], q[1], q[2], 0});
+    }
+  return out;
+}
+
+// A table as long as biClrUsed says, when that is less than the depth's: the
+// rows follow its last entry in the file, the block keeps them where a full
+// table would put them, and an index past the table is black. A biClrUsed of 0
+// or of the depth's count or more is a full table, as it always was.
+TEST(ChooserImage, ATableShortenedByColoursUsedIsReadAsTheFileLaysItOut) {
+  struct Case {
+    const char* name;
+    uint8_t colorCount;
+    uint32_t clrUsed;
+    unsigned tableLength;  // entries the file stores
+    int whiteAt;           // -1: none
+    uint32_t storedEntries;
+    bool overWhite;
+  };
+  const Case cases[] = {
+      {"256 colours, 5 used, white among them", 0, 5, 5, 2, 5, false},
+      {"256 colours, 5 used, no white", 0, 5, 5, -1, 5, true},
+      {"256 colours, 255 used, no white", 0, 255, 255, -1, 255, true},
+      {"16 colours, 3 used, no white", 16, 3, 3, -1, 3, true},
+      {"16 colours, 1 used, white", 16, 1, 1, 0, 1, false},
+      {"256 colours, 0 used: all", 0, 0, 256, 40, 256, false},
+      {"256 colours, 256 used", 0, 256, 256, -1, 256, true},
+      {"256 colours, 300 used: all", 0, 300, 256, 40, 256, false},
+      {"16 colours, 16 used", 16, 16, 16, -1, 16, true},
+      {"16 colours, 99 used: all", 16, 99, 16, 3, 16, false},
+  };
+  for (const Case& c : cases) {
+    IconImage image = fixtures::makeImage(11, 6, c.colorCount);  // every index the depth has, so some past the table
+    image.biClrUsed = c.clrUsed;
+    image.palette.resize(c.tableLength);
+    if (c.whiteAt >= 0) image.palette[c.whiteAt] = {255, 255, 255, 0};
+    for (unsigned i = 0; i < image.mask.size(); i += 4) image.mask[i] = 1;
+    const std::vector<uint8_t> file = fixtures::buildIcon({image});
+    const std::vector<uint8_t> stored = fixtures::buildImageBlock(image);
+
+    BufferSource source(file.data(), file.size());
+    IconStart start;
+    ASSERT_TRUE(readIconStart(source, 0, &start)) << c.name;
+    const IconBlockPlan& plan = start.plan;
+    ASSERT_TRUE(plan.drawable) << c.name;
+    EXPECT_EQ(plan.storedEntries, c.storedEntries) << c.name;
+    EXPECT_EQ(plan.bitmapOffset, kBitmapHeaderSize + 4 * plan.tableEntries) << c.name;
+    std::vector<uint8_t> block(plan.blockLength, 0);
+    readIconBlock(source, start, block.data());
+
+    // Header and stored entries, zeros to the table's end, then the rows the file
+    // holds after its stored entries (the chooser reads 2 H S bytes of rows, more
+    // than the file's mask has: zeros after the file's end).
+    const size_t storedTable = kBitmapHeaderSize + 4 * c.tableLength;
+    auto zero = [](uint8_t b) { return b == 0; };
+    EXPECT_EQ(0, std::memcmp(block.data(), stored.data(), storedTable)) << c.name;
+    EXPECT_TRUE(std::all_of(block.begin() + static_cast<long>(storedTable),
+                            block.begin() + static_cast<long>(plan.bitmapOffset), zero))
+        << c.name;
+    const size_t rows = stored.size() - storedTable;
+    ASSERT_LE(rows, plan.blockLength - plan.bitmapOffset) << c.name;
+    EXPECT_EQ(0, std::memcmp(block.data() + plan.bitmapOffset, stored.data() + storedTable, rows)) << c.name;
+    EXPECT_TRUE(std::all_of(block.begin() + static_cast<long>(plan.bitmapOffset + rows), block.end(), zero))
+        << c.name;
+
+    EXPECT_EQ(drawsOverWhite(plan, block.data(), block.size()), c.overWhite) << c.name;
+    const std::vector<fixtures::Rgbq> drawn = drawnColours(plan, block);
+    ASSERT_EQ(drawn.size(), size_t{11} * 6) << c.name;
+    for (unsigned y = 0; y < 6; ++y)
+      for (unsigned x = 0; x < 11; ++x) {
+        fixtures::Rgbq want = {255, 255, 255, 0};
+        if (!image.transparent(x, y))
+          want = image.pixel(x, y) < c.tableLength ? image.palette[image.pixel(x, y)] : fixtures::Rgbq{};
+        want[3] = 0;
+        ASSERT_EQ(drawn[y * 11 + x], want) << c.name << " at (" << x << ", " << y << ")";
+      }
+  }
+}
+
 TEST(ChooserImage, MaskReachesThePaddingOfEachRowAndNothingElse) {
   // 5 pixels of 4 bits: rows of 4 bytes, nibbles 5 to 7 are padding. Mask bits
   // beyond the row's 8 nibbles must change nothing.
@@ -172,6 +346,7 @@ TEST(ChooserImage, MaskReachesThePaddingOfEachRowAndNothingElse) {
   uint8_t* mask = block.data() + plan.maskOffset;
   mask[0] = 0x04;  // bit for nibble 5
   mask[1] = 0xff;  // nibbles 8 to 15: beyond the row
+  EXPECT_FALSE(drawsOverWhite(plan, block.data(), block.size())) << "no pixel of the image is transparent";
   ASSERT_TRUE(prepareIconBlock(plan, block.data(), block.size()));
   EXPECT_EQ(bitmap[2], 0x1f);  // white index 15 in the low nibble only
   EXPECT_EQ(bitmap[3], 0x34);

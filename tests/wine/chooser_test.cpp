@@ -119,28 +119,25 @@ IconImage disagreeing(unsigned w, unsigned h, uint8_t saysColours) {
   return i;
 }
 
-// Index of the colour the chooser paints pixel (x, y) with.
-unsigned drawnIndex(const IconImage& image, unsigned x, unsigned y, unsigned whiteIndex) {
-  if (!image.transparent(x, y)) return image.pixel(x, y);
-  return storedBits(image) == 1 ? 1 : whiteIndex;
-}
-
-// The white index as the chooser picks it: the first white entry, else the last.
-unsigned whiteIndexOf(const IconImage& image) {
-  for (unsigned i = 0; i < image.palette.size(); ++i)
-    if (image.palette[i][0] + image.palette[i][1] + image.palette[i][2] == 765) return i;
-  return static_cast<unsigned>(image.palette.size() - 1);
+// The colour the chooser paints pixel (x, y) with: as the icon looks laid over
+// white. A transparent pixel of 16 or 256 colours is white (the table's white
+// entry, or white itself where the table has none); at 1 bit it takes index 1.
+// An opaque pixel is its table entry, black past the entries the file stores.
+COLORREF drawnColour(const IconImage& image, unsigned x, unsigned y) {
+  if (image.transparent(x, y))
+    return storedBits(image) == 1 ? colourOf(image.palette[1]) : RGB(255, 255, 255);
+  const unsigned index = image.pixel(x, y);
+  return index < image.palette.size() ? colourOf(image.palette[index]) : RGB(0, 0, 0);
 }
 
 // Every pixel of the icon as drawn at (left, top); returns the number of wrong
 // pixels and reports the first few.
 int expectIconPixels(const WindowPixels& px, const IconImage& image, int left, int top, const std::string& what) {
-  const unsigned white = whiteIndexOf(image);
   int wrong = 0;
   for (unsigned y = 0; y < image.height; ++y)
     for (unsigned x = 0; x < image.width; ++x) {
       if (!px.contains(left + static_cast<int>(x), top + static_cast<int>(y))) continue;  // clipped by the window
-      const COLORREF want = colourOf(image.palette[drawnIndex(image, x, y, white)]);
+      const COLORREF want = drawnColour(image, x, y);
       const COLORREF got = px.at(left + static_cast<int>(x), top + static_cast<int>(y));
       if (got != want && ++wrong <= 3)
         ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") is " << colourText(got) << ", not "
@@ -389,7 +386,7 @@ TEST(ChooserRow, AnIconWiderThanTheBoxIsDrawnAloneReachingPastTheBox) {
     const WindowPixels px = WindowPixels::client(dialog);
     ASSERT_GT(px.width(), box.right + 2);
     const int x = box.right + 2 - s.originX;  // a column of the icon right of the box
-    const COLORREF want = colourOf(c.images[1].palette[drawnIndex(c.images[1], x, 5, 15)]);
+    const COLORREF want = drawnColour(c.images[1], x, 5);
     EXPECT_EQ(px.at(box.right + 2, s.originY + 5), want);
     pressButton(dialog, IDOK);
   });
@@ -633,12 +630,23 @@ TEST(ChooserClose, NamesAreCopiedBoundedAndNoProfileMeansNoWrite) {
 // ---------------------------------------------------------------------------
 // Painting.
 
-TEST(ChooserPaint, IconsOfEveryDepthWithTheirTransparentPixelsInTheWhiteIndex) {
+// The blocks the chooser allocates for an indexed icon, in order: the block
+// read from the file (40 + 4 N + 2 H S bytes, S by the chooser's formulas), and,
+// for one drawn over white, its 24-bit bitmap (40 + H rows of 3 W padded to 4).
+std::vector<uintptr_t> indexedBlocks(const IconImage& image, bool overWhite) {
+  const unsigned bits = storedBits(image), w = image.width, h = image.height;
+  const unsigned row = bits == 1 ? (w + 31) / 32 * 4 : bits == 4 ? ((w + 1) / 2 + 3) / 4 * 4 : (w + 3) / 4 * 4;
+  std::vector<uintptr_t> sizes = {40 + 4 * (1u << bits) + 2 * h * row};
+  if (overWhite) sizes.push_back(40 + ((3 * w + 3) & ~3u) * h);
+  return sizes;
+}
+
+TEST(ChooserPaint, IconsOfEveryDepthWithTheirTransparentPixelsWhite) {
   PlatformSpy spy(module().handle);
   const std::vector<IconImage> images = {
       image(32, 32, 16, 5),         // 16 colours with a white entry: transparent in 5
-      image(24, 24, 16),            // 16 colours without white: transparent in 15
-      image(32, 32, 0),             // 256 colours without white: transparent in 255
+      image(24, 24, 16),            // 16 colours without white: drawn over white
+      image(32, 32, 0),             // 256 colours without white: drawn over white
       image(16, 16, 0, 100),        // 256 colours with a white entry at 100
       image(24, 20, 2),             // black and white: transparent pixels take index 1
       disagreeing(20, 20, 16),      // says 16 colours, stores 8 bits: drawn at 8 bits
@@ -648,12 +656,14 @@ TEST(ChooserPaint, IconsOfEveryDepthWithTheirTransparentPixelsInTheWhiteIndex) {
         return i;
       }(),
   };
+  const bool overWhite[] = {false, true, true, false, false, true, true};
   Chooser c(images, 0);
   c.run([&](HWND dialog) {
     const IconChooserState& s = c.state();
     for (int i = 0; i < 2; ++i)
       SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0),
                    reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_ICONS_SCROLL)));
+    spy.clearLog();
     paintNow(dialog);
     ASSERT_EQ(s.firstVisible, 0);
     ASSERT_EQ(s.currentIndex, 2);
@@ -663,6 +673,24 @@ TEST(ChooserPaint, IconsOfEveryDepthWithTheirTransparentPixelsInTheWhiteIndex) {
       const std::string what = "icon " + std::to_string(j);
       EXPECT_EQ(expectIconPixels(px, c.images[j], c.iconLeft(j), s.originY, what), 0) << what;
       expectFrame(px, c.placed(j), j == 2, what);
+    }
+    // An icon with a white entry, or of 2 colours, takes its one block as it
+    // always did; one drawn over white a second block for its bitmap. Each icon
+    // is drawn once, at its place and size.
+    std::vector<uintptr_t> want;
+    for (int j = 0; j < 7; ++j) {
+      const std::vector<uintptr_t> blocks = indexedBlocks(images[j], overWhite[j]);
+      want.insert(want.end(), blocks.begin(), blocks.end());
+    }
+    std::vector<uintptr_t> got;
+    for (const Call& a : spy.callsOf(Fn::GlobalAlloc)) got.push_back(a.args[1]);
+    EXPECT_EQ(got, want);
+    const std::vector<Call> draws = spy.callsOf(Fn::SetDIBitsToDevice);
+    ASSERT_EQ(draws.size(), 7u);
+    for (int j = 0; j < 7; ++j) {
+      EXPECT_EQ(static_cast<int>(draws[j].args[0]), c.iconLeft(j)) << j;
+      EXPECT_EQ(draws[j].args[2], images[j].width) << j;
+      EXPECT_EQ(draws[j].args[3], images[j].height) << j;
     }
     pressButton(dialog, IDOK);
   });
@@ -695,7 +723,72 @@ TEST(ChooserPaint, IconsOfEveryDepthWithTheirTransparentPixelsInTheWhiteIndex) {
   EXPECT_TRUE(spy.liveGdiObjects().empty());
   EXPECT_TRUE(spy.liveBlocks().empty());
   EXPECT_EQ(spy.outstandingLocks(), 0);
-  EXPECT_EQ(spy.calls(Fn::GlobalAlloc), spy.calls(Fn::SetDIBitsToDevice));
+}
+
+// Tables as long as biClrUsed says, with white among their entries (drawn from
+// the file's bitmap) or without (drawn over white); indices past the table are
+// black. A 256-colour icon without white but with no transparent pixel is drawn
+// from its own bitmap, in one block, as it always was.
+TEST(ChooserPaint, ShortenedTablesAndTablesWithoutWhiteAreDrawnAsTheyLookOnWhite) {
+  auto shortened = [](IconImage i, uint32_t used, int whiteAt) {
+    i.biClrUsed = used;
+    i.palette.resize(used);
+    if (whiteAt >= 0) i.palette[whiteAt] = {255, 255, 255, 0};
+    return i;
+  };
+  IconImage opaque = fixtures::makeImage(20, 20, 0);
+  const std::vector<IconImage> images = {shortened(image(24, 24, 0), 5, -1), shortened(image(24, 24, 0), 5, 3),
+                                         shortened(image(21, 17, 16), 3, -1), shortened(image(16, 16, 16), 9, 8),
+                                         opaque};
+  const bool overWhite[] = {true, false, true, false, false};
+  PlatformSpy spy(module().handle);
+  Chooser c(images, 0);
+  c.run([&](HWND dialog) {
+    const IconChooserState& s = c.state();
+    spy.clearLog();
+    InvalidateRect(dialog, nullptr, TRUE);
+    paintNow(dialog);
+    ASSERT_EQ(s.lastVisible, 4);
+    const WindowPixels px = WindowPixels::client(dialog);
+    for (int j = 0; j < 5; ++j) {
+      const std::string what = "icon " + std::to_string(j);
+      EXPECT_EQ(expectIconPixels(px, c.images[j], c.iconLeft(j), s.originY, what), 0) << what;
+      expectFrame(px, c.placed(j), j == 0, what);
+    }
+    std::vector<uintptr_t> want;
+    for (int j = 0; j < 5; ++j) {
+      const std::vector<uintptr_t> blocks = indexedBlocks(images[j], overWhite[j]);
+      want.insert(want.end(), blocks.begin(), blocks.end());
+    }
+    std::vector<uintptr_t> got;
+    for (const Call& a : spy.callsOf(Fn::GlobalAlloc)) got.push_back(a.args[1]);
+    EXPECT_EQ(got, want);
+
+    // The bitmap's block not had, or not locked: that place stays empty, the
+    // others are drawn, and every block of the paint is freed and unlocked.
+    const COLORREF background = boxBackground(px, dialog, s);
+    const struct {
+      const char* name;
+      Fn fn;
+    } faults[] = {{"no block for the bitmap", Fn::GlobalAlloc}, {"the bitmap's block not locked", Fn::GlobalLock}};
+    for (const auto& f : faults) {
+      spy.clearLog();
+      spy.failNth(f.fn, 2);  // the first icon's second block
+      InvalidateRect(dialog, nullptr, TRUE);
+      paintNow(dialog);
+      spy.clearFaults();
+      const WindowPixels faulty = WindowPixels::client(dialog);
+      expectEmptyPlace(faulty, c.placed(0), background, f.name);
+      for (int j = 1; j < 5; ++j)
+        EXPECT_EQ(expectIconPixels(faulty, c.images[j], c.iconLeft(j), s.originY, f.name), 0) << f.name << ", " << j;
+      EXPECT_EQ(spy.callsOf(Fn::SetDIBitsToDevice).size(), 4u) << f.name;
+      EXPECT_TRUE(spy.liveBlocks().empty()) << f.name;
+      EXPECT_EQ(spy.outstandingLocks(), 0) << f.name;
+    }
+    pressButton(dialog, IDOK);
+  });
+  EXPECT_EQ(spy.leftovers(), "");
+  EXPECT_TRUE(spy.reports().empty());
 }
 
 TEST(ChooserPaint, ImagesTheChooserDoesNotDrawLeaveTheirPlaceEmptyButFramed) {
@@ -942,8 +1035,10 @@ TEST(ChooserTrueColour, EachKindIsDrawnAsTheCoreDecodesItOverWhiteAndBrokenOrSiz
     EXPECT_EQ(expectIconPixels(px, indexed, c.iconLeft(5), s.originY, names[5]), 0);
 
     // One paint: a draw for each of the three and the indexed icon, each at its
-    // place and of its size; a block for each and for the broken PNG (which
-    // probes well and fails in decoding), movable and zero-filled.
+    // place and of its size; a block for each of the three and for the broken PNG
+    // (which probes well and fails in decoding), two for the indexed icon (its
+    // table has no white: the bitmap drawn over white has a block of its own),
+    // all movable and zero-filled.
     const std::vector<Call> draws = spy.callsOf(Fn::SetDIBitsToDevice);
     ASSERT_EQ(draws.size(), 4u);
     const int drawn[] = {0, 1, 2, 5};
@@ -955,9 +1050,9 @@ TEST(ChooserTrueColour, EachKindIsDrawnAsTheCoreDecodesItOverWhiteAndBrokenOrSiz
       EXPECT_EQ(static_cast<LONG>(draws[k].args[3]), place.bottom - place.top) << names[drawn[k]];
     }
     const std::vector<Call> blocks = spy.callsOf(Fn::GlobalAlloc);
-    ASSERT_EQ(blocks.size(), 5u);
+    ASSERT_EQ(blocks.size(), 6u);
     for (const Call& block : blocks) EXPECT_EQ(block.args[0], uintptr_t(GHND));
-    EXPECT_EQ(spy.callsOf(Fn::GlobalFree).size(), 5u);
+    EXPECT_EQ(spy.callsOf(Fn::GlobalFree).size(), 6u);
     pressButton(dialog, IDOK);
   });
   EXPECT_EQ(spy.leftovers(), "");
