@@ -88,6 +88,7 @@ bool turnsToTrueColour(const ImageChoice& choice, const ChosenImageRead& image);
 // choice, the chosen bitmap header. Decoding walks it again to tell a true-colour
 // record from an ordinary one.
 struct FileFront {
+  bool pngStart = false;  // the file header's bytes are the PNG signature's first six
   uint16_t entryCount = 0;
   ImageChoice choice;
   ChosenImageRead image;
