@@ -78,7 +78,8 @@ ChosenImageRead readChosenImage(ByteSource& file, const ImageChoice& choice);
 Failure failureOf(ChosenVerdict verdict);
 
 // Where the file holds no 2-, 16- or 256-colour image the module can use, the
-// file's best true-colour image is opened instead: when nothing was chosen, when
+// file's best true-colour image (or an indexed one the choice passed over, such
+// as a 256 x 256 bitmap) is opened instead: when nothing was chosen, when
 // the chosen block is a PNG (so its size does not read 40), or when its header
 // says 16, 24 or 32 bits. A header of another size, or another depth, fails as
 // it always has.
