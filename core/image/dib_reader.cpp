@@ -1,6 +1,7 @@
 #include "core/image/dib_reader.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "core/common/bytes.h"
 #include "core/common/checked.h"
@@ -28,6 +29,9 @@ struct Layout {
   uint32_t maskRow = 0;    // bytes a mask row takes, padded to 4
   uint32_t rowAt = 0;      // where the row lies in the work: after the colour table
 };
+
+// An indexed image's table in the work: every index a depth of 8 bits or fewer can hold.
+constexpr uint32_t kIndexedTableEntries = 256;
 
 bool indexedDepth(uint16_t bitCount) { return bitCount == 1 || bitCount == 4 || bitCount == 8; }
 
@@ -111,9 +115,9 @@ ImageStatus readLayout(ByteSource& source, uint32_t offset, DibDepths depths, La
   const uint32_t row = layout->colourRow > layout->maskRow ? layout->colourRow : layout->maskRow;
   if (indexed) {
     // The colour table as the platform's bitmap reader takes it (biClrUsed may
-    // shorten it), kept in the work as RGBA before the row: at most 1024 bytes.
+    // shorten it), kept in the work as RGBA before the row.
     plan.tableEntries = storedTableEntries(depthOf(bitCount), loadU32(header + kBiClrUsed));
-    layout->rowAt = plan.tableEntries * static_cast<uint32_t>(kRgbaSize);
+    layout->rowAt = kIndexedTableEntries * static_cast<uint32_t>(kRgbaSize);
     plan.workBytes = layout->rowAt + row;
     return ImageStatus::Ok;
   }
@@ -141,40 +145,33 @@ ImageStatus readLayout(ByteSource& source, uint32_t offset, DibDepths depths, La
   return ImageStatus::Ok;
 }
 
-// Reads the colour table that follows the header into the work as RGBA, each
-// entry opaque; the reserved byte of a stored entry means nothing.
-bool readTable(ByteSource& source, const Layout& layout, uint8_t* table) {
+// Reads the colour table that follows the header into the work as RGBA, all
+// 2^bits entries, each opaque: those past the stored ones black, as the platform
+// draws an index past a short table. The reserved byte of an entry means nothing.
+// Kept out of decodeDib, as is the row below: inlined, the module grows for a
+// path that few icons take.
+__attribute__((noinline)) bool readTable(ByteSource& source, const Layout& layout, uint8_t* table) {
   const uint32_t n = layout.plan.tableEntries;
   if (!readAll(source, table, n * static_cast<uint32_t>(kRgbQuadSize))) return false;
-  for (uint32_t i = 0; i < n; ++i) {
+  for (uint32_t i = 0; i < kIndexedTableEntries; ++i) {
     uint8_t* e = table + i * kRgbaSize;
-    const uint8_t blue = e[0];
-    e[0] = e[2];
+    const uint8_t blue = i < n ? e[0] : 0;
+    e[0] = i < n ? e[2] : 0;
+    e[1] = i < n ? e[1] : 0;
     e[2] = blue;
     e[3] = 255;
   }
   return true;
 }
 
-// One stored row of 1, 4 or 8 bits a pixel to RGBA, through the table; an index
-// past the table is black, as the platform draws it.
-void convertIndexedRow(const Layout& layout, const uint8_t* table, const uint8_t* row, uint8_t* out) {
-  const DibPlan& plan = layout.plan;
-  const uint32_t bits = plan.bitCount;
-  const uint32_t perByte = 8 / bits;
+// One stored row of 1, 4 or 8 bits a pixel to RGBA through the whole table.
+__attribute__((noinline)) void convertIndexedRow(const Layout& layout, const uint8_t* table, const uint8_t* row, uint8_t* out) {
+  const uint32_t bits = layout.plan.bitCount;
   const uint32_t valueMask = (1u << bits) - 1;
-  for (uint32_t x = 0; x < plan.width; ++x, out += kRgbaSize) {
-    const uint32_t shift = 8 - bits * (x % perByte + 1);
-    const uint32_t index = (row[x / perByte] >> shift) & valueMask;
-    if (index < plan.tableEntries) {
-      const uint8_t* e = table + index * kRgbaSize;
-      out[0] = e[0];
-      out[1] = e[1];
-      out[2] = e[2];
-    } else {
-      out[0] = out[1] = out[2] = 0;
-    }
-    out[3] = 255;
+  uint32_t at = 0;  // the pixel's first bit in the row, counted from the top bit of byte 0
+  for (uint32_t x = 0; x < layout.plan.width; ++x, at += bits, out += kRgbaSize) {
+    const uint32_t index = (row[at / 8] >> (8 - bits - at % 8)) & valueMask;
+    std::memcpy(out, table + index * kRgbaSize, kRgbaSize);
   }
 }
 
