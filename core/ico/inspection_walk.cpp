@@ -155,6 +155,7 @@ bool walkToChosenImage(ByteSource& file, FileFront* front, Failure* failure) {
   // Header.
   uint8_t headerBytes[kIconDirSize];
   if (!readWholeAt(file, 0, headerBytes, kIconDirSize)) return *failure = Failure::HeaderShort, false;
+  front->pngStart = beginsLikePng(headerBytes, kIconDirSize);
   const IconDirHeader header = parseIconDir(headerBytes);
   if (!iconDirValid(header)) return *failure = Failure::HeaderNotIcon, false;
   front->entryCount = header.count;
@@ -175,7 +176,13 @@ bool walkToChosenImage(ByteSource& file, FileFront* front, Failure* failure) {
 InspectionResult inspectFile(ByteSource& file, InspectionPlatform& platform) {
   FileFront front;
   Failure failure = Failure::HeaderShort;
-  if (!walkToChosenImage(file, &front, &failure)) return failInspection(platform, failure);
+  if (!walkToChosenImage(file, &front, &failure)) {
+    // A PNG file named as an icon: an icon of that one image.
+    TrueColourCandidates whole;
+    if (failure == Failure::HeaderNotIcon && front.pngStart && listWholePngCandidate(file, &whole))
+      return inspectTrueColour(file, platform, whole);
+    return failInspection(platform, failure);
+  }
   const ChosenImage chosen = front.choice.chosen();
   const ChosenImageRead& image = front.image;
 

@@ -81,7 +81,8 @@ ChosenImageRead readChosenImage(ByteSource& file, const ImageChoice& choice);
 Failure failureOf(ChosenVerdict verdict);
 
 // Where the file holds no 2-, 16- or 256-colour image the module can use, the
-// file's best true-colour image is opened instead: when nothing was chosen, when
+// file's best true-colour image (or an indexed one the choice passed over, such
+// as a 256 x 256 bitmap) is opened instead: when nothing was chosen, when
 // the chosen block is a PNG (so its size does not read 40), or when its header
 // says 16, 24 or 32 bits. A header of another size, or another depth, fails as
 // it always has.
@@ -91,6 +92,7 @@ bool turnsToTrueColour(const ImageChoice& choice, const ChosenImageRead& image);
 // choice, the chosen bitmap header. Decoding walks it again to tell a true-colour
 // record from an ordinary one.
 struct FileFront {
+  bool pngStart = false;  // the file header's bytes are the PNG signature's first six
   uint16_t entryCount = 0;
   ImageChoice choice;
   ChosenImageRead image;

@@ -9,10 +9,23 @@ namespace {
 
 uint64_t area(const TrueColourCandidate& c) { return static_cast<uint64_t>(c.width) * c.height; }
 
-// True when a is tried before b: larger area first, then the earlier entry.
+// True when a is tried before b: larger area first, then true colour before
+// indexed, then the earlier entry.
 bool triedBefore(const TrueColourCandidate& a, const TrueColourCandidate& b) {
   if (area(a) != area(b)) return area(a) > area(b);
+  if (a.indexed != b.indexed) return !a.indexed;
   return a.entry < b.entry;
+}
+
+TrueColourCandidate candidateOf(uint32_t entry, uint32_t imageOffset, const TrueColourPlan& plan) {
+  TrueColourCandidate c;
+  c.entry = entry;
+  c.imageOffset = imageOffset;
+  c.kind = plan.kind;
+  c.width = plan.width;
+  c.height = plan.height;
+  c.indexed = planIsIndexed(plan);
+  return c;
 }
 
 // Keeps the list sorted and at most kMaxTrueColourCandidates long.
@@ -35,15 +48,19 @@ void listTrueColourCandidates(ByteSource& file, uint32_t entryCount, TrueColourC
     if (!readWholeAt(file, dirEntryOffset(i), bytes, kDirEntrySize)) return;
     const IconDirEntry entry = parseDirEntry(bytes);
     TrueColourPlan plan;
-    if (probeTrueColour(file, entry.imageOffset, &plan) != ImageStatus::Ok) continue;
-    TrueColourCandidate c;
-    c.entry = i;
-    c.imageOffset = entry.imageOffset;
-    c.kind = plan.kind;
-    c.width = plan.width;
-    c.height = plan.height;
-    insert(candidates, c);
+    if (probeTrueColour(file, entry.imageOffset, &plan, DibDepths::WithIndexed) != ImageStatus::Ok) continue;
+    insert(candidates, candidateOf(i, entry.imageOffset, plan));
   }
+}
+
+bool listWholePngCandidate(ByteSource& file, TrueColourCandidates* candidates) {
+  candidates->count = 0;
+  TrueColourPlan plan;
+  if (probeTrueColour(file, 0, &plan) != ImageStatus::Ok || plan.kind != TrueColourKind::Png) return false;
+  candidates->items[0] = candidateOf(0, 0, plan);
+  candidates->items[0].wholeFile = true;
+  candidates->count = 1;
+  return true;
 }
 
 }  // namespace vuzazo

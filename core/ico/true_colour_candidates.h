@@ -1,9 +1,13 @@
-// The true-colour images of an icon file that the module can open when the file
-// holds no 2-, 16- or 256-colour image it reads: every directory entry whose block
-// is a PNG or a bitmap of 16, 24 or 32 bits, whatever the directory's own bytes
-// say, no larger than kMaxTrueColourSide by the block's own header. The larger
-// area comes first (by the block's header, so a 256 x 256 entry whose directory
-// width reads 0 counts as 256), then the earlier entry. No <windows.h>.
+// The images of an icon file that the module can open when its choice of image
+// gives none it reads: every directory entry whose block is a PNG or a bitmap of
+// 16, 24 or 32 bits, or an uncompressed 1-, 4- or 8-bit bitmap that the choice
+// passed over (a 256 x 256 one, whose directory width reads 0, among them),
+// whatever the directory's own bytes say, no larger than kMaxTrueColourSide by
+// the block's own header. The larger area comes first (by the block's header, so
+// a 256 x 256 entry counts as 256); at equal area a true-colour image before an
+// indexed one, which holds no more of the picture; then the earlier entry. A
+// file that is one PNG (a favicon named .ico) has that image as its only
+// candidate. No <windows.h>.
 #pragma once
 #include <cstdint>
 
@@ -22,6 +26,8 @@ struct TrueColourCandidate {
   TrueColourKind kind = TrueColourKind::Dib;
   uint32_t width = 0;        // from the block's own header
   uint32_t height = 0;
+  bool indexed = false;      // a 1-, 4- or 8-bit bitmap
+  bool wholeFile = false;    // the file is this one PNG, at offset 0; entry means nothing
 };
 
 struct TrueColourCandidates {
@@ -33,5 +39,10 @@ struct TrueColourCandidates {
 // header) and probes each entry's block. An entry that cannot be read ends the
 // list there. The list is in the order the entries are tried.
 void listTrueColourCandidates(ByteSource& file, uint32_t entryCount, TrueColourCandidates* candidates);
+
+// The one candidate of a file that begins with the PNG signature: the PNG at
+// offset 0, when its header reads and its size is one the module opens. False,
+// with an empty list, otherwise.
+bool listWholePngCandidate(ByteSource& file, TrueColourCandidates* candidates);
 
 }  // namespace vuzazo

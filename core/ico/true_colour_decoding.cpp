@@ -34,7 +34,8 @@ int32_t decodeTrueColourRows(ByteSource& file, const uint8_t* record, const True
   const uint32_t width = loadU32(record + info::kWidth);
   const uint32_t height = loadU32(record + info::kHeight);
   TrueColourPlan plan;
-  if (probeTrueColour(file, candidate.imageOffset, &plan) != ImageStatus::Ok || plan.width != width ||
+  if (probeTrueColour(file, candidate.imageOffset, &plan, DibDepths::WithIndexed) != ImageStatus::Ok ||
+      plan.width != width ||
       plan.height != height)
     return failDecoding(platform, Failure::TrueColourNotReread);
 

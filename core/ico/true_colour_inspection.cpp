@@ -20,7 +20,7 @@ struct Reduced {
 // One attempt: probe, working memory, decode, over white, reduce, release.
 ImageStatus tryCandidate(ByteSource& file, InspectionPlatform& platform, const TrueColourCandidate& candidate,
                          TrueColourPlan* plan, Reduced* reduced) {
-  const ImageStatus probed = probeTrueColour(file, candidate.imageOffset, plan);
+  const ImageStatus probed = probeTrueColour(file, candidate.imageOffset, plan, DibDepths::WithIndexed);
   if (probed != ImageStatus::Ok) return probed;
   TrueColourWork work;
   if (!planTrueColourWork(*plan, 0, &work)) return ImageStatus::NoMemory;
@@ -84,8 +84,8 @@ InspectionResult inspectTrueColour(ByteSource& file, InspectionPlatform& platfor
   if (!r) return failInspection(platform, Failure::TrueColourNoMemory);
   storeI32(r + info::kBitsPerPixel, 8);
   storeI32(r + info::kDataType, info::DT_INDEXED256);
-  // Both offsets at the image's block: an ordinary record never has them equal,
-  // and decoding tells the two apart by walking the file again.
+  // Both offsets at the image's block (0 for a PNG file): an ordinary record
+  // never has them equal, and decoding tells the two apart by walking the file again.
   storeU32(r + info::kPaletteOffset, opened->imageOffset);
   storeU32(r + info::kPixelOffset, opened->imageOffset);
   storeU32(r + info::kColorCount, kReducedPaletteSize);
@@ -100,7 +100,9 @@ bool trueColourCandidatesOf(ByteSource& file, TrueColourCandidates* candidates) 
   candidates->count = 0;
   FileFront front;
   Failure failure = Failure::HeaderShort;
-  if (!walkToChosenImage(file, &front, &failure) || !turnsToTrueColour(front.choice, front.image)) return false;
+  if (!walkToChosenImage(file, &front, &failure))
+    return failure == Failure::HeaderNotIcon && front.pngStart && listWholePngCandidate(file, candidates);
+  if (!turnsToTrueColour(front.choice, front.image)) return false;
   listTrueColourCandidates(file, front.entryCount, candidates);
   return true;
 }

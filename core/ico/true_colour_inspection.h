@@ -1,5 +1,6 @@
-// Inspection of a file that holds no 2-, 16- or 256-colour image the module can
-// use but does hold true-colour ones: each candidate in turn is decoded, laid over
+// Inspection of a file whose choice of image gives none the module reads but
+// that holds true-colour images, or indexed ones the choice passed over (a
+// 256 x 256 bitmap), or is one PNG: each candidate in turn is decoded, laid over
 // white and reduced to 256 colours in working memory the platform lends for that
 // attempt alone, and the first that decodes completely becomes a 256-colour
 // record whose palette is the reduction's. The host has no true-colour data
@@ -23,7 +24,8 @@ InspectionResult inspectTrueColour(ByteSource& file, InspectionPlatform& platfor
 
 // The candidates a file's own bytes give, by the same walk and the same rule as
 // inspection: false when the walk stops early or the rule does not turn to true
-// colour (an ordinary file), true with the list (possibly empty) otherwise.
+// colour (an ordinary file), true with the list (possibly empty) otherwise; for
+// a file that is one PNG, true with its one candidate when it is one.
 bool trueColourCandidatesOf(ByteSource& file, TrueColourCandidates* candidates);
 
 }  // namespace vuzazo

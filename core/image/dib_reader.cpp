@@ -1,6 +1,7 @@
 #include "core/image/dib_reader.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "core/common/bytes.h"
 #include "core/common/checked.h"
@@ -26,7 +27,17 @@ struct Layout {
   Channel red, green, blue;
   uint32_t colourRow = 0;  // bytes a colour row takes, padded to 4
   uint32_t maskRow = 0;    // bytes a mask row takes, padded to 4
+  uint32_t rowAt = 0;      // where the row lies in the work: after the colour table
 };
+
+// An indexed image's table in the work: every index a depth of 8 bits or fewer can hold.
+constexpr uint32_t kIndexedTableEntries = 256;
+
+bool indexedDepth(uint16_t bitCount) { return bitCount == 1 || bitCount == 4 || bitCount == 8; }
+
+IcoDepth depthOf(uint16_t bitCount) {
+  return bitCount == 1 ? IcoDepth::Bits1 : bitCount == 4 ? IcoDepth::Bits4 : IcoDepth::Bits8;
+}
 
 bool rowBytes(uint32_t width, uint32_t bits, uint32_t* out) {
   // ((width * bits + 31) / 32) * 4, without letting the product wrap.
@@ -62,12 +73,12 @@ bool readAll(ByteSource& source, uint8_t* buffer, uint32_t count) { return sourc
 
 bool sameSide(const DibPlan& a, const DibPlan& b) {
   return a.width == b.width && a.height == b.height && a.bitCount == b.bitCount && a.compression == b.compression &&
-         a.workBytes == b.workBytes;
+         a.tableEntries == b.tableEntries && a.workBytes == b.workBytes;
 }
 
 // Reads and checks the header (and masks) at offset, leaving the source at the
 // first colour row.
-ImageStatus readLayout(ByteSource& source, uint32_t offset, Layout* layout) {
+ImageStatus readLayout(ByteSource& source, uint32_t offset, DibDepths depths, Layout* layout) {
   if (!source.seek(offset)) return ImageStatus::Truncated;
   uint8_t header[kBitmapHeaderSize];
   const uint32_t got = source.read(header, kBitmapHeaderSize);
@@ -81,9 +92,10 @@ ImageStatus readLayout(ByteSource& source, uint32_t offset, Layout* layout) {
   const uint16_t bitCount = loadU16(header + kBiBitCount);
   const uint32_t compression = loadU32(header + kBiCompression);
 
+  const bool indexed = depths == DibDepths::WithIndexed && compression == kBiRgb && indexedDepth(bitCount);
   const bool rgb = compression == kBiRgb && (bitCount == 16 || bitCount == 24 || bitCount == 32);
   const bool fields = compression == kBiBitfields && (bitCount == 16 || bitCount == 32);
-  if (!rgb && !fields) return ImageStatus::Unsupported;
+  if (!indexed && !rgb && !fields) return ImageStatus::Unsupported;
   // A top-down icon is not something Windows draws from an icon file.
   if (biHeight < 0) return ImageStatus::Unsupported;
   const int32_t height = biHeight / 2;
@@ -99,8 +111,17 @@ ImageStatus readLayout(ByteSource& source, uint32_t offset, Layout* layout) {
   if (!rowBytes(plan.width, bitCount, &layout->colourRow) || !rowBytes(plan.width, 1, &layout->maskRow))
     return ImageStatus::TooLarge;
   // One row at a time: a colour row is never narrower than a mask row at 16 bits
-  // or more, but say so rather than rely on it.
-  plan.workBytes = layout->colourRow > layout->maskRow ? layout->colourRow : layout->maskRow;
+  // or more, but say so rather than rely on it (at 1 bit they are one size).
+  const uint32_t row = layout->colourRow > layout->maskRow ? layout->colourRow : layout->maskRow;
+  if (indexed) {
+    // The colour table as the platform's bitmap reader takes it (biClrUsed may
+    // shorten it), kept in the work as RGBA before the row.
+    plan.tableEntries = storedTableEntries(depthOf(bitCount), loadU32(header + kBiClrUsed));
+    layout->rowAt = kIndexedTableEntries * static_cast<uint32_t>(kRgbaSize);
+    plan.workBytes = layout->rowAt + row;
+    return ImageStatus::Ok;
+  }
+  plan.workBytes = row;
 
   uint32_t red = 0, green = 0, blue = 0;
   if (fields) {
@@ -122,6 +143,36 @@ ImageStatus readLayout(ByteSource& source, uint32_t offset, Layout* layout) {
       !makeChannel(blue, bitCount, &layout->blue))
     return ImageStatus::Corrupt;
   return ImageStatus::Ok;
+}
+
+// Reads the colour table that follows the header into the work as RGBA, all
+// 2^bits entries, each opaque: those past the stored ones black, as the platform
+// draws an index past a short table. The reserved byte of an entry means nothing.
+// Kept out of decodeDib, as is the row below: inlined, the module grows for a
+// path that few icons take.
+__attribute__((noinline)) bool readTable(ByteSource& source, const Layout& layout, uint8_t* table) {
+  const uint32_t n = layout.plan.tableEntries;
+  if (!readAll(source, table, n * static_cast<uint32_t>(kRgbQuadSize))) return false;
+  for (uint32_t i = 0; i < kIndexedTableEntries; ++i) {
+    uint8_t* e = table + i * kRgbaSize;
+    const uint8_t blue = i < n ? e[0] : 0;
+    e[0] = i < n ? e[2] : 0;
+    e[1] = i < n ? e[1] : 0;
+    e[2] = blue;
+    e[3] = 255;
+  }
+  return true;
+}
+
+// One stored row of 1, 4 or 8 bits a pixel to RGBA through the whole table.
+__attribute__((noinline)) void convertIndexedRow(const Layout& layout, const uint8_t* table, const uint8_t* row, uint8_t* out) {
+  const uint32_t bits = layout.plan.bitCount;
+  const uint32_t valueMask = (1u << bits) - 1;
+  uint32_t at = 0;  // the pixel's first bit in the row, counted from the top bit of byte 0
+  for (uint32_t x = 0; x < layout.plan.width; ++x, at += bits, out += kRgbaSize) {
+    const uint32_t index = (row[at / 8] >> (8 - bits - at % 8)) & valueMask;
+    std::memcpy(out, table + index * kRgbaSize, kRgbaSize);
+  }
 }
 
 // One stored row to RGBA. Returns whether any alpha byte was nonzero (32-bit
@@ -160,9 +211,9 @@ bool convertRow(const Layout& layout, const uint8_t* row, uint8_t* out) {
 
 }  // namespace
 
-ImageStatus probeDib(ByteSource& source, uint32_t offset, DibPlan* plan) {
+ImageStatus probeDib(ByteSource& source, uint32_t offset, DibPlan* plan, DibDepths depths) {
   Layout layout;
-  const ImageStatus status = readLayout(source, offset, &layout);
+  const ImageStatus status = readLayout(source, offset, depths, &layout);
   if (status == ImageStatus::Ok) *plan = layout.plan;
   return status;
 }
@@ -176,7 +227,7 @@ ImageStatus decodeDib(ByteSource& source, uint32_t offset, const DibPlan& plan, 
     return ImageStatus::NoMemory;
 
   Layout layout;
-  const ImageStatus status = readLayout(source, offset, &layout);
+  const ImageStatus status = readLayout(source, offset, DibDepths::WithIndexed, &layout);
   if (status != ImageStatus::Ok) return status;
   // The bytes changed since the probe, or the plan is not theirs.
   if (!sameSide(layout.plan, plan)) return ImageStatus::Corrupt;
@@ -184,12 +235,19 @@ ImageStatus decodeDib(ByteSource& source, uint32_t offset, const DibPlan& plan, 
   const uint32_t width = plan.width;
   const uint32_t height = plan.height;
   const size_t pictureRow = static_cast<size_t>(width) * kRgbaSize;
+  const bool indexed = indexedDepth(plan.bitCount);
+  if (indexed && !readTable(source, layout, work)) return ImageStatus::Truncated;
+  uint8_t* row = work + layout.rowAt;
 
   // Rows are stored bottom first; the picture holds the top row first.
   bool anyAlpha = false;
   for (uint32_t r = 0; r < height; ++r) {
-    if (!readAll(source, work, layout.colourRow)) return ImageStatus::Truncated;
-    anyAlpha |= convertRow(layout, work, picture.rgba + (height - 1 - r) * pictureRow);
+    if (!readAll(source, row, layout.colourRow)) return ImageStatus::Truncated;
+    uint8_t* out = picture.rgba + (height - 1 - r) * pictureRow;
+    if (indexed)
+      convertIndexedRow(layout, work, row, out);
+    else
+      anyAlpha |= convertRow(layout, row, out);
   }
 
   // Windows draws a 32-bit icon by its alpha bytes when it has any, and by the AND
@@ -199,10 +257,10 @@ ImageStatus decodeDib(ByteSource& source, uint32_t offset, const DibPlan& plan, 
   if (alphaFromBytes) return ImageStatus::Ok;
 
   for (uint32_t r = 0; r < height; ++r) {
-    if (!readAll(source, work, layout.maskRow)) return ImageStatus::Truncated;
+    if (!readAll(source, row, layout.maskRow)) return ImageStatus::Truncated;
     uint8_t* out = picture.rgba + (height - 1 - r) * pictureRow;
     for (uint32_t x = 0; x < width; ++x, out += kRgbaSize) {
-      const bool transparent = (work[x / 8] >> (7 - x % 8)) & 1;
+      const bool transparent = (row[x / 8] >> (7 - x % 8)) & 1;
       out[3] = transparent ? 0 : 255;
     }
   }

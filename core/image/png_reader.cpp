@@ -336,6 +336,11 @@ class PngDecoder {
 
 }  // namespace
 
+bool beginsLikePng(const uint8_t* bytes, size_t size) {
+  const size_t n = size < kPngSignatureSize ? size : kPngSignatureSize;
+  return n != 0 && std::memcmp(bytes, kSignature, n) == 0;
+}
+
 bool hasPngSignature(const uint8_t* bytes, size_t size) {
   return size >= kPngSignatureSize && std::memcmp(bytes, kSignature, kPngSignatureSize) == 0;
 }

@@ -24,6 +24,9 @@ constexpr uint32_t kPngZlibArenaBytes = 48 * 1024;
 
 // True when the bytes begin with the eight-byte PNG signature.
 bool hasPngSignature(const uint8_t* bytes, size_t size);
+// True when the bytes (at least one, at most the first eight) agree with the
+// signature as far as they go: a file header of six such bytes may be a PNG.
+bool beginsLikePng(const uint8_t* bytes, size_t size);
 
 struct PngHeader {
   uint32_t width = 0;

@@ -4,7 +4,7 @@
 
 namespace vuzazo {
 
-ImageStatus probeTrueColour(ByteSource& source, uint32_t offset, TrueColourPlan* plan) {
+ImageStatus probeTrueColour(ByteSource& source, uint32_t offset, TrueColourPlan* plan, DibDepths depths) {
   *plan = TrueColourPlan{};
   uint8_t start[kPngSignatureSize] = {};
   if (!source.seek(offset)) return ImageStatus::Truncated;
@@ -19,7 +19,7 @@ ImageStatus probeTrueColour(ByteSource& source, uint32_t offset, TrueColourPlan*
     return ImageStatus::Ok;
   }
   plan->kind = TrueColourKind::Dib;
-  const ImageStatus status = probeDib(source, offset, &plan->dib);
+  const ImageStatus status = probeDib(source, offset, &plan->dib, depths);
   if (status != ImageStatus::Ok) return status;
   plan->width = plan->dib.width;
   plan->height = plan->dib.height;

@@ -1,6 +1,7 @@
 // A true-colour image block of an icon, whichever kind it is: a PNG (known by its
-// signature) or a 16-, 24- or 32-bit bitmap. One probe and one decode over the two
-// readers, so inspection, decoding and the chooser treat both alike.
+// signature) or a 16-, 24- or 32-bit bitmap, and where asked a 1-, 4- or 8-bit
+// uncompressed bitmap decoded the same way. One probe and one decode over the two
+// readers, so inspection, decoding and the chooser treat them alike.
 #pragma once
 #include <cstdint>
 
@@ -25,8 +26,15 @@ struct TrueColourPlan {
 
 // Reads the first bytes of the block at offset and, for a PNG or a bitmap of 16,
 // 24 or 32 bits, its header. Unsupported for any other block (a 1-, 4- or 8-bit
-// bitmap among them), TooLarge past kMaxTrueColourSide.
-ImageStatus probeTrueColour(ByteSource& source, uint32_t offset, TrueColourPlan* plan);
+// bitmap among them unless depths says WithIndexed), TooLarge past
+// kMaxTrueColourSide.
+ImageStatus probeTrueColour(ByteSource& source, uint32_t offset, TrueColourPlan* plan,
+                            DibDepths depths = DibDepths::TrueColour);
+
+// A plan of a 1-, 4- or 8-bit bitmap (probed WithIndexed).
+inline bool planIsIndexed(const TrueColourPlan& plan) {
+  return plan.kind == TrueColourKind::Dib && plan.dib.bitCount <= 8;
+}
 
 // Decodes the block at offset, read again from its start, into picture (the
 // plan's size, RGBA) with work of at least plan.workBytes bytes.

@@ -36,6 +36,7 @@
 #include "tests/kit/png_writer.h"
 #include "tests/kit/true_colour_builder.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/image_seeds.h"
 
 using namespace vuzazo;
 using fuzz::check;
@@ -112,6 +113,7 @@ void writeSeeds(const std::string& dir) {
             fixtures::buildIconFile({fixtures::entryFor(soft), fixtures::entryFor(masked), png, pngLarger, wide,
                                      fixtures::entryFor(makeImage(8, 8, 16))}));
   writeSeed(dir, "png-256.ico", fixtures::buildIconFile({fixtures::pngEntry(fixtures::writePng(big), 256, 256)}));
+  for (const auto& seed : fuzz::imageSeeds()) writeSeed(dir, seed.first, seed.second);
 }
 
 // Each channel over white, by the rule of laying over white.

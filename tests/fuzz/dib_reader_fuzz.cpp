@@ -1,6 +1,7 @@
-// The true-colour bitmap reader over an arbitrary byte string: read as an image
-// block at its start, and at the offsets of the first few directory entries as if
-// it were an icon file. Each image is probed, then decoded twice with exactly the
+// The bitmap reader over an arbitrary byte string, true colour and indexed depths
+// alike: read as an image block at its start, and at the offsets of the first
+// few directory entries as if it were an icon file. Each image is probed, then
+// decoded twice with exactly the
 // working memory the probe asked for (a heap block of that size, so a step past it
 // is caught) into a picture between guard bytes. What must hold: Ok only with a
 // plan inside the bounds; nothing written outside the picture; the same bytes give
@@ -63,6 +64,25 @@ void writeSeeds(const std::string& dir) {
   odd.fieldMasks = {0x000f, 0x00f0, 0x0f00};
   writeSeed(dir, "16-fields-444.dib", buildDibBlock(odd));
 
+  // Indexed: each depth, odd widths, a table shorter than the depth's.
+  const struct {
+    const char* name;
+    unsigned w, h;
+    uint8_t colours;
+    uint32_t clrUsed;
+  } indexed[] = {{"1-bit-9x5.dib", 9, 5, 2, 0},
+                 {"4-bit-7x3.dib", 7, 3, 16, 0},
+                 {"8-bit-6x4.dib", 6, 4, 0, 0},
+                 {"8-bit-5-entries-11x3.dib", 11, 3, 0, 5},
+                 {"4-bit-256x256.dib", 256, 256, 16, 0}};
+  for (const auto& k : indexed) {
+    fixtures::IconImage image = fixtures::makeImage(k.w, k.h, k.colours);
+    image.mask = fixtures::checkerMask(k.w, k.h);
+    if (k.clrUsed) image.palette.resize(k.clrUsed);
+    image.biClrUsed = k.clrUsed;
+    writeSeed(dir, k.name, fixtures::buildImageBlock(image));
+  }
+
   fixtures::DibImage a = makeDib(40, 40, DibKind::Rgb32Alpha);
   fixtures::DibImage b = makeDib(16, 16, DibKind::Rgb555);
   b.mask = fixtures::checkerMask(16, 16);
@@ -74,11 +94,16 @@ void writeSeeds(const std::string& dir) {
 void checkPlan(const DibPlan& plan) {
   check(plan.width >= 1 && plan.width <= kMaxTrueColourSide, "width outside the bounds");
   check(plan.height >= 1 && plan.height <= kMaxTrueColourSide, "height outside the bounds");
-  check(plan.bitCount == 16 || plan.bitCount == 24 || plan.bitCount == 32, "a depth not read");
-  check(plan.compression == 0 || (plan.compression == 3 && plan.bitCount != 24), "a compression not read");
+  const bool indexed = plan.bitCount == 1 || plan.bitCount == 4 || plan.bitCount == 8;
+  check(indexed || plan.bitCount == 16 || plan.bitCount == 24 || plan.bitCount == 32, "a depth not read");
+  check(plan.compression == 0 || (plan.compression == 3 && !indexed && plan.bitCount != 24), "a compression not read");
+  if (indexed)
+    check(plan.tableEntries >= 1 && plan.tableEntries <= (1u << plan.bitCount), "a table longer than its depth's");
+  else
+    check(plan.tableEntries == 0, "a table for true colour");
   const uint64_t colourRow = ((uint64_t{plan.width} * plan.bitCount + 31) / 32) * 4;
-  check(plan.workBytes >= colourRow, "less work than a colour row");
-  check(plan.workBytes <= kMaxTrueColourSide * 4, "more work than the widest row");
+  check(plan.workBytes >= colourRow + plan.tableEntries * 4, "less work than a colour row and the table");
+  check(plan.workBytes <= 256 * 4 + kMaxTrueColourSide * 4, "more work than the widest row and the largest table");
 }
 
 // One decode into a picture between guards, prefilled with fill.
@@ -101,7 +126,7 @@ ImageStatus decodeOnce(const uint8_t* data, size_t size, uint32_t offset, const 
 void fuzzAt(const uint8_t* data, size_t size, uint32_t offset) {
   BufferSource source(data, size);
   DibPlan plan;
-  const ImageStatus probed = probeDib(source, offset, &plan);
+  const ImageStatus probed = probeDib(source, offset, &plan, DibDepths::WithIndexed);
   if (probed != ImageStatus::Ok) return;
   checkPlan(plan);
 

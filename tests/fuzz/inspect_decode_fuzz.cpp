@@ -22,10 +22,12 @@
 #include "core/ico/inspection_walk.h"
 #include "core/ico/row_convert.h"
 #include "core/ico/true_colour_candidates.h"
+#include "core/ico/true_colour_inspection.h"
 #include "tests/kit/icon_builder.h"
 #include "tests/kit/true_colour_icons.h"
 #include "tests/kit/true_colour_reference.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/image_seeds.h"
 
 using namespace vuzazo;
 using fuzz::check;
@@ -81,6 +83,7 @@ void writeSeeds(const std::string& dir) {
             buildIconFile({fixtures::softAlphaEntry(8), fixtures::softAlphaEntry(16), fixtures::pngIconEntry(20)}));
   writeSeed(dir, "sixteen-and-png.ico", buildIconFile({fixtures::entryFor(makeImage(8, 8, 16)),
                                                       fixtures::pngIconEntry(16)}));
+  for (const auto& seed : fuzz::imageSeeds()) writeSeed(dir, seed.first, seed.second);
 }
 
 // The decoder's size checks on record values that no inspection would produce.
@@ -276,7 +279,7 @@ int trueColourRecord(const uint8_t* data, size_t size, BufferSource& file, const
         "a true-colour record not of 256 colours");
   check(inspection.attempts >= 1, "a true-colour record without an attempt");
   TrueColourCandidates candidates;
-  listTrueColourCandidates(file, loadU16(data + kIconDirCount), &candidates);
+  check(trueColourCandidatesOf(file, &candidates), "a true-colour record of a file the rule does not turn on");
   bool listed = false;
   for (uint32_t i = 0; i < candidates.count; ++i)
     listed |= candidates.items[i].imageOffset == offset && candidates.items[i].width == width &&

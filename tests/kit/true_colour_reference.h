@@ -13,7 +13,8 @@
 
 namespace fixtures {
 
-// The block at offset as the module hands it to the host: 256 colours.
+// The block at offset (true colour, or an indexed bitmap the module opens the
+// same way) as the module hands it to the host: 256 colours.
 struct ReducedImage {
   bool ok = false;
   uint32_t width = 0;
@@ -28,7 +29,7 @@ inline ReducedImage reduceAsTheModuleDoes(const std::vector<uint8_t>& file, uint
   ReducedImage out;
   BufferSource source(file.data(), file.size());
   TrueColourPlan plan;
-  if (probeTrueColour(source, offset, &plan) != ImageStatus::Ok) return out;
+  if (probeTrueColour(source, offset, &plan, DibDepths::WithIndexed) != ImageStatus::Ok) return out;
   const uint32_t pixels = plan.width * plan.height;
   std::vector<uint8_t> work(plan.workBytes + 1), rgba(size_t(pixels) * 4), reduction(reductionWorkBytes(pixels));
   out.indices.assign(pixels, 0);

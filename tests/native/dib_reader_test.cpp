@@ -51,10 +51,11 @@ struct Decoded {
 
 // Probes, then decodes with exactly the working memory asked for, each in a heap
 // block of its own size so that a step past either is caught.
-Decoded decodeBytes(const std::vector<uint8_t>& bytes, uint32_t offset = 0) {
+Decoded decodeBytes(const std::vector<uint8_t>& bytes, uint32_t offset = 0,
+                    DibDepths depths = DibDepths::TrueColour) {
   Decoded d;
   BufferSource source(bytes.data(), bytes.size());
-  d.probe = probeDib(source, offset, &d.plan);
+  d.probe = probeDib(source, offset, &d.plan, depths);
   if (d.probe != ImageStatus::Ok) return d;
   std::unique_ptr<uint8_t[]> work(new uint8_t[d.plan.workBytes ? d.plan.workBytes : 1]);
   const size_t n = static_cast<size_t>(d.plan.width) * d.plan.height;
@@ -332,6 +333,105 @@ TEST(DibReader, ReadsNoMaskWhenTheAlphaBytesDecide) {
   source.bytesRead = 0;
   ASSERT_EQ(decodeDib(source, 0, plan, work.data(), plan.workBytes, {rgba.data(), 5, 3}), ImageStatus::Ok);
   EXPECT_EQ(source.bytesRead, block.size());
+}
+
+// --- Indexed bitmaps, where asked for --------------------------------------------
+
+struct IndexedCase {
+  const char* name;
+  unsigned width, height;
+  uint8_t colorCount;  // 2, 16 or 0 (256)
+  uint32_t clrUsed;    // 0: the whole table
+  bool mask;
+};
+
+const IndexedCase kIndexed[] = {
+    {"1 bit, 33 wide", 33, 3, 2, 0, true},
+    {"4 bits, 5 wide", 5, 4, 16, 0, true},
+    {"8 bits, 6 wide", 6, 3, 0, 0, false},
+    {"8 bits, 256 x 256", 256, 256, 0, 0, true},
+    {"4 bits, 256 x 256", 256, 256, 16, 0, true},
+    {"4 bits, biClrUsed 5: indices past it black", 7, 3, 16, 5, true},
+    {"8 bits, biClrUsed 3: indices past it black", 9, 2, 0, 3, false},
+    {"1 bit, biClrUsed 1 does not shorten it", 8, 2, 2, 1, false},
+};
+
+// Each pixel through the table as stored, past it black, the mask cutting alpha.
+std::vector<Rgba> expectedIndexed(const fixtures::IconImage& image) {
+  std::vector<Rgba> want;
+  for (unsigned y = 0; y < image.pixelHeight(); ++y)
+    for (unsigned x = 0; x < image.pixelWidth(); ++x) {
+      const uint8_t i = image.pixel(x, y);
+      const fixtures::Rgbq q = i < image.palette.size() ? image.palette[i] : fixtures::Rgbq{0, 0, 0, 0};
+      want.push_back({q[2], q[1], q[0], uint8_t(image.transparent(x, y) ? 0 : 255)});
+    }
+  return want;
+}
+
+TEST(DibReader, IndexedBitmapsGoThroughTheirStoredTableWhenAskedFor) {
+  for (const IndexedCase& c : kIndexed) {
+    SCOPED_TRACE(c.name);
+    fixtures::IconImage image = fixtures::makeImage(c.width, c.height, c.colorCount);
+    const size_t full = image.palette.size();
+    // A 1-bit table is never shortened; the 4- and 8-bit ones are stored as short as biClrUsed says.
+    if (c.clrUsed && c.colorCount != 2) image.palette.resize(c.clrUsed);
+    image.biClrUsed = c.clrUsed;
+    for (auto& q : image.palette) q[3] = 0x77;  // the reserved byte means nothing
+    if (c.mask) image.mask = fixtures::checkerMask(c.width, c.height);
+    const std::vector<uint8_t> block = fixtures::buildImageBlock(image);
+
+    EXPECT_EQ(decodeBytes(block).probe, ImageStatus::Unsupported) << "true colour alone";
+    CountingSource source(block);
+    DibPlan plan;
+    ASSERT_EQ(probeDib(source, 0, &plan, DibDepths::WithIndexed), ImageStatus::Ok);
+    EXPECT_EQ(source.bytesRead, 40u) << "the probe reads the header alone";
+    EXPECT_EQ(plan.bitCount, fixtures::bitsForColorCount(c.colorCount));
+    EXPECT_EQ(plan.tableEntries, image.palette.size());
+    EXPECT_EQ(plan.width, c.width);
+    EXPECT_EQ(plan.height, c.height);
+    const Decoded d = decodeBytes(block, 0, DibDepths::WithIndexed);
+    ASSERT_EQ(d.decode, ImageStatus::Ok);
+    expectPixels(d.pixels, expectedIndexed(image), c.width);
+    if (image.palette.size() < full) {
+      bool pastTable = false;
+      for (uint8_t p : image.pixels) pastTable |= p >= image.palette.size();
+      EXPECT_TRUE(pastTable) << "the fixture uses no index past its table";
+    }
+  }
+}
+
+TEST(DibReader, IndexedBitmapsCompressedOrOutsideTheSizesAreRefused) {
+  const struct {
+    const char* name;
+    size_t field;
+    uint32_t value;
+    ImageStatus want;
+  } cases[] = {
+      {"RLE8", kBiCompression, 1, ImageStatus::Unsupported},
+      {"RLE4", kBiCompression, 2, ImageStatus::Unsupported},
+      {"bitfields at 8 bits", kBiCompression, 3, ImageStatus::Unsupported},
+      {"negative height", kBiHeight, uint32_t(-8), ImageStatus::Unsupported},
+      {"width 0", kBiWidth, 0, ImageStatus::Corrupt},
+      {"width 1025", kBiWidth, 1025, ImageStatus::TooLarge},
+      {"height 1025", kBiHeight, 2050, ImageStatus::TooLarge},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> block = fixtures::buildImageBlock(fixtures::makeImage(4, 4, 0));
+    storeU32(&block[c.field], c.value);
+    EXPECT_EQ(decodeBytes(block, 0, DibDepths::WithIndexed).probe, c.want) << c.name;
+  }
+}
+
+TEST(DibReader, AnIndexedBitmapCutAnywhereAfterItsHeaderIsTruncated) {
+  fixtures::IconImage image = fixtures::makeImage(13, 5, 16);
+  image.mask = fixtures::checkerMask(13, 5);
+  const std::vector<uint8_t> block = fixtures::buildImageBlock(image);
+  for (size_t n = 40; n < block.size(); ++n) {
+    const Decoded d = decodeBytes(std::vector<uint8_t>(block.begin(), block.begin() + n), 0, DibDepths::WithIndexed);
+    ASSERT_EQ(d.probe, ImageStatus::Ok) << n;
+    EXPECT_EQ(d.decode, ImageStatus::Truncated) << n;
+  }
+  EXPECT_EQ(decodeBytes(block, 0, DibDepths::WithIndexed).decode, ImageStatus::Ok);
 }
 
 // --- Refused headers ------------------------------------------------------------

@@ -80,18 +80,26 @@ struct CandidateCase {
   std::vector<uint32_t> order;  // entries, in the order they are tried
 };
 
-TEST(TrueColourCandidates, LargerAreaByTheBlockFirstThenTheEarlierEntryIndexedAndTooLargeLeftOut) {
+TEST(TrueColourCandidates, LargerAreaByTheBlockFirstThenTrueColourBeforeIndexedThenTheEarlierEntry) {
+  IconEntry rle8 = indexed(64, 64, 0);
+  storeU32(rle8.block.data() + kBiCompression, 1);
   const CandidateCase cases[] = {
-      {"area first, then the entry; indexed entries are none",
+      {"area first, then true colour before indexed, then the entry",
        {dib32(16), pngOf(48, 48), indexed(32, 32, 16), dib24(32), pngOf(32, 32), indexed(64, 64, 0)},
-       {1, 3, 4, 0}},
+       {5, 1, 3, 4, 2, 0}},
+      {"one picture at 16 and 256 colours and as a PNG, all of width 0: the PNG first",
+       {withDirectory(indexed(194, 313, 16), 0, 0, 16, 4), withDirectory(indexed(194, 313, 0), 0, 0, 0, 8),
+        withDirectory(pngOf(194, 313), 0, 0, 0, 32)},
+       {2, 0, 1}},
+      {"a larger indexed image before a smaller PNG", {pngOf(16, 16), indexed(256, 256, 16)}, {1, 0}},
+      {"a compressed bitmap is none", {rle8, indexed(8, 8, 2)}, {1}},
       {"the block's size, not the directory's", {dib32(32), withDirectory(pngOf(16, 16), 64, 64, 0, 32)}, {0, 1}},
       {"a 256 x 256 PNG whose directory width is 0", {dib32(48), pngOf(256, 256)}, {1, 0}},
       {"wide and flat against square", {pngOf(64, 2), pngOf(8, 8), pngOf(2, 64)}, {0, 2, 1}},
       {"1024 is the largest side tried", {pngOf(1025, 1), pngOf(1024, 1), pngOf(1, 1025), dib32(4)}, {1, 3}},
-      {"a 1-bit bitmap behind a 32-bit entry is not one",
-       {withDirectory(indexed(32, 32, 2), 32, 32, 0, 32), dib24(8)},
-       {1}},
+      {"a 1-bit bitmap behind a 32-bit entry, after true colour of its area",
+       {withDirectory(indexed(32, 32, 2), 32, 32, 0, 32), dib24(32)},
+       {1, 0}},
   };
   for (const CandidateCase& c : cases) {
     const std::vector<uint8_t> file = buildIconFile(c.entries);
@@ -114,6 +122,8 @@ TEST(TrueColourCandidates, LargerAreaByTheBlockFirstThenTheEarlierEntryIndexedAn
   EXPECT_EQ(list.items[0].width, 256u);
   EXPECT_EQ(list.items[0].height, 256u);
   EXPECT_EQ(list.items[0].kind, TrueColourKind::Png);
+  EXPECT_FALSE(list.items[0].indexed);
+  EXPECT_FALSE(list.items[0].wholeFile);
 }
 
 TEST(TrueColourCandidates, KeepsTheBest64InOrderWhateverTheEntriesOrder) {
@@ -174,12 +184,18 @@ TEST(TrueColourInspection, TurnsToTrueColourOnlyWhereNoIndexedImageCanBeUsed) {
   storeU16(count4.block.data() + kBiBitCount, 0);
   IconEntry wide24 = withDirectory(dib24(8), 8, 8, 16, 0);
   storeU32(wide24.block.data() + kBiWidth, 2000);
+  IconEntry rle256 = indexed(256, 256, 0);
+  storeU32(rle256.block.data() + kBiCompression, 1);
   const TriggerCase cases[] = {
       // Nothing chosen.
       {"only a 32-bit entry", {dib32(32)}, 0, info::DT_INDEXED256},
       {"only a PNG of directory width 0", {pngOf(256, 256)}, 0, info::DT_INDEXED256},
       {"true colour passed over and an entry of width 0", {dib24(16), withDirectory(indexed(8, 8, 16), 0, 8, 16, 4)},
        0, info::DT_INDEXED256},
+      {"only an entry of width 0: its 16-colour image", {withDirectory(indexed(8, 8, 16), 0, 8, 16, 4)}, 0,
+       info::DT_INDEXED256},
+      {"only a 256 x 256 bitmap in 256 colours", {indexed(256, 256, 0)}, 0, info::DT_INDEXED256},
+      {"only a 256 x 256 bitmap in 16 colours", {indexed(256, 256, 16)}, 0, info::DT_INDEXED256},
       // The chosen block is a PNG: its size does not read 40.
       {"a PNG behind a 256-colour entry", {withDirectory(pngOf(32, 32), 32, 32, 0, 0)}, 0, info::DT_INDEXED256},
       // The chosen header says true colour.
@@ -189,6 +205,8 @@ TEST(TrueColourInspection, TurnsToTrueColourOnlyWhereNoIndexedImageCanBeUsed) {
        info::DT_INDEXED256},
       {"the largest true-colour image of a multi-size icon", {dib32(16), dib32(32), dib32(48), pngOf(256, 256)}, 3,
        info::DT_INDEXED256},
+      {"a 32-bit image chosen: the larger 256 x 256 bitmap the choice passed over",
+       {indexed(256, 256, 0), dib32(48)}, 0, info::DT_INDEXED256},
       // Files that open today open as today. Their tables have no white, so the
       // one working block is the look at their rows and mask, not a true-colour attempt.
       {"16 colours and a PNG", {indexed(16, 16, 16), pngOf(48, 48)}, 0, info::DT_INDEXED16, nullptr,
@@ -204,8 +222,7 @@ TEST(TrueColourInspection, TurnsToTrueColourOnlyWhereNoIndexedImageCanBeUsed) {
        " report:BitmapHeaderNot40"},
       {"colour count 4 and a 32-bit entry", {count4, dib32(32)}, -1, 0, "DepthUnsupported",
        " record lock resolution report:DepthUnsupported"},
-      {"only an entry of width 0", {withDirectory(indexed(8, 8, 16), 0, 8, 16, 4)}, -1, 0, "BitmapHeaderNot40",
-       " report:BitmapHeaderNot40"},
+      {"only a compressed 256 x 256 bitmap", {rle256}, -1, 0, "BitmapHeaderNot40", " report:BitmapHeaderNot40"},
       // True colour without a candidate: today's failure.
       {"only a 32-bit entry wider than 1024", {withDirectory(pngOf(1100, 1), 76, 1, 0, 32)}, -1, 0, "DepthUnsupported",
        " report:DepthUnsupported"},
@@ -271,14 +288,28 @@ std::vector<uint8_t> expectedRecord(const ReducedImage& image, uint32_t offset) 
 struct OpenCase {
   const char* what;
   std::vector<uint8_t> file;
-  uint32_t entry;  // the one opened
-  bool white;      // some pixel is white over white
+  int entry;   // the one opened; -1: the file is one PNG
+  bool white;  // some pixel is white over white
 };
+
+uint32_t openedOffset(const OpenCase& c) { return c.entry < 0 ? 0 : blockOf(c.file, uint32_t(c.entry)); }
+
+// An indexed image with every third pixel transparent.
+fixtures::IconImage maskedImage(unsigned w, unsigned h, uint8_t colours) {
+  fixtures::IconImage image = makeImage(w, h, colours);
+  for (size_t i = 0; i < image.mask.size(); i += 3) image.mask[i] = 1;
+  return image;
+}
 
 std::vector<OpenCase> openCases() {
   fixtures::DibImage noWhite = fixtures::makeDib(12, 10, fixtures::DibKind::Rgb24);
   for (auto& p : noWhite.pixels) p = {uint8_t(p[0] / 2), uint8_t(p[1] / 2), uint8_t(p[2] / 2), 255};
   return {
+      {"a 256 x 256 bitmap in 16 colours with a mask", buildIconFile({fixtures::entryFor(maskedImage(256, 256, 16))}),
+       0, true},
+      {"a 256 x 256 bitmap in 256 colours with a mask", buildIconFile({fixtures::entryFor(maskedImage(256, 256, 0))}),
+       0, true},
+      {"a PNG file", fixtures::softAlphaPng(40, 30), -1, true},
       {"32 bits with soft alpha", buildIconFile({dib32(32)}), 0, true},
       {"24 bits with a mask, 21 wide", buildIconFile({dib24(21)}), 0, true},
       {"24 bits, nothing white", buildIconFile({fixtures::entryFor(noWhite)}), 0, false},
@@ -290,7 +321,7 @@ std::vector<OpenCase> openCases() {
 
 TEST(TrueColourInspection, TheRecordAndPaletteAreTheReductionOfTheOpenedImage) {
   for (const OpenCase& c : openCases()) {
-    const uint32_t offset = blockOf(c.file, c.entry);
+    const uint32_t offset = openedOffset(c);
     const ReducedImage want = fixtures::reduceAsTheModuleDoes(c.file, offset);
     ASSERT_TRUE(want.ok) << c.what;
     LoggingInspection platform;
@@ -471,7 +502,7 @@ std::vector<uint8_t> inspectedRecord(const std::vector<uint8_t>& file) {
 
 TEST(TrueColourDecoding, DeliversTheInspectionsIndicesBottomRowFirstWithZeroPadding) {
   for (const OpenCase& c : openCases()) {
-    const uint32_t offset = blockOf(c.file, c.entry);
+    const uint32_t offset = openedOffset(c);
     const ReducedImage want = fixtures::reduceAsTheModuleDoes(c.file, offset);
     const std::vector<uint8_t> record = inspectedRecord(c.file);
     BufferSource source(c.file.data(), c.file.size());
@@ -527,7 +558,7 @@ TEST(TrueColourDecoding, RowsMappedToTheRecordsPaletteAreTheReductions) {
   for (const OpenCase& c : openCases()) {
     LoggingInspection inspected;
     ASSERT_TRUE(inspect(c.file, inspected).ok) << c.what;
-    const ReducedImage want = fixtures::reduceAsTheModuleDoes(c.file, blockOf(c.file, c.entry));
+    const ReducedImage want = fixtures::reduceAsTheModuleDoes(c.file, openedOffset(c));
     BufferSource a(c.file.data(), c.file.size()), b(c.file.data(), c.file.size());
     PaletteRows mapped(inspected.palette);
     Rows reduced;
@@ -660,6 +691,113 @@ TEST(TrueColourDecoding, OnlyARecordWithBothOffsetsAtOneBlockWalksTheFileAgain) 
   EXPECT_EQ(decodeRows(a, atPng.data(), forgedRows), decodeRows(b, ordinary.data(), ordinaryRows));
   EXPECT_EQ(forgedRows.rows, ordinaryRows.rows);
   EXPECT_EQ(forgedRows.reports, ordinaryRows.reports);
+}
+
+// ---------------------------------------------------------------------------
+// Indexed images and PNG files
+
+// An indexed image opens as it looks laid over white, worked out here from its
+// recipe: each pixel its table entry (black past a short table), a transparent
+// one white. At most 256 colours the reduction keeps them all, so the colours of
+// the rows through the record's palette are that picture exactly.
+TEST(TrueColourInspection, AnIndexedImageOpensExactlyAsItLooksOnWhite) {
+  struct Case {
+    const char* what;
+    fixtures::IconImage image;
+    uint32_t clrUsed;
+  };
+  fixtures::IconImage oneBit = maskedImage(256, 256, 2);
+  fixtures::IconImage opaque = makeImage(256, 256, 16);
+  fixtures::IconImage shortTable = maskedImage(256, 256, 0);
+  shortTable.palette.resize(40);
+  shortTable.biClrUsed = 40;
+  fixtures::IconImage shortSixteen = maskedImage(256, 256, 16);
+  shortSixteen.palette.resize(5);
+  shortSixteen.biClrUsed = 5;
+  const Case cases[] = {
+      {"1 bit with a mask", oneBit, 0},
+      {"16 colours, opaque", opaque, 0},
+      {"256 colours, 40 stored: the rest black", shortTable, 40},
+      {"16 colours, 5 stored: the rest black", shortSixteen, 5},
+  };
+  for (const Case& c : cases) {
+    const fixtures::IconImage& image = c.image;
+    const std::vector<uint8_t> file = buildIconFile({fixtures::entryFor(image)});
+    LoggingInspection platform;
+    ASSERT_TRUE(inspect(file, platform).ok) << c.what << platform.log;
+    EXPECT_EQ(loadU32(&platform.record[info::kWidth]), 256u) << c.what;
+    EXPECT_EQ(loadU32(&platform.record[info::kPixelOffset]), blockOf(file, 0)) << c.what;
+    BufferSource source(file.data(), file.size());
+    Rows rows;
+    ASSERT_EQ(decodeRows(source, platform.record.data(), rows), 1) << c.what;
+    ASSERT_EQ(rows.rows.size(), 256u) << c.what;
+    size_t black = 0;
+    for (uint32_t y = 0; y < 256; ++y)
+      for (uint32_t x = 0; x < 256; ++x) {
+        const uint8_t i = image.pixel(x, y);
+        fixtures::Rgbq q = i < image.palette.size() ? image.palette[i] : fixtures::Rgbq{0, 0, 0, 0};
+        if (image.transparent(x, y)) q = {255, 255, 255, 0};
+        black += i >= image.palette.size() && !image.transparent(x, y);
+        const uint8_t* e = &platform.palette[4 + 4 * rows.rows[255 - y][x]];
+        ASSERT_TRUE(e[0] == q[2] && e[1] == q[1] && e[2] == q[0])
+            << c.what << " pixel " << x << ", " << y << " index " << int(rows.rows[255 - y][x]);
+      }
+    EXPECT_EQ(black != 0, c.clrUsed != 0) << c.what;
+    const uint8_t* w = &platform.palette[4 + 4 * platform.record[info::kWhiteIndex]];
+    if (c.image.mask[0]) EXPECT_EQ(w[0] + w[1] + w[2], 765) << c.what;
+  }
+  // 256 colours and white over white are 257: reduced by the usual rule.
+  const ReducedImage full = fixtures::reduceAsTheModuleDoes(
+      buildIconFile({fixtures::entryFor(maskedImage(256, 256, 0))}), 6 + 16);
+  ASSERT_TRUE(full.ok);
+  EXPECT_EQ(full.result.distinctColours, 257u);
+  EXPECT_FALSE(full.result.exact);
+}
+
+// A PNG file named as an icon opens as an icon of its one image (the record and
+// rows are checked with the open cases above); one that breaks reports as a true-
+// colour image does, and one whose header cannot be read, or is too large, is no
+// candidate: today's report on a header that is no icon's.
+TEST(TrueColourInspection, APngFileOpensItsImageOrReportsOnce) {
+  const std::vector<uint8_t> png = fixtures::softAlphaPng(24, 20);
+  const struct {
+    const char* what;
+    std::vector<uint8_t> file;
+    const char* failure;  // nullptr: it opens
+  } cases[] = {
+      {"whole", png, nullptr},
+      {"without its IEND", std::vector<uint8_t>(png.begin(), png.end() - 12), nullptr},
+      {"cut in its image data", cutPng(24, 20), "TrueColourCutShort"},
+      {"its image data corrupt", corruptPng(png), "TrueColourUnreadable"},
+      {"cut inside its header", std::vector<uint8_t>(png.begin(), png.begin() + 20), "HeaderNotIcon"},
+      {"the signature alone", std::vector<uint8_t>(png.begin(), png.begin() + 8), "HeaderNotIcon"},
+      {"six bytes of the signature", std::vector<uint8_t>(png.begin(), png.begin() + 6), "HeaderNotIcon"},
+      {"five bytes", std::vector<uint8_t>(png.begin(), png.begin() + 5), "HeaderShort"},
+      {"1025 wide", fixtures::softAlphaPng(1025, 1), "HeaderNotIcon"},
+      {"the header's CRC wrong", [&] {
+         std::vector<uint8_t> p = png;
+         p[29] ^= 1;
+         return p;
+       }(), "HeaderNotIcon"},
+  };
+  for (const auto& c : cases) {
+    LoggingInspection platform;
+    const InspectionResult r = inspect(c.file, platform);
+    EXPECT_EQ(platform.workTaken, platform.workReleased) << c.what;
+    if (!c.failure) {
+      ASSERT_TRUE(r.ok) << c.what << platform.log;
+      EXPECT_EQ(loadU32(&platform.record[info::kPaletteOffset]), 0u) << c.what;
+      EXPECT_EQ(loadU32(&platform.record[info::kPixelOffset]), 0u) << c.what;
+      EXPECT_EQ(loadU32(&platform.record[info::kWidth]), 24u) << c.what;
+      EXPECT_EQ(loadU32(&platform.record[info::kHeight]), 20u) << c.what;
+      continue;
+    }
+    EXPECT_FALSE(r.ok) << c.what;
+    EXPECT_EQ(r.result, 0) << c.what;
+    ASSERT_EQ(platform.reports.size(), 1u) << c.what << platform.log;
+    EXPECT_STREQ(failureRow(platform.reports[0]).name, c.failure) << c.what;
+    EXPECT_EQ(platform.workTaken, std::string(c.failure).rfind("TrueColour", 0) == 0 ? 1 : 0) << c.what;
+  }
 }
 
 }  // namespace

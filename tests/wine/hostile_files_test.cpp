@@ -79,6 +79,10 @@ std::vector<std::vector<uint8_t>> baseFiles() {
       // True colour alone: opened as 256 colours.
       fixtures::buildIconFile({fixtures::softAlphaEntry(12), fixtures::maskedRgb24Entry(9)}),
       fixtures::buildIconFile({fixtures::pngIconEntry(14)}),
+      // A 256 x 256 bitmap in 256 colours (directory width 0), and a PNG file
+      // named as an icon: opened the true-colour way.
+      buildIcon({masked(makeImage(256, 256, 0), 5)}),
+      fixtures::softAlphaPng(20, 18),
   };
 }
 

@@ -348,6 +348,17 @@ std::vector<uint32_t> overWhite(const std::vector<fixtures::Rgba>& pixels) {
   return out;
 }
 
+// An indexed image as it looks on white: its table's colours, a transparent pixel white.
+std::vector<uint32_t> overWhite(const IconImage& image) {
+  std::vector<uint32_t> out;
+  for (unsigned y = 0; y < image.pixelHeight(); ++y)
+    for (unsigned x = 0; x < image.pixelWidth(); ++x) {
+      const Rgbq& q = image.palette[image.pixel(x, y)];
+      out.push_back(image.transparent(x, y) ? 0xffffffu : uint32_t(q[2]) << 16 | q[1] << 8 | q[0]);
+    }
+  return out;
+}
+
 size_t distinct(const std::vector<uint32_t>& colours) { return std::set<uint32_t>(colours.begin(), colours.end()).size(); }
 
 // The tail of the line for a picture of n colours.
@@ -447,6 +458,37 @@ TEST(IcohostInfo, NamesTheTrueColourImageOpenedAndWhatItsReductionKept) {
   }
 }
 
+TEST(IcohostInfo, NamesAPngFileAndA256By256BitmapByWhatTheyAre) {
+  const PngPicture png = gradientPng(256, 256, true);
+  IconImage sixteen = fixtures::makeImage(256, 256, 16);
+  for (size_t i = 0; i < sixteen.mask.size(); i += 7) sixteen.mask[i] = 1;
+  const struct {
+    const char* what;
+    std::vector<uint8_t> file;
+    std::string offset;
+    std::string source;
+  } cases[] = {
+      {"a PNG file", png.file, "0", "source: PNG file, 256 x 256, " + reduction(distinct(overWhite(png.pixels)))},
+      {"a 16-colour bitmap of directory width 0", fixtures::buildIcon(std::vector<IconImage>{sixteen}), "22",
+       "source: entry 0, 4-bit bitmap 256 x 256, " + reduction(distinct(overWhite(sixteen)))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFile icon(c.file);
+    const Outcome run = icohost({"info", icon.path()});
+    ASSERT_EQ(run.status, 0u) << run.err;
+    const std::vector<std::string> out = lines(run.out);
+    ASSERT_EQ(out.size(), 12u + 256u + 1u) << run.out;
+    auto f = fields(run.out);
+    EXPECT_EQ(f["width"], "256");
+    EXPECT_EQ(f["height"], "256");
+    EXPECT_EQ(f["dataType"], "4");
+    EXPECT_EQ(f["paletteOffset"], c.offset);
+    EXPECT_EQ(f["pixelOffset"], c.offset);
+    EXPECT_EQ(out.back(), c.source);
+  }
+}
+
 // icohost's own reading of the file, called directly: which candidate it names
 // for a record's offset, whatever the module does with the file.
 TEST(IcohostSourceLine, NamesTheFirstCandidateThatDecodesAtTheRecordsOffset) {
@@ -461,6 +503,8 @@ TEST(IcohostSourceLine, NamesTheFirstCandidateThatDecodesAtTheRecordsOffset) {
   const size_t maskedColours = distinct(overWhite(fixtures::expectedRgba(masked)));
   std::vector<uint8_t> cutShort = fixtures::buildIconFile({fixtures::entryFor(alpha)});
   cutShort.resize(cutShort.size() - 50);
+  IconImage sixteen = fixtures::makeImage(256, 256, 16), full = fixtures::makeImage(256, 256, 0);
+  for (size_t i = 0; i < sixteen.mask.size(); i += 5) sixteen.mask[i] = full.mask[i] = 1;
 
   struct Case {
     const char* what;
@@ -481,6 +525,12 @@ TEST(IcohostSourceLine, NamesTheFirstCandidateThatDecodesAtTheRecordsOffset) {
        fixtures::buildIconFile({fixtures::pngEntry(broken.file, 64, 64), fixtures::entryFor(masked)}),
        static_cast<uint32_t>(38 + broken.file.size()),
        "source: entry 1, 24-bit bitmap 16 x 16, " + reduction(maskedColours) + "; tried first: entry 0 (corrupt)"},
+      {"a 256 x 256 bitmap in 16 colours", fixtures::buildIcon(std::vector<IconImage>{sixteen}), 22,
+       "source: entry 0, 4-bit bitmap 256 x 256, " + reduction(distinct(overWhite(sixteen)))},
+      {"a 256 x 256 bitmap in 256 colours and white", fixtures::buildIcon(std::vector<IconImage>{full}), 22,
+       "source: entry 0, 8-bit bitmap 256 x 256, " + reduction(distinct(overWhite(full)))},
+      {"a PNG file", large.file, 0, "source: PNG file, 256 x 256, " + reduction(distinct(overWhite(large.pixels)))},
+      {"a PNG file at another offset", large.file, 22, ""},
       {"the corrupt PNG's own offset",
        fixtures::buildIconFile({fixtures::pngEntry(broken.file, 64, 64), fixtures::entryFor(masked)}), 38, ""},
       {"an offset no entry has", fixtures::buildIconFile({fixtures::entryFor(alpha)}), 23, ""},

@@ -44,14 +44,28 @@ uint32_t blockOf(const std::vector<uint8_t>& file, uint32_t entry) {
 struct Sample {
   const char* what;
   std::function<std::vector<uint8_t>()> file;
-  uint32_t entry;  // the entry the module opens
+  int entry;  // the entry the module opens; -1: the file is one PNG
 };
+
+uint32_t openedOffset(const std::vector<uint8_t>& file, int entry) {
+  return entry < 0 ? 0 : blockOf(file, uint32_t(entry));
+}
+
+// A 256 x 256 bitmap (directory width and height 0), every fourth pixel transparent.
+std::vector<uint8_t> bitmap256(uint8_t colours) {
+  fixtures::IconImage image = fixtures::makeImage(256, 256, colours);
+  for (size_t i = 0; i < image.mask.size(); i += 4) image.mask[i] = 1;
+  return fixtures::buildIcon(std::vector<fixtures::IconImage>{image});
+}
 
 const Sample kSamples[] = {
     {"a 32-bit icon with soft alpha", [] { return buildIconFile({fixtures::softAlphaEntry(32)}); }, 0},
     {"a 24-bit icon with a mask", [] { return buildIconFile({fixtures::maskedRgb24Entry(24)}); }, 0},
     {"a 256 x 256 PNG icon", [] { return buildIconFile({fixtures::pngIconEntry(256)}); }, 0},
     {"16, 32, 48 at 32 bits and a 256 PNG: the PNG", fixtures::multiSizeIcon, 3},
+    {"a 256 x 256 bitmap in 16 colours", [] { return bitmap256(16); }, 0},
+    {"a 256 x 256 bitmap in 256 colours, 257 with white", [] { return bitmap256(0); }, 0},
+    {"a PNG file", [] { return fixtures::softAlphaPng(36, 28); }, -1},
     {"a 30 x 30 PNG behind a 256-colour entry",
      [] {
        IconEntry e = fixtures::pngIconEntry(30);
@@ -98,7 +112,7 @@ TEST_F(TrueColourOpen, TheRecordPaletteAndRowsAreTheCoresReductionOfTheImage) {
   for (const Sample& s : kSamples) {
     reset();
     const std::vector<uint8_t> bytes = s.file();
-    const uint32_t offset = blockOf(bytes, s.entry);
+    const uint32_t offset = openedOffset(bytes, s.entry);
     const ReducedImage want = fixtures::reduceAsTheModuleDoes(bytes, offset);
     ASSERT_TRUE(want.ok) << s.what;
     TempFile file(bytes);
@@ -169,7 +183,7 @@ TEST_F(TrueColourOpen, RowsAreTheSameWhetherThePaletteIsReadBackOrNot) {
   for (const Sample& s : kSamples) {
     reset();
     const std::vector<uint8_t> bytes = s.file();
-    const ReducedImage want = fixtures::reduceAsTheModuleDoes(bytes, blockOf(bytes, s.entry));
+    const ReducedImage want = fixtures::reduceAsTheModuleDoes(bytes, openedOffset(bytes, s.entry));
     ASSERT_TRUE(want.ok) << s.what;
     TempFile file(bytes);
     HGLOBAL handle = inspect(file);
@@ -242,6 +256,8 @@ TEST_F(TrueColourOpen, AFileWithASixteenColourImageAndAPngOpensTheSixteenColourO
 
 std::vector<uint8_t> dib32File() { return buildIconFile({fixtures::softAlphaEntry(16)}); }
 std::vector<uint8_t> pngFile() { return buildIconFile({fixtures::pngIconEntry(20)}); }
+// A PNG file named as an icon: the block of pngFile's one entry on its own.
+std::vector<uint8_t> barePng() { return fixtures::pngIconEntry(20).block; }
 std::vector<uint8_t> cut(std::vector<uint8_t> b, size_t by) {
   b.resize(b.size() - by);
   return b;
@@ -283,6 +299,12 @@ TEST_F(TrueColourOpen, EachInspectionFailureOfTheFirstCandidateReportsOnceAndLea
       {"no palette block", dib32File, failNth(Fn::GlobalAlloc, 3), 10, 7025, kMinusOne},
       {"the palette block not locked", pngFile, failNth(Fn::GlobalLock, 3), 10, 7025, kMinusOne},
       {"CreatePalette fails", dib32File, failNth(Fn::CreatePalette, 1), 10, 7025, kMinusOne},
+      {"a PNG file cut short", [] { return cut(barePng(), 20); }, noFaults, 4, 7020, nullptr},
+      {"a PNG file corrupt", [] { return corrupt(barePng()); }, noFaults, 7, 7023, nullptr},
+      {"a PNG file 1025 wide", [] { return fixtures::softAlphaPng(1025, 1); }, noFaults, 2, 7020, nullptr},
+      {"a PNG file cut in its header", [] { return cut(barePng(), barePng().size() - 24); }, noFaults, 2, 7020,
+       nullptr},
+      {"a 256 x 256 bitmap cut short", [] { return cut(bitmap256(16), 100); }, noFaults, 4, 7020, nullptr},
   };
   for (const InspectFailure& c : cases) {
     reset();
@@ -298,7 +320,8 @@ TEST_F(TrueColourOpen, EachInspectionFailureOfTheFirstCandidateReportsOnceAndLea
 }
 
 // A 32-bit image with alpha of its own does not need its mask: once its colour
-// rows are all there it opens, as a PNG does once its image data is complete.
+// rows are all there it opens, as a PNG (in an icon or a PNG file) does once its
+// image data is complete.
 // Every shorter prefix fails once. Decoded from a prefix, the record of the whole
 // file delivers every row or fails once, and leaves no palette behind.
 TEST_F(TrueColourOpen, EveryPrefixOfATrueColourIconFailsOnceOrOpensAndLeavesNothing) {
@@ -306,9 +329,9 @@ TEST_F(TrueColourOpen, EveryPrefixOfATrueColourIconFailsOnceOrOpensAndLeavesNoth
     std::vector<uint8_t> bytes;
     size_t opensFrom;
   };
-  const std::vector<uint8_t> dib = dib32File(), png = pngFile();
+  const std::vector<uint8_t> dib = dib32File(), png = pngFile(), bare = barePng();
   // The PNG opens without its IEND chunk: the image is complete before it.
-  const Icon icons[] = {{dib, dib.size() - 16 * 4}, {png, png.size() - 12}};
+  const Icon icons[] = {{dib, dib.size() - 16 * 4}, {png, png.size() - 12}, {bare, bare.size() - 12}};
   for (const Icon& icon : icons) {
     const std::vector<uint8_t>& bytes = icon.bytes;
     TempFile whole(bytes);
@@ -356,7 +379,8 @@ TEST_F(TrueColourOpen, EveryPrefixOfATrueColourIconFailsOnceOrOpensAndLeavesNoth
   }
 }
 
-// Hostile PNGs cost no more memory than the largest image the module opens: one
+// Hostile PNGs, in an icon or as a PNG file, cost no more memory than the largest
+// image the module opens: one
 // whose header claims 30000 x 30000 is no candidate at all, and a decompression
 // bomb (1024 x 1024 by its header, data that inflates to far more) is inflated
 // only as far as its image goes, inside the one working block its probe sized.
@@ -383,27 +407,31 @@ TEST_F(TrueColourOpen, HostilePngsTakeNoMoreThanTheCappedMemory) {
   // and the reduction's work, with room to spare.
   const uintptr_t cap = uintptr_t(16) << 20;
   for (const Case& c : cases) {
-    reset();
-    TempFile file(buildIconFile({fixtures::pngEntry(c.png, 0, 0)}));
-    HGLOBAL handle = inspect(file);
-    if (c.opens) {
-      ASSERT_NE(handle, nullptr) << c.what;
-      ASSERT_NE(handle, kMinusOne) << c.what;
-      EXPECT_TRUE(spy.reports().empty()) << c.what;
-      HostRecord record(handle, &spy);
-      EXPECT_EQ(record.u32(kWidth), 1024u) << c.what;
-    } else {
-      EXPECT_EQ(handle, nullptr) << c.what;
-      // Its directory width is 0 and nothing else is there: nothing chosen, as ever.
-      expectOneReport(c.what, 731, 5, 7020);
+    for (bool bare : {false, true}) {
+      reset();
+      const std::string what = std::string(c.what) + (bare ? ", a PNG file" : ", in an icon");
+      TempFile file(bare ? c.png : buildIconFile({fixtures::pngEntry(c.png, 0, 0)}));
+      HGLOBAL handle = inspect(file);
+      if (c.opens) {
+        ASSERT_NE(handle, nullptr) << what;
+        ASSERT_NE(handle, kMinusOne) << what;
+        EXPECT_TRUE(spy.reports().empty()) << what;
+        HostRecord record(handle, &spy);
+        EXPECT_EQ(record.u32(kWidth), 1024u) << what;
+      } else {
+        EXPECT_EQ(handle, nullptr) << what;
+        // In an icon its directory width is 0 and nothing else is there: nothing
+        // chosen, as ever. A PNG file: its header is no icon's, as ever.
+        expectOneReport(what, 731, bare ? 2 : 5, 7020);
+      }
+      size_t blocks = 0;
+      for (const Call& call : spy.callsOf(Fn::GlobalAlloc)) {
+        EXPECT_LE(call.args[1], cap) << what;
+        if (call.args[1] > 4096) ++blocks;
+      }
+      EXPECT_EQ(blocks, c.blocks) << what;
+      EXPECT_EQ(spy.leftovers(), "") << what;
     }
-    size_t blocks = 0;
-    for (const Call& call : spy.callsOf(Fn::GlobalAlloc)) {
-      EXPECT_LE(call.args[1], cap) << c.what;
-      if (call.args[1] > 4096) ++blocks;
-    }
-    EXPECT_EQ(blocks, c.blocks) << c.what;
-    EXPECT_EQ(spy.leftovers(), "") << c.what;
   }
 }
 

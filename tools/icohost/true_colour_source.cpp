@@ -1,16 +1,13 @@
 #include "tools/icohost/true_colour_source.h"
 
 #include "core/common/byte_source.h"
-#include "core/common/bytes.h"
 #include "core/ico/true_colour_candidates.h"
 #include "core/ico/true_colour_image.h"
+#include "core/ico/true_colour_inspection.h"
 #include "core/image/true_colour.h"
 
 namespace icohost {
 namespace {
-
-constexpr size_t kIconHeaderSize = 6;
-constexpr size_t kEntryCountOffset = 4;
 
 const char* statusText(vuzazo::ImageStatus status) {
   switch (status) {
@@ -24,20 +21,23 @@ const char* statusText(vuzazo::ImageStatus status) {
   return "unreadable";
 }
 
-// "PNG 256 x 256" or "32-bit bitmap 48 x 48".
-std::string kindText(const vuzazo::TrueColourPlan& plan) {
+// "entry 3, PNG 256 x 256", "entry 0, 32-bit bitmap 48 x 48", "entry 1, 8-bit
+// bitmap 256 x 256", or for a file that is one PNG "PNG file, 16 x 16".
+std::string imageText(const vuzazo::TrueColourCandidate& c, const vuzazo::TrueColourPlan& plan) {
   const std::string size = std::to_string(plan.width) + " x " + std::to_string(plan.height);
-  if (plan.kind == vuzazo::TrueColourKind::Png) return "PNG " + size;
-  return std::to_string(plan.dib.bitCount) + "-bit bitmap " + size;
+  if (c.wholeFile) return "PNG file, " + size;
+  const std::string entry = "entry " + std::to_string(c.entry) + ", ";
+  if (plan.kind == vuzazo::TrueColourKind::Png) return entry + "PNG " + size;
+  return entry + std::to_string(plan.dib.bitCount) + "-bit bitmap " + size;
 }
 
 }  // namespace
 
 std::string trueColourSourceLine(const std::vector<uint8_t>& file, uint32_t imageOffset) {
-  if (file.size() < kIconHeaderSize) return "";
   vuzazo::BufferSource source(file.data(), file.size());
+  // The module's own walk and rule: the candidates it tried, in its order.
   vuzazo::TrueColourCandidates candidates;
-  vuzazo::listTrueColourCandidates(source, vuzazo::loadU16(file.data() + kEntryCountOffset), &candidates);
+  if (!vuzazo::trueColourCandidatesOf(source, &candidates)) return "";
 
   std::string triedFirst;
   for (uint32_t i = 0; i < candidates.count; ++i) {
@@ -48,7 +48,8 @@ std::string trueColourSourceLine(const std::vector<uint8_t>& file, uint32_t imag
     std::vector<uint8_t> block;
     vuzazo::ReducedPalette palette;
     vuzazo::ReductionResult result;
-    vuzazo::ImageStatus status = vuzazo::probeTrueColour(source, c.imageOffset, &plan);
+    vuzazo::ImageStatus status =
+        vuzazo::probeTrueColour(source, c.imageOffset, &plan, vuzazo::DibDepths::WithIndexed);
     if (status == vuzazo::ImageStatus::Ok) {
       if (vuzazo::planTrueColourWork(plan, 0, &work)) {
         block.resize(work.totalBytes);
@@ -65,8 +66,8 @@ std::string trueColourSourceLine(const std::vector<uint8_t>& file, uint32_t imag
     }
     if (c.imageOffset != imageOffset) continue;
 
-    std::string line = "source: entry " + std::to_string(c.entry) + ", " + kindText(plan) + ", " +
-                       std::to_string(result.distinctColours) + (result.distinctColours == 1 ? " colour" : " colours");
+    std::string line = "source: " + imageText(c, plan) + ", " + std::to_string(result.distinctColours) +
+                       (result.distinctColours == 1 ? " colour" : " colours");
     line += result.exact ? ", exact" : " reduced to " + std::to_string(palette.size);
     if (!triedFirst.empty()) line += "; tried first: " + triedFirst;
     return line;

@@ -14,7 +14,9 @@ namespace icohost {
 // reduced to 256", or "" when no true-colour image at that offset decodes. The
 // candidates are tried in the module's order; the first at imageOffset that
 // decodes completely is the one named, and any tried before it that did not
-// decode are listed after it.
+// decode are listed after it. The candidates are the module's own: none in a
+// file whose choice of image gives one it reads. A file that is one PNG is
+// named "source: PNG file, 16 x 16, ...".
 std::string trueColourSourceLine(const std::vector<uint8_t>& file, uint32_t imageOffset);
 
 }  // namespace icohost
