@@ -4,6 +4,7 @@
 
 #include "core/common/bytes.h"
 #include "core/common/checked.h"
+#include "core/common/whole_reads.h"
 #include "core/ico/ico_layout.h"
 
 namespace vuzazo {
@@ -58,8 +59,6 @@ inline uint8_t scaleChannel(uint32_t pixel, const Channel& c) {
   return static_cast<uint8_t>((v * 255 + c.max / 2) / c.max);
 }
 
-bool readAll(ByteSource& source, uint8_t* buffer, uint32_t count) { return source.read(buffer, count) == count; }
-
 bool sameSide(const DibPlan& a, const DibPlan& b) {
   return a.width == b.width && a.height == b.height && a.bitCount == b.bitCount && a.compression == b.compression &&
          a.workBytes == b.workBytes;
@@ -105,7 +104,7 @@ ImageStatus readLayout(ByteSource& source, uint32_t offset, Layout* layout) {
   uint32_t red = 0, green = 0, blue = 0;
   if (fields) {
     uint8_t masks[kMasksSize];
-    if (!readAll(source, masks, kMasksSize)) return ImageStatus::Truncated;
+    if (!readWhole(source, masks, kMasksSize)) return ImageStatus::Truncated;
     red = loadU32(masks);
     green = loadU32(masks + 4);
     blue = loadU32(masks + 8);
@@ -188,7 +187,7 @@ ImageStatus decodeDib(ByteSource& source, uint32_t offset, const DibPlan& plan, 
   // Rows are stored bottom first; the picture holds the top row first.
   bool anyAlpha = false;
   for (uint32_t r = 0; r < height; ++r) {
-    if (!readAll(source, work, layout.colourRow)) return ImageStatus::Truncated;
+    if (!readWhole(source, work, layout.colourRow)) return ImageStatus::Truncated;
     anyAlpha |= convertRow(layout, work, picture.rgba + (height - 1 - r) * pictureRow);
   }
 
@@ -199,7 +198,7 @@ ImageStatus decodeDib(ByteSource& source, uint32_t offset, const DibPlan& plan, 
   if (alphaFromBytes) return ImageStatus::Ok;
 
   for (uint32_t r = 0; r < height; ++r) {
-    if (!readAll(source, work, layout.maskRow)) return ImageStatus::Truncated;
+    if (!readWhole(source, work, layout.maskRow)) return ImageStatus::Truncated;
     uint8_t* out = picture.rgba + (height - 1 - r) * pictureRow;
     for (uint32_t x = 0; x < width; ++x, out += kRgbaSize) {
       const bool transparent = (work[x / 8] >> (7 - x % 8)) & 1;
