@@ -1,12 +1,13 @@
 # Fails the build when the module holds anything its own entry point would leave
-# undone: static constructors (.ctors, .CRT) or thread-local data (.tls), for the
-# module starts at DllMain without the C runtime's start-up code; or when it
-# outgrows its size budget.
+# undone: static constructors (.ctors, .CRT), thread-local data (.tls) or unwind
+# tables (.eh_frame, whose PE name is cut to eight letters), for the module starts
+# at DllMain without the C runtime's start-up code; or when it outgrows its size
+# budget.
 execute_process(COMMAND ${OBJDUMP} -h ${MODULE} OUTPUT_VARIABLE sections RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "cannot read the sections of ${MODULE}")
 endif()
-foreach(name .ctors .dtors .CRT .tls)
+foreach(name .ctors .dtors .CRT .tls .eh_fram)
   string(REPLACE "." "\\." pattern "${name}")
   if(sections MATCHES " ${pattern}[ $]")
     message(FATAL_ERROR "${MODULE} has a ${name} section, which nothing runs without the C runtime's start-up code")

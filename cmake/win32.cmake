@@ -101,9 +101,16 @@ vuzazo_fixed_timestamp(vuzazo_module)
 # table) would only take room. The check after the link keeps it so: a static
 # constructor would otherwise never run.
 target_link_options(vuzazo_module PRIVATE -nostartfiles -Wl,-e,_DllMain@12)
-# The size budget is checked there too: the host is an old program, and the module
+# Nothing in the module unwinds: it is built without exceptions and starts without
+# the C runtime's start-up code, which is what would register unwind tables. The
+# static zlib and libgcc objects still bring theirs (.eh_frame, 2 KiB the module
+# never reads), and ld keeps every such section, so they are dropped after the link
+# (objcopy writes the same fixed time stamp).
+# The size budget is checked then too: the host is an old program, and the module
 # stays under 96 KiB.
 add_custom_command(TARGET vuzazo_module POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${VUZAZO_SOURCE_DATE_EPOCH}
+    ${CMAKE_OBJCOPY} --remove-section=.eh_fram $<TARGET_FILE:vuzazo_module>
   COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:vuzazo_module> -DOBJDUMP=${CMAKE_OBJDUMP}
     -DMAX_BYTES=98304 -P ${PROJECT_SOURCE_DIR}/cmake/check_module.cmake
   VERBATIM)

@@ -1,5 +1,6 @@
 #include "core/image/box_split.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace vuzazo {
@@ -7,29 +8,28 @@ namespace {
 
 constexpr uint32_t kMaxBoxes = 256;
 
-struct Moments {
-  int64_t count = 0, red = 0, green = 0, blue = 0, squares = 0;
-};
-
 // Squared length of the summed colour over the count: what the pixels'
 // squared error falls by when they are measured from their mean, not from 0.
-inline int64_t meanTerm(const Moments& m) {
+inline int64_t meanTerm(const MomentSums& m) {
   if (m.count == 0) return 0;
   return (m.red * m.red + m.green * m.green + m.blue * m.blue) / m.count;
 }
 
-inline int64_t boxError(const Moments& m) { return m.squares - meanTerm(m); }
+inline int64_t boxError(const MomentSums& m) { return m.squares - meanTerm(m); }
 
+// One box: a run of the order, its sums and error, and its items' bounds.
 struct Run {
   uint32_t begin, end;
-  Moments moments;
+  MomentSums moments;
   int64_t error;
   uint32_t lo[3], hi[3];  // the least and greatest value on each channel
 };
 
 inline uint32_t channelOf(uint32_t key, uint32_t channel) { return (key >> (16 - 8 * channel)) & 0xff; }
 
-void setMoments(Run* run, const Moments& m) {
+void setSpan(Run* run, uint32_t begin, uint32_t end, const MomentSums& m) {
+  run->begin = begin;
+  run->end = end;
   run->moments = m;
   run->error = boxError(m);
 }
@@ -49,131 +49,150 @@ inline void widenBounds(Run* run, uint32_t key) {
   }
 }
 
-// Cuts run in two at the channel value that leaves the least error, or returns
-// false when all its items have one key. One pass to count the run's items by
-// value on each channel, one to move them to their side.
 // The items' order as the runs hold them, with each one's key and count beside
-// it, so that only the histogram of the cut's channel reads the items.
+// it, so that only the sums by value of the cut's channel read the items.
 struct SplitOrder {
   uint16_t* order;
   uint32_t* keys;
   uint32_t* counts;
 };
 
-bool cutRun(const ColourMoments* items, const SplitOrder& w, Run* run, Run* high) {
-  // Cuts are weighed only along the channel of the largest spread (count times
-  // the variance of the items' values, from a count per value): a cut's score
-  // takes two 64-bit divisions, and a cut along another channel seldom scores
-  // better.
-  static_assert(sizeof(int64_t) * 256 * 5 + sizeof(uint32_t) * 3 * 256 <= 16 * 1024, "histograms on the stack");
+SplitOrder orderIn(uint8_t* work, uint32_t count) {
+  return {reinterpret_cast<uint16_t*>(work + size_t{count} * 2 * sizeof(uint32_t)), reinterpret_cast<uint32_t*>(work),
+          reinterpret_cast<uint32_t*>(work) + count};
+}
+
+inline void swapItems(const SplitOrder& w, uint32_t i, uint32_t j) {
+  const uint16_t t = w.order[i];
+  w.order[i] = w.order[j];
+  w.order[j] = t;
+  const uint32_t k = w.keys[i];
+  w.keys[i] = w.keys[j];
+  w.keys[j] = k;
+  const uint32_t n = w.counts[i];
+  w.counts[i] = w.counts[j];
+  w.counts[j] = n;
+}
+
+// The items in their first order, and the one run that holds them all.
+void startSplit(const ColourMoments* items, uint32_t count, const SplitOrder& w, Run* whole) {
+  MomentSums sums = {};
+  startBounds(whole);
+  for (uint32_t i = 0; i < count; ++i) {
+    w.order[i] = static_cast<uint16_t>(i);
+    w.keys[i] = items[i].key;
+    w.counts[i] = items[i].count;
+    sums += items[i];
+    widenBounds(whole, items[i].key);
+  }
+  setSpan(whole, 0, count, sums);
+}
+
+// Count times the variance of the values lo to hi counted in counts.
+int64_t spreadOf(const uint32_t* counts, uint32_t lo, uint32_t hi, int64_t count) {
+  int64_t sum = 0, squares = 0;
+  for (uint32_t v = lo; v <= hi; ++v) {
+    sum += int64_t{counts[v]} * v;
+    squares += int64_t{counts[v]} * v * v;
+  }
+  return squares * count - sum * sum;
+}
+
+// The channel of the run's largest spread, from a count per value; of equals
+// the first. Cuts are weighed only along it: a cut's score takes two 64-bit
+// divisions, and a cut along another channel seldom scores better.
+uint32_t widestChannel(const SplitOrder& w, const Run& run) {
   uint32_t counts[3][256];
   for (uint32_t c = 0; c < 3; ++c)
-    if (run->lo[c] <= run->hi[c]) std::memset(&counts[c][run->lo[c]], 0, sizeof(uint32_t) * (run->hi[c] - run->lo[c] + 1));
-  for (uint32_t i = run->begin; i < run->end; ++i)
+    if (run.lo[c] <= run.hi[c]) std::memset(&counts[c][run.lo[c]], 0, sizeof(uint32_t) * (run.hi[c] - run.lo[c] + 1));
+  for (uint32_t i = run.begin; i < run.end; ++i)
     for (uint32_t c = 0; c < 3; ++c) counts[c][channelOf(w.keys[i], c)] += w.counts[i];
-  const Moments& whole = run->moments;
   uint32_t channel = 0;
   int64_t widest = -1;
   for (uint32_t c = 0; c < 3; ++c) {
-    int64_t sum = 0, squares = 0;
-    for (uint32_t v = run->lo[c]; v <= run->hi[c]; ++v) {
-      sum += int64_t{counts[c][v]} * v;
-      squares += int64_t{counts[c][v]} * v * v;
-    }
-    const int64_t spread = squares * whole.count - sum * sum;
+    const int64_t spread = spreadOf(counts[c], run.lo[c], run.hi[c], run.moments.count);
     if (spread > widest) {
       widest = spread;
       channel = c;
     }
   }
-  // Per value on that channel: count, colour sums and squares of the run's items.
-  int64_t histogram[256][5];
-  const uint32_t lo = run->lo[channel], hi = run->hi[channel];
-  std::memset(histogram[lo], 0, sizeof histogram[0] * (hi - lo + 1));
-  for (uint32_t i = run->begin; i < run->end; ++i) {
-    const ColourMoments& m = items[w.order[i]];
-    int64_t* h = histogram[channelOf(w.keys[i], channel)];
-    h[0] += m.count;
-    h[1] += m.red;
-    h[2] += m.green;
-    h[3] += m.blue;
-    h[4] += m.squares;
-  }
+  return channel;
+}
+
+// Per value on the channel, the sums of the run's items of that value (only
+// the values from the run's least to its greatest are written).
+void sumByValue(const ColourMoments* items, const SplitOrder& w, const Run& run, uint32_t channel,
+                MomentSums* byValue) {
+  const uint32_t lo = run.lo[channel], hi = run.hi[channel];
+  std::memset(&byValue[lo], 0, sizeof byValue[0] * (hi - lo + 1));
+  for (uint32_t i = run.begin; i < run.end; ++i) byValue[channelOf(w.keys[i], channel)] += items[w.order[i]];
+}
+
+// The value to cut after (values up to it one side, the rest the other) that
+// leaves the two sides the least error, and the low side's sums; false when
+// every item has one value.
+bool bestCut(const MomentSums* byValue, uint32_t lo, uint32_t hi, const MomentSums& whole, uint32_t* value,
+             MomentSums* lowSide) {
   int64_t best = -1;
-  uint32_t bestValue = 0;
-  Moments low;
+  MomentSums low = {};
   for (uint32_t v = lo; v < hi; ++v) {
-    low.count += histogram[v][0];
-    low.red += histogram[v][1];
-    low.green += histogram[v][2];
-    low.blue += histogram[v][3];
-    if (histogram[v][0] == 0) continue;  // the same cut as the value before
+    low += byValue[v];
+    if (byValue[v].count == 0) continue;  // the same cut as the value before
     if (low.count == whole.count) break;
-    Moments up;
-    up.count = whole.count - low.count;
-    up.red = whole.red - low.red;
-    up.green = whole.green - low.green;
-    up.blue = whole.blue - low.blue;
-    const int64_t score = meanTerm(low) + meanTerm(up);
+    const int64_t score = meanTerm(low) + meanTerm(whole - low);
     if (score > best) {
       best = score;
-      bestValue = v;
+      *value = v;
+      *lowSide = low;
     }
   }
-  if (best < 0) return false;
-  const uint32_t bestChannel = channel;
-  low = Moments{};
-  for (uint32_t v = lo; v <= bestValue; ++v) {
-    const int64_t* h = histogram[v];
-    low.count += h[0];
-    low.red += h[1];
-    low.green += h[2];
-    low.blue += h[3];
-    low.squares += h[4];
-  }
-  Moments up;
-  up.count = whole.count - low.count;
-  up.red = whole.red - low.red;
-  up.green = whole.green - low.green;
-  up.blue = whole.blue - low.blue;
-  up.squares = whole.squares - low.squares;
+  return best >= 0;
+}
+
+// Moves the items from begin to end of at most value on the channel before the
+// others, widening each side's bounds; returns where the others start.
+uint32_t partitionRun(const SplitOrder& w, uint32_t begin, uint32_t end, uint32_t channel, uint32_t value, Run* low,
+                      Run* high) {
+  startBounds(low);
   startBounds(high);
-  Run lowRun = *run;
-  startBounds(&lowRun);
-  uint32_t i = run->begin, j = run->end;
+  uint32_t i = begin, j = end;
   while (i < j) {
     const uint32_t key = w.keys[i];
-    if (channelOf(key, bestChannel) <= bestValue) {
-      widenBounds(&lowRun, key);
+    if (channelOf(key, channel) <= value) {
+      widenBounds(low, key);
       ++i;
     } else {
       widenBounds(high, key);
-      --j;
-      const uint16_t t = w.order[i];
-      w.order[i] = w.order[j];
-      w.order[j] = t;
-      const uint32_t k = w.keys[i];
-      w.keys[i] = w.keys[j];
-      w.keys[j] = k;
-      const uint32_t n = w.counts[i];
-      w.counts[i] = w.counts[j];
-      w.counts[j] = n;
+      swapItems(w, i, --j);
     }
   }
-  *run = lowRun;
-  high->begin = i;
-  high->end = run->end;
-  run->end = i;
-  setMoments(run, low);
-  setMoments(high, up);
+  return i;
+}
+
+// Cuts run in two at the channel value that leaves the least error, the low
+// side staying in run, or returns false when all its items have one key.
+bool cutRun(const ColourMoments* items, const SplitOrder& w, Run* run, Run* high) {
+  static_assert(sizeof(MomentSums) * 256 + sizeof(uint32_t) * 3 * 256 <= 16 * 1024, "sums by value on the stack");
+  const uint32_t channel = widestChannel(w, *run);
+  MomentSums byValue[256];
+  sumByValue(items, w, *run, channel, byValue);
+  uint32_t value = 0;
+  MomentSums low;
+  if (!bestCut(byValue, run->lo[channel], run->hi[channel], run->moments, &value, &low)) return false;
+  const MomentSums up = run->moments - low;
+  const uint32_t begin = run->begin, end = run->end;
+  const uint32_t middle = partitionRun(w, begin, end, channel, value, run, high);
+  setSpan(run, begin, middle, low);
+  setSpan(high, middle, end, up);
   return true;
 }
 
-void writeMean(const Moments& m, uint8_t* rgb) {
-  const int64_t half = m.count / 2;
-  rgb[0] = static_cast<uint8_t>((m.red + half) / m.count);
-  rgb[1] = static_cast<uint8_t>((m.green + half) / m.count);
-  rgb[2] = static_cast<uint8_t>((m.blue + half) / m.count);
+// The run of largest error; of equals the first.
+uint32_t costliestRun(const Run* runs, uint32_t count) {
+  uint32_t next = 0;
+  for (uint32_t i = 1; i < count; ++i)
+    if (runs[i].error > runs[next].error) next = i;
+  return next;
 }
 
 }  // namespace
@@ -182,41 +201,19 @@ uint32_t splitColours(const ColourMoments* items, uint32_t count, uint8_t* work,
                       uint8_t (*means)[3]) {
   if (count == 0 || count > kMaxSplitItems || maxBoxes == 0) return 0;
   if (maxBoxes > kMaxBoxes) maxBoxes = kMaxBoxes;
-  const SplitOrder w{reinterpret_cast<uint16_t*>(work + size_t{count} * 2 * sizeof(uint32_t)),
-                     reinterpret_cast<uint32_t*>(work), reinterpret_cast<uint32_t*>(work) + count};
-  for (uint32_t i = 0; i < count; ++i) {
-    w.order[i] = static_cast<uint16_t>(i);
-    w.keys[i] = items[i].key;
-    w.counts[i] = items[i].count;
-  }
+  const SplitOrder w = orderIn(work, count);
   Run runs[kMaxBoxes];
-  runs[0].begin = 0;
-  runs[0].end = count;
-  Moments whole;
-  startBounds(&runs[0]);
-  for (uint32_t i = 0; i < count; ++i) {
-    const ColourMoments& item = items[i];
-    whole.count += item.count;
-    whole.red += item.red;
-    whole.green += item.green;
-    whole.blue += item.blue;
-    whole.squares += item.squares;
-    widenBounds(&runs[0], item.key);
-  }
-  setMoments(&runs[0], whole);
+  startSplit(items, count, w, &runs[0]);
   uint32_t boxes = 1;
   while (boxes < maxBoxes) {
-    uint32_t next = 0;
-    for (uint32_t i = 1; i < boxes; ++i)
-      if (runs[i].error > runs[next].error) next = i;
+    const uint32_t next = costliestRun(runs, boxes);
     if (runs[next].error <= 0) break;
-    if (!cutRun(items, w, &runs[next], &runs[boxes])) {
-      runs[next].error = 0;
-      continue;
-    }
-    ++boxes;
+    if (cutRun(items, w, &runs[next], &runs[boxes]))
+      ++boxes;
+    else
+      runs[next].error = 0;  // all one key: never cut again
   }
-  for (uint32_t i = 0; i < boxes; ++i) writeMean(runs[i].moments, means[i]);
+  for (uint32_t i = 0; i < boxes; ++i) roundedMean(runs[i].moments, means[i]);
   return boxes;
 }
 

@@ -8,28 +8,9 @@
 #pragma once
 #include <cstdint>
 
+#include "core/image/colour_moments.h"
+
 namespace vuzazo {
-
-// The pixels of one colour, or of one 5-bit cell.
-struct ColourMoments {
-  uint32_t key;  // the values the cuts go by: red << 16 | green << 8 | blue (levels, for a cell)
-  uint32_t count;
-  uint32_t red, green, blue;  // sums over the pixels; up to 2^20 pixels fit
-  int64_t squares;            // sum of r^2 + g^2 + b^2
-};
-
-inline ColourMoments momentsOfColour(const uint8_t* rgb, uint32_t pixels) {
-  const uint32_t r = rgb[0], g = rgb[1], b = rgb[2];
-  return {r << 16 | g << 8 | b, pixels, r * pixels, g * pixels, b * pixels, int64_t{r * r + g * g + b * b} * pixels};
-}
-
-inline void addMoments(ColourMoments* to, const ColourMoments& m) {
-  to->count += m.count;
-  to->red += m.red;
-  to->green += m.green;
-  to->blue += m.blue;
-  to->squares += m.squares;
-}
 
 constexpr uint32_t kMaxSplitItems = 32 * 32 * 32;  // every 5-bit cell
 // Working memory for splitting count items: their order as the boxes take them

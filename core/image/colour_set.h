@@ -13,7 +13,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
+#include "core/image/colour_moments.h"
 #include "core/image/picture.h"
 
 namespace vuzazo {
@@ -85,42 +87,6 @@ inline void colourOf(uint32_t cell, uint32_t inCell, uint8_t* rgb) {
 // kMaxColourSetPixels) into set.items by cell, and clears the walks' tables.
 void partitionPixels(const ColourSet& set, const uint8_t* rgba, uint32_t pixelCount);
 
-// Calls visit(rgb, pixels) for every distinct colour of one cell, in order.
-template <typename Visit>
-void forEachColourInCell(const ColourSet& set, uint32_t cell, Visit&& visit) {
-  const uint32_t* item = set.items + set.cellStart[cell];
-  const uint32_t* end = set.items + set.cellStart[cell + 1];
-  if (item == end) return;
-  constexpr uint32_t kMask = kCellColours - 1;
-  // A run of one colour (a flat area) is counted in a register.
-  uint32_t last = *item & kMask, run = 0;
-  for (const uint32_t* p = item; p != end; ++p) {
-    const uint32_t c = *p & kMask;
-    if (c == last) {
-      ++run;
-      continue;
-    }
-    set.seen[last >> 6] |= uint64_t{1} << (last & 63);
-    set.count[last] += run;
-    last = c;
-    run = 1;
-  }
-  set.seen[last >> 6] |= uint64_t{1} << (last & 63);
-  set.count[last] += run;
-  uint32_t level[3];
-  cellLevels(cell, level);
-  for (uint32_t w = 0; w < kCellWords; ++w) {
-    for (uint64_t bits = set.seen[w]; bits; bits &= bits - 1) {
-      const uint32_t c = w << 6 | static_cast<uint32_t>(__builtin_ctzll(bits));
-      uint8_t rgb[3];
-      colourAt(level, c, rgb);
-      visit(static_cast<const uint8_t*>(rgb), set.count[c]);
-      set.count[c] = 0;
-    }
-    set.seen[w] = 0;
-  }
-}
-
 // The distinct colours of one cell, counted from the bits the items set (the
 // bits cleared again); and which of its eight 5-bit cells hold any.
 inline uint32_t countCellColours(const ColourSet& set, uint32_t cell, uint32_t* halves) {
@@ -153,10 +119,34 @@ inline uint32_t countCellColours(const ColourSet& set, uint32_t cell, uint32_t* 
   return distinct;
 }
 
-// Every distinct colour of the picture, in the set's order.
+// Calls visit(context, rgb, pixels) for every distinct colour of a partitioned
+// set, in the set's order. One walk for every caller: a call per distinct
+// colour costs less than a copy of the walk for each.
+using ColourVisit = void (*)(void* context, const uint8_t* rgb, uint32_t pixels);
+void visitColours(const ColourSet& set, ColourVisit visit, void* context);
+
+// The same with visit(rgb, pixels).
 template <typename Visit>
 void forEachColour(const ColourSet& set, Visit&& visit) {
-  for (uint32_t cell = 0; cell < kColourCells; ++cell) forEachColourInCell(set, cell, visit);
+  using Function = typename std::remove_reference<Visit>::type;
+  visitColours(
+      set, [](void* context, const uint8_t* rgb, uint32_t pixels) { (*static_cast<Function*>(context))(rgb, pixels); },
+      &visit);
 }
+
+// Over a partitioned set: the number of distinct colours.
+uint32_t countColours(const ColourSet& set);
+
+// Each distinct colour with its pixel count, in the set's order, into colours
+// (as many as countColours gives).
+void listColours(const ColourSet& set, ColourMoments* colours);
+
+// The 5-bit cells in use, each with the exact sums of its pixels and its levels
+// (red5 << 16 | green5 << 8 | blue5) as its key, in the set's order, into cells
+// (at most min(pixels, 32768) of them); returns how many.
+uint32_t listCells(const ColourSet& set, ColourMoments* cells);
+
+// Whether some pixel is white.
+bool holdsWhite(const ColourSet& set);
 
 }  // namespace vuzazo

@@ -5,6 +5,7 @@
 
 #include "core/common/bytes.h"
 #include "core/common/checked.h"
+#include "core/common/whole_reads.h"
 #include "core/ico/ico_layout.h"
 
 namespace vuzazo {
@@ -69,8 +70,6 @@ inline uint8_t scaleChannel(uint32_t pixel, const Channel& c) {
   return static_cast<uint8_t>((v * 255 + c.max / 2) / c.max);
 }
 
-bool readAll(ByteSource& source, uint8_t* buffer, uint32_t count) { return source.read(buffer, count) == count; }
-
 bool sameSide(const DibPlan& a, const DibPlan& b) {
   return a.width == b.width && a.height == b.height && a.bitCount == b.bitCount && a.compression == b.compression &&
          a.tableEntries == b.tableEntries && a.workBytes == b.workBytes;
@@ -126,7 +125,7 @@ ImageStatus readLayout(ByteSource& source, uint32_t offset, DibDepths depths, La
   uint32_t red = 0, green = 0, blue = 0;
   if (fields) {
     uint8_t masks[kMasksSize];
-    if (!readAll(source, masks, kMasksSize)) return ImageStatus::Truncated;
+    if (!readWhole(source, masks, kMasksSize)) return ImageStatus::Truncated;
     red = loadU32(masks);
     green = loadU32(masks + 4);
     blue = loadU32(masks + 8);
@@ -152,7 +151,7 @@ ImageStatus readLayout(ByteSource& source, uint32_t offset, DibDepths depths, La
 // path that few icons take.
 __attribute__((noinline)) bool readTable(ByteSource& source, const Layout& layout, uint8_t* table) {
   const uint32_t n = layout.plan.tableEntries;
-  if (!readAll(source, table, n * static_cast<uint32_t>(kRgbQuadSize))) return false;
+  if (!readWhole(source, table, n * static_cast<uint32_t>(kRgbQuadSize))) return false;
   for (uint32_t i = 0; i < kIndexedTableEntries; ++i) {
     uint8_t* e = table + i * kRgbaSize;
     const uint8_t blue = i < n ? e[0] : 0;
@@ -242,7 +241,7 @@ ImageStatus decodeDib(ByteSource& source, uint32_t offset, const DibPlan& plan, 
   // Rows are stored bottom first; the picture holds the top row first.
   bool anyAlpha = false;
   for (uint32_t r = 0; r < height; ++r) {
-    if (!readAll(source, row, layout.colourRow)) return ImageStatus::Truncated;
+    if (!readWhole(source, row, layout.colourRow)) return ImageStatus::Truncated;
     uint8_t* out = picture.rgba + (height - 1 - r) * pictureRow;
     if (indexed)
       convertIndexedRow(layout, work, row, out);
@@ -257,7 +256,7 @@ ImageStatus decodeDib(ByteSource& source, uint32_t offset, const DibPlan& plan, 
   if (alphaFromBytes) return ImageStatus::Ok;
 
   for (uint32_t r = 0; r < height; ++r) {
-    if (!readAll(source, row, layout.maskRow)) return ImageStatus::Truncated;
+    if (!readWhole(source, row, layout.maskRow)) return ImageStatus::Truncated;
     uint8_t* out = picture.rgba + (height - 1 - r) * pictureRow;
     for (uint32_t x = 0; x < width; ++x, out += kRgbaSize) {
       const bool transparent = (row[x / 8] >> (7 - x % 8)) & 1;
