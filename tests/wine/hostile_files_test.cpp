@@ -67,6 +67,11 @@ std::vector<std::vector<uint8_t>> baseFiles() {
   trueColour.biBitCount = 32;
   IconImage disagree = makeImage(12, 9, 16);
   disagree.biBitCount = 8;
+  // An 8-bit table of five entries (biClrUsed), no white among them.
+  IconImage shortTable = masked(makeImage(20, 14, 0), 6);
+  shortTable.palette.resize(5);
+  shortTable.biClrUsed = 5;
+  for (uint8_t& index : shortTable.pixels) index %= 5;
   return {
       buildIcon({masked(makeImage(32, 32, 16), 7, 5)}),
       buildIcon({masked(makeImage(30, 5, 0), 3, 200)}),
@@ -76,6 +81,7 @@ std::vector<std::vector<uint8_t>> baseFiles() {
       buildIcon({trueColour, masked(makeImage(5, 4, 16), 3, 15)}),
       buildIcon({makeImage(1, 1, 16)}),
       buildIcon({disagree}),
+      buildIcon({shortTable}),
       // True colour alone: opened as 256 colours.
       fixtures::buildIconFile({fixtures::softAlphaEntry(12), fixtures::maskedRgb24Entry(9)}),
       fixtures::buildIconFile({fixtures::pngIconEntry(14)}),
