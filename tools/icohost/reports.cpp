@@ -65,7 +65,7 @@ constexpr Phrase kPhrases[] = {
     {Failure::RecordTagWrong, "the record is not one inspection made"},
     {Failure::RowBlockNotAllocated, "no memory to decode into"},
     {Failure::RowBlockNotLocked, "the memory to decode into cannot be locked"},
-    {Failure::MaskShort, "the image is cut short (its mask cannot be read)"},
+    {Failure::MaskShort, "the image is cut short before the end of its mask"},
     {Failure::RowShort, "the image is cut short inside its pixel rows"},
     {Failure::TrueColourBlockNotAllocated, "no memory to decode the true-colour image"},
     {Failure::TrueColourBlockNotLocked, "the memory to decode the true-colour image cannot be locked"},
