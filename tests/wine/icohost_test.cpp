@@ -7,8 +7,10 @@
 #include <wincodec.h>
 #include <windows.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <map>
 #include <set>
 #include <sstream>
@@ -47,36 +49,57 @@ std::string slurp(const std::string& path) {
   return text;
 }
 
-std::string quote(const std::string& arg) { return "\"" + arg + "\""; }
+std::wstring wide(const std::string& utf8) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+  std::wstring text(n > 0 ? n : 1, L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &text[0], n);
+  text.resize(text.size() - 1);
+  return text;
+}
 
-// Runs icohost.exe with these arguments and waits for it (a dialog that is never
-// pressed would hang the test, so it is given a minute and then stopped).
-Outcome icohost(const std::vector<std::string>& args) {
+std::wstring quote(const std::string& arg) { return L"\"" + wide(arg) + L"\""; }
+
+// Where and how icohost runs: its working folder ("" for this test's) and
+// variables added to its environment ("NAME=value").
+struct Setting {
+  std::wstring folder;
+  std::vector<std::wstring> environment;
+};
+
+// Runs icohost.exe with these arguments (UTF-8) and waits for it (a dialog that is
+// never pressed would hang the test, so it is given a minute and then stopped).
+Outcome icohost(const std::vector<std::string>& args, const Setting& setting = {}) {
   TempFile out({}, ".out");
   TempFile err({}, ".err");
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE outHandle = CreateFileA(out.path().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
   HANDLE errHandle = CreateFileA(err.path().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-  std::string line = quote(programFolder() + "icohost.exe");
-  for (const std::string& a : args) line += " " + quote(a);
-  STARTUPINFOA startup = {};
+  std::wstring line = quote(programFolder() + "icohost.exe");
+  for (const std::string& a : args) line += L" " + quote(a);
+  std::wstring environment;
+  for (const wchar_t* v = GetEnvironmentStringsW(); *v; v += wcslen(v) + 1) environment += std::wstring(v) + L'\0';
+  for (const std::wstring& v : setting.environment) environment += v + L'\0';
+  environment += L'\0';
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = outHandle;
   startup.hStdError = errHandle;
   PROCESS_INFORMATION process = {};
-  std::vector<char> mutableLine(line.begin(), line.end());
-  mutableLine.push_back('\0');
+  std::vector<wchar_t> mutableLine(line.begin(), line.end());
+  mutableLine.push_back(L'\0');
   Outcome run;
-  if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+  if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                      &environment[0], setting.folder.empty() ? nullptr : setting.folder.c_str(), &startup,
+                      &process)) {
     ADD_FAILURE() << "cannot start icohost.exe: error " << GetLastError();
     run.status = 999;
   } else {
     if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
       TerminateProcess(process.hProcess, 998);
       WaitForSingleObject(process.hProcess, 5000);
-      ADD_FAILURE() << "icohost did not finish: " << line;
+      ADD_FAILURE() << "icohost did not finish";
     }
     GetExitCodeProcess(process.hProcess, &run.status);
     CloseHandle(process.hThread);
@@ -283,7 +306,9 @@ TEST(IcohostInfo, PrintsTheDescriptorNamesThenTheRecordOfTheChosenImage) {
       "pixelOffset: " + std::to_string(images[1].imageOffset + 40 + 64), "whiteIndex: 15",
       "xResolution: " + dpiX, "yResolution: " + dpiY};
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(out[i], expected[i]) << "line " << i;
-  EXPECT_EQ(out.size(), expected.size() + 16) << run.out;
+  // Then the rows, decoded into nothing.
+  EXPECT_EQ(out.size(), expected.size() + 16 + 1) << run.out;
+  EXPECT_EQ(out.back(), "rows: complete");
   for (unsigned i = 0; i < 16 && 12 + i < out.size(); ++i) {
     const Rgbq& q = chosen.palette[i];
     EXPECT_EQ(out[12 + i], "palette[" + std::to_string(i) + "]: " + std::to_string(q[2]) + " " + std::to_string(q[1]) +
@@ -323,6 +348,7 @@ TEST(IcohostInfo, ShowsEachDepthWithItsDataTypeAndPalette) {
     unsigned paletteLines = 0;
     for (const auto& line : lines(run.out)) paletteLines += line.rfind("palette[", 0) == 0;
     EXPECT_EQ(paletteLines, c.paletteLines);
+    EXPECT_EQ(f["rows"], "complete");
     if (c.colorCount == 2) {
       // The host library's black and white, not the file's table.
       EXPECT_EQ(f["palette[0]"], "0 0 0");
@@ -434,7 +460,7 @@ TEST(IcohostInfo, NamesTheTrueColourImageOpenedAndWhatItsReductionKept) {
     ASSERT_EQ(run.status, 0u) << run.err;
     EXPECT_EQ(run.err, "");
     const std::vector<std::string> out = lines(run.out);
-    ASSERT_EQ(out.size(), 12u + 256u + 1u) << run.out;
+    ASSERT_EQ(out.size(), 12u + 256u + 1u + 1u) << run.out;
     auto f = fields(run.out);
     const std::string offset = std::to_string(blockOffset(c.entries, c.opened));
     EXPECT_EQ(f["width"], std::to_string(c.width));
@@ -444,7 +470,8 @@ TEST(IcohostInfo, NamesTheTrueColourImageOpenedAndWhatItsReductionKept) {
     EXPECT_EQ(f["colorCount"], "256");
     EXPECT_EQ(f["paletteOffset"], offset);
     EXPECT_EQ(f["pixelOffset"], offset);
-    EXPECT_EQ(out.back(), c.source + reduction(distinct(c.colours)) + c.triedFirst);
+    EXPECT_EQ(out[out.size() - 2], c.source + reduction(distinct(c.colours)) + c.triedFirst);
+    EXPECT_EQ(out.back(), "rows: complete");
     // Exact means every colour of the picture has its entry.
     if (distinct(c.colours) <= 256) {
       std::set<std::string> palette;
@@ -553,7 +580,8 @@ TEST(IcohostInfo, SaysNothingMoreWhenTheFileOpensAsAnIndexedImage) {
   EXPECT_EQ(f["width"], "32");
   EXPECT_EQ(f["dataType"], "4");
   EXPECT_NE(f["paletteOffset"], f["pixelOffset"]);
-  EXPECT_EQ(lines(run.out).size(), 12u + 256u) << run.out;
+  EXPECT_EQ(lines(run.out).size(), 12u + 256u + 1u) << run.out;
+  EXPECT_EQ(lines(run.out).back(), "rows: complete");
   EXPECT_FALSE(contains(run.out, "source:")) << run.out;
 }
 
@@ -764,21 +792,25 @@ TEST(IcohostErrors, EachFailureSaysWhatAndWhereWithItsExitStatus) {
     std::vector<std::string> inErr;
   };
   const std::vector<Case> cases = {
-      {"missing file", {"info", missing}, 2, {"cannot open", missing}},
-      {"missing file to open", {"open", missing, target}, 2, {"cannot open", missing}},
-      {"not an icon", {"open", notAnIcon.path(), target}, 1,
-       {"error 731/1/2 7020: Unknown file format.", "could not inspect", notAnIcon.path()}},
-      {"not an icon for info", {"info", notAnIcon.path()}, 1, {"error 731/1/2 7020: Unknown file format."}},
-      {"icon cut short in its mask", {"open", cut.path(), target}, 1,
-       {"error 732/2/3 7021: File reading error.", "could not decode", cut.path()}},
+      {"missing file", {"info", missing}, 2, {"cannot open " + missing + ": no such file"}},
+      {"missing file to open", {"open", missing, target + ".bmp"}, 2, {"cannot open " + missing}},
+      {"not an icon", {"open", notAnIcon.path(), target + ".bmp"}, 1,
+       {"VUZAZO.fio could not inspect " + notAnIcon.path() +
+        ": inspection, step 2 (the file is not an icon): 731/1/2, message 7020 \"Unknown file format.\""}},
+      {"not an icon for info", {"info", notAnIcon.path()}, 1,
+       {"inspection, step 2 (the file is not an icon): 731/1/2, message 7020 \"Unknown file format.\""}},
+      {"icon cut short in its mask", {"open", cut.path(), target + ".bmp"}, 1,
+       {"VUZAZO.fio could not decode " + cut.path() + ": decoding, step 3 (",
+        "): 732/2/3, message 7021 \"File reading error.\""}},
       {"24-bit BMP to save", {"save", bmp24.path(), target}, 2, {bmp24.path(), "24 bits per pixel"}},
       {"8-bit BMP beyond 16 colours", {"save", bmp8.path(), target}, 2,
        {bmp8.path(), "pixel (5, 2) has colour index 200", "indexes 0 to 15"}},
       {"icon given to save", {"save", icon.path(), target}, 2, {icon.path(), "not a BMP"}},
       {"output folder missing", {"open", icon.path(), programFolder() + "no-such-folder\\out.bmp"}, 2,
-       {"cannot create", "no-such-folder"}},
+       {"cannot write " + programFolder() + "no-such-folder\\out.bmp: there is no folder " + programFolder() +
+        "no-such-folder"}},
       {"module missing", {"--module", programFolder() + "NOPE.fio", "info", icon.path()}, 2,
-       {"cannot load module", "NOPE.fio"}},
+       {"cannot load module " + programFolder() + "NOPE.fio: no such file"}},
       {"not a format module", {"--module", programFolder() + "DADUVUV.dll", "info", icon.path()}, 2,
        {"DADUVUV.dll has no export qvDLLGetFileFmtNum"}},
       {"no command", {}, 2, {"no command given", "--help"}},
@@ -795,6 +827,176 @@ TEST(IcohostErrors, EachFailureSaysWhatAndWhereWithItsExitStatus) {
     for (const std::string& part : c.inErr) EXPECT_TRUE(contains(run.err, part)) << "no '" << part << "' in: " << run.err;
   }
   EXPECT_EQ(GetFileAttributesA(target.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA((target + ".bmp").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// A folder of its own for one test, in which icohost runs, so that every file can
+// be named as a user would type it: relative, with no drive. Removed with all it
+// holds when the test ends.
+class Scratch {
+ public:
+  Scratch() {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    folder_ = std::wstring(temp) + L"icohost-mistakes-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder_.c_str(), nullptr);
+  }
+  ~Scratch() { removeAll(folder_); }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  const std::wstring& folder() const { return folder_; }
+  std::wstring at(const std::string& name) const { return folder_ + L"\\" + wide(name); }
+  void put(const std::string& name, const std::vector<uint8_t>& bytes, DWORD attributes = FILE_ATTRIBUTE_NORMAL) const {
+    HANDLE f = CreateFileW(at(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE) << name;
+    DWORD written = 0;
+    if (!bytes.empty()) WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(f);
+    SetFileAttributesW(at(name).c_str(), attributes);
+  }
+  void makeFolder(const std::string& name) const { CreateDirectoryW(at(name).c_str(), nullptr); }
+  bool exists(const std::string& name) const { return GetFileAttributesW(at(name).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+ private:
+  static void removeAll(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring path = folder + L"\\" + name;
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          removeAll(path);
+        } else {
+          DeleteFileW(path.c_str());
+        }
+      } while (FindNextFileW(search, &found));
+      FindClose(search);
+    }
+    RemoveDirectoryW(folder.c_str());
+  }
+  std::wstring folder_;
+};
+
+// True when a text names a file by a drive path ("Z:\..."), which no name typed
+// in these cases has.
+bool namesADrivePath(const std::string& text) {
+  for (size_t i = 1; i + 1 < text.size(); ++i)
+    if (text[i] == ':' && text[i + 1] == '\\' && std::isalpha(static_cast<unsigned char>(text[i - 1]))) return true;
+  return false;
+}
+
+TEST(IcohostMistakes, EachIsToldInTheUsersOwnNamesWithItsExitStatus) {
+  Scratch scratch;
+  std::vector<IconImage> images = {fixtures::makeImage(16, 16, 16)};
+  const std::vector<uint8_t> iconBytes = fixtures::buildIcon(images);
+  std::vector<uint8_t> cutBytes = iconBytes;
+  cutBytes.resize(cutBytes.size() - 20);  // inside the mask, after the pixels
+  scratch.put("icon.ico", iconBytes);
+  scratch.put("empty.ico", {});
+  // A PNG's signature alone, named .ico: no reading of it, as an icon or as a
+  // PNG, gets further than its first bytes.
+  scratch.put("signature.ico", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'});
+  scratch.put("cut.ico", cutBytes);
+  scratch.put("locked.png", {}, FILE_ATTRIBUTE_READONLY);
+  scratch.put("locked.bmp", {}, FILE_ATTRIBUTE_READONLY);
+  scratch.put("locked.ico", {}, FILE_ATTRIBUTE_READONLY);
+  scratch.makeFolder("folder");
+  scratch.makeFolder("folder.png");
+  scratch.makeFolder("folder.bmp");
+  // A name in three scripts with spaces: Cyrillic, Greek and CJK.
+  const std::string named = "my icons \xd0\x96\xd1\x91\xd0\xbb\xd1\x82\xd1\x8b\xd0\xb9 "
+                            "\xce\xb3\xce\xac\xce\xbc\xce\xbc\xce\xb1 \xe5\x9b\xbe\xe6\xa0\x87.ico";
+  const std::string namedPng = "out \xce\xb3\xce\xac\xce\xbc\xce\xbc\xce\xb1 \xe5\x9b\xbe\xe6\xa0\x87.png";
+  const std::string namedMissing = "no \xd0\x96\xd1\x91 \xce\xb3 \xe5\x9b\xbe.ico";
+  scratch.put(named, iconBytes);
+  const std::string notIcon = "inspection, step 2 (the file is not an icon): 731/1/2, message 7020 \"Unknown file format.\"";
+  const std::string unwritable = "cannot write ";
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    DWORD status;
+    std::vector<std::string> inErr;  // in this order
+    std::string lastOut;             // the last line of standard output, "" for none
+    std::vector<std::wstring> environment;
+  };
+  const std::vector<std::wstring> utf8 = {L"ICOHOST_UTF8=1"};
+  const std::vector<Case> cases = {
+      {"missing file", {"info", "missing.ico"}, 2, {"icohost: cannot open missing.ico: no such file\n"}, "", {}},
+      {"a folder", {"info", "folder"}, 2, {"icohost: cannot open folder: it is a folder\n"}, "", {}},
+      {"empty file", {"info", "empty.ico"}, 1,
+       {"icohost: VUZAZO.fio could not inspect empty.ico: inspection, step 1 (the file is too short for an icon "
+        "header): 731/1/1, message 7020 \"Unknown file format.\"\n"},
+       "", {}},
+      {"a PNG's signature named .ico", {"info", "signature.ico"}, 1,
+       {"icohost: VUZAZO.fio could not inspect signature.ico: inspection, step ", ", message 70"}, "", {}},
+      {"cut short: info decodes the rows too", {"info", "cut.ico"}, 1, {},
+       "rows: cut short at row 0 (decoding, step 3 (the image is cut short before the end of its mask): 732/2/3, "
+       "message 7021 \"File reading error.\")", {}},
+      {"cut short: open", {"open", "cut.ico", "out.png"}, 1,
+       {"icohost: VUZAZO.fio could not decode cut.ico: decoding, step 3 (", "): 732/2/3, message 7021"}, "", {}},
+      {"read-only PNG", {"open", "icon.ico", "locked.png"}, 2, {"icohost: cannot write locked.png: it is read-only\n"}, "", {}},
+      {"read-only BMP", {"open", "icon.ico", "locked.bmp"}, 2, {"icohost: cannot write locked.bmp: it is read-only\n"}, "", {}},
+      {"read-only icon", {"save", "x.bmp", "locked.ico"}, 2, {"icohost: cannot write locked.ico: it is read-only\n"}, "", {}},
+      {"output PNG is a folder", {"open", "icon.ico", "folder.png"}, 2,
+       {"icohost: cannot write folder.png: it is a folder\n"}, "", {}},
+      {"output BMP is a folder", {"open", "icon.ico", "folder.bmp"}, 2,
+       {"icohost: cannot write folder.bmp: it is a folder\n"}, "", {}},
+      {"missing output folder, PNG", {"open", "icon.ico", "nodir/out.png"}, 2,
+       {"icohost: cannot write nodir/out.png: there is no folder nodir\n"}, "", {}},
+      {"missing output folder, BMP", {"open", "icon.ico", "nodir\\out.bmp"}, 2,
+       {"icohost: cannot write nodir\\out.bmp: there is no folder nodir\n"}, "", {}},
+      {"missing capture folder", {"about", "--capture", "nodir/about.png", "--press", "ok"}, 2,
+       {"icohost: cannot write nodir/about.png: there is no folder nodir\n"}, "", {}},
+      {"unknown extension", {"open", "icon.ico", "out.gif"}, 2,
+       {"icohost: cannot write out.gif: its extension names no format icohost writes here (.bmp or .png)\n"}, "", {}},
+      {"capture not PNG", {"about", "--capture", "about.bmp", "--press", "ok"}, 2,
+       {"icohost: cannot write about.bmp: its extension names no format icohost writes here (.png)\n"}, "", {}},
+      {"dialog with no display", {"about"}, 2, {"icohost: about would wait", "--press ok", "--capture OUT.png"}, "",
+       {L"ICOHOST_VIRTUAL_DISPLAY=1"}},
+      {"dialog with no display, captured only", {"props", "icon.ico", "--capture", "p.png"}, 2,
+       {"icohost: props would wait", "--press"}, "", {L"ICOHOST_VIRTUAL_DISPLAY=1"}},
+      {"missing profile folder", {"choose", "icon.ico", "--profile", "nodir/c.ini", "--press", "ok"}, 2,
+       {"icohost: cannot write nodir/c.ini: there is no folder nodir\n"}, "", {}},
+      {"module that is not a DLL", {"--module", "icon.ico", "info", "icon.ico"}, 2,
+       {"icohost: cannot load module icon.ico: it is not a DLL\n"}, "", {}},
+      {"module that is a folder", {"--module", "folder", "info", "icon.ico"}, 2,
+       {"icohost: cannot load module folder: it is a folder\n"}, "", {}},
+      {"a name in three scripts", {"info", named}, 0, {}, "rows: complete", utf8},
+      {"a name in three scripts, written", {"open", named, namedPng}, 0, {}, "", utf8},
+      {"a name in three scripts, missing", {"info", namedMissing}, 2,
+       {"icohost: cannot open " + namedMissing + ": no such file\n"}, "", utf8},
+      {"as a wrapper names it", {"--as", "/home/me/" + namedMissing, "info", namedMissing}, 2,
+       {"icohost: cannot open /home/me/" + namedMissing + ": no such file\n"}, "", utf8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome run = icohost(c.args, {scratch.folder(), c.environment});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    size_t from = 0;
+    for (const std::string& part : c.inErr) {
+      const size_t at = run.err.find(part, from);
+      EXPECT_NE(at, std::string::npos) << "no '" << part << "' in: " << run.err;
+      if (at != std::string::npos) from = at + part.size();
+    }
+    if (c.inErr.empty()) {
+      EXPECT_EQ(run.err, "");
+    }
+    const std::vector<std::string> out = lines(run.out);
+    EXPECT_EQ(out.empty() ? "" : out.back(), c.lastOut) << run.out;
+    EXPECT_FALSE(namesADrivePath(run.err)) << run.err;
+    EXPECT_FALSE(namesADrivePath(run.out)) << run.out;
+  }
+  // Nothing refused was written, and the name in three scripts was.
+  for (const char* never : {"out.gif", "out.png", "nodir", "about.bmp", "about.png", "p.png"})
+    EXPECT_FALSE(scratch.exists(never)) << never;
+  EXPECT_TRUE(scratch.exists(namedPng));
+  EXPECT_EQ(GetFileAttributesW(scratch.at("locked.png").c_str()) & FILE_ATTRIBUTE_READONLY,
+            static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
 }
 
 TEST(IcohostHelp, ListsEveryCommandWithAnExample) {

@@ -1,13 +1,28 @@
 // Our own implementation of the host's utility library, enough for the module to
-// run outside the editor: reports go to standard error, dialogs are centred, and
-// the black-and-white palette is black then white.
+// run outside the editor: reports go to standard error (or to a host that asks
+// for them, as icohost does to explain them), dialogs are centred, and the
+// black-and-white palette is black then white.
 #include <windows.h>
 
 #include <cstdio>
 
 extern "C" {
 
+using ReportSink = void(__cdecl*)(int operation, int stage, int step, int messageId, const char* text);
+
+namespace {
+ReportSink reportSink = nullptr;
+}
+
+// Not part of the host library's interface: a stand-in host takes the reports
+// here instead of seeing them printed.
+void __cdecl standInSetReportSink(ReportSink sink) { reportSink = sink; }
+
 void __cdecl hostReportError(int operation, int stage, int step, int messageId, const char* text) {
+  if (reportSink) {
+    reportSink(operation, stage, step, messageId, text);
+    return;
+  }
   std::fprintf(stderr, "error %d/%d/%d %d: %s\n", operation, stage, step, messageId, text ? text : "");
   std::fflush(stderr);
 }

@@ -11,7 +11,9 @@
 #include "tools/icohost/host_files.h"
 #include "tools/icohost/host_record.h"
 #include "tools/icohost/png.h"
+#include "tools/icohost/reports.h"
 #include "tools/icohost/row_transfer.h"
+#include "tools/icohost/text.h"
 #include "tools/icohost/true_colour_source.h"
 #include "tools/host_side/host_record_layout.h"
 #include "module/resources/resource_ids.h"
@@ -33,16 +35,59 @@ constexpr uint64_t kMaxPixels = 64u << 20;
 std::string boundedText(const uint8_t* p, size_t size) {
   size_t n = 0;
   while (n < size && p[n]) ++n;
-  return std::string(reinterpret_cast<const char*>(p), n);
+  // The module's texts are ANSI, as every host text is.
+  const std::string ansi(reinterpret_cast<const char*>(p), n);
+  const int wide = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+  std::wstring text(wide > 0 ? static_cast<size_t>(wide) : 0, L'\0');
+  if (wide > 0) MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &text[0], wide);
+  return narrow(text);
+}
+
+// The module returned its failure: what it reported, explained, is the message.
+// A module that fails without a report when the host library would have passed
+// one on is at fault itself.
+[[noreturn]] void moduleRefused(const FormatModule& module, const std::string& what, const std::string& call) {
+  const std::string reports = takeReportsExplained();
+  if (!reports.empty()) throw ModuleFailure(module.name + " " + what + ": " + reports);
+  if (module.reportsCollected) throw HostFault(module.name + " " + what + " (" + call + ") and reported nothing");
+  throw ModuleFailure(module.name + " " + what + " (" + call + ")");
 }
 
 // qvIcoGetFileData on an open file: the module's new record, owned by the caller.
-HGLOBAL inspect(const FormatModule& module, const HostFile& file, const std::string& path) {
+HGLOBAL inspect(const FormatModule& module, const HostFile& file, const FileArg& icon) {
   HGLOBAL record = module.qvIcoGetFileData(file.get(), 0, 0, 0);
   if (record == reinterpret_cast<HGLOBAL>(static_cast<LONG_PTR>(-1)))
-    throw ModuleFailure(module.name + " could not inspect " + path + " (qvIcoGetFileData returned -1)");
-  if (!record) throw ModuleFailure(module.name + " could not inspect " + path + " (qvIcoGetFileData returned 0)");
+    moduleRefused(module, "could not inspect " + icon.shown, "qvIcoGetFileData returned -1");
+  if (!record) moduleRefused(module, "could not inspect " + icon.shown, "qvIcoGetFileData returned 0");
   return record;
+}
+
+void requireHostSize(const FormatModule& module, const FileArg& icon, const RecordView& v) {
+  if (static_cast<uint64_t>(v.width) * v.height > kMaxPixels || v.width > 65536 || v.height > 65536)
+    throw HostFault(module.name + " describes " + icon.shown + " as " + std::to_string(v.width) + " x " +
+                    std::to_string(v.height) + " pixels, more than the host takes");
+}
+
+// How a decoding ended: the module's result, and the rows it handed over.
+struct Decoding {
+  LONG result = 0;
+  RowTarget target;
+};
+
+// The editor asks for a preview and an offset table before it decodes. A format
+// without them answers -1 and 0, and the host then goes on to decode; anything
+// else would be the module's own kind of handle, which this host does not read.
+// A target without an image's pixels takes each row and lets it go.
+Decoding decode(const FormatModule& module, const HostFile& file, HGLOBAL record, const RecordView& v,
+                IndexedImage* image) {
+  module.qvIcoGetPreviewImage(0, 0);
+  module.qvIcoGetOffsetTable(0, 0);
+  Decoding d;
+  d.target.image = image;
+  d.target.dataType = v.dataType;
+  d.target.delivered.assign(v.height, 0);
+  d.result = module.qvIcoFileRead(file.get(), 0, record, reinterpret_cast<LONG>(&d.target), putRow, 0);
+  return d;
 }
 
 std::vector<Rgb> paletteFor(const RecordView& view, unsigned bitCount, unsigned highestIndex) {
@@ -55,23 +100,19 @@ std::vector<Rgb> paletteFor(const RecordView& view, unsigned bitCount, unsigned 
   return colours;
 }
 
-void printResult(LONG result) {
-  std::printf("result: %ld\n", static_cast<long>(result));
-  std::fflush(stdout);
-}
+void printResult(LONG result) { writeText(stdout, "result: " + std::to_string(result) + "\n"); }
 
 }  // namespace
 
-int commandInfo(const FormatModule& module, const std::string& icon) {
-  const std::string path = fullPath(icon);
-  HostFile file = HostFile::openRead(path);
+int commandInfo(const FormatModule& module, const FileArg& icon) {
+  HostFile file = HostFile::openRead(icon);
 
   const LONG formats = module.qvDLLGetFileFmtNum();
   if (formats < 1)
-    throw ModuleFailure(module.name + " carries no file format (qvDLLGetFileFmtNum returned " +
-                        std::to_string(formats) + ")");
+    throw HostFault(module.name + " carries no file format (qvDLLGetFileFmtNum returned " +
+                    std::to_string(formats) + ")");
   HGLOBAL descriptor = module.qvIcoGetFormatInfo();
-  if (!descriptor) throw ModuleFailure(module.name + " gave no format descriptor (qvIcoGetFormatInfo returned 0)");
+  if (!descriptor) moduleRefused(module, "gave no format descriptor", "qvIcoGetFormatInfo returned 0");
   std::string shortName;
   std::string longName;
   const SIZE_T descriptorSize = GlobalSize(descriptor);
@@ -83,47 +124,64 @@ int commandInfo(const FormatModule& module, const std::string& icon) {
   if (d) GlobalUnlock(descriptor);
   GlobalFree(descriptor);
   if (!d || descriptorSize < kDescriptorSize)
-    throw HostError(module.name + " gave a format descriptor of " + std::to_string(descriptorSize) +
+    throw HostFault(module.name + " gave a format descriptor of " + std::to_string(descriptorSize) +
                     " bytes that cannot be read");
 
-  OwnedRecord record(inspect(module, file, path));
+  OwnedRecord record(inspect(module, file, icon));
   const RecordView v = readRecord(record.get());
-  std::printf("shortName: %s\n", shortName.c_str());
-  std::printf("longName: %s\n", longName.c_str());
-  std::printf("width: %lu\n", static_cast<unsigned long>(v.width));
-  std::printf("height: %lu\n", static_cast<unsigned long>(v.height));
-  std::printf("dataType: %ld\n", static_cast<long>(v.dataType));
-  std::printf("bitsPerPixel: %ld\n", static_cast<long>(v.bitsPerPixel));
-  std::printf("colorCount: %lu\n", static_cast<unsigned long>(v.colorCount));
-  std::printf("paletteOffset: %lu\n", static_cast<unsigned long>(v.paletteOffset));
-  std::printf("pixelOffset: %lu\n", static_cast<unsigned long>(v.pixelOffset));
-  std::printf("whiteIndex: %lu\n", static_cast<unsigned long>(v.whiteIndex));
-  std::printf("xResolution: %ld\n", static_cast<long>(v.xResolution));
-  std::printf("yResolution: %ld\n", static_cast<long>(v.yResolution));
+  std::string out;
+  auto line = [&out](const std::string& name, long long value) { out += name + ": " + std::to_string(value) + "\n"; };
+  out += "shortName: " + shortName + "\n";
+  out += "longName: " + longName + "\n";
+  line("width", v.width);
+  line("height", v.height);
+  line("dataType", v.dataType);
+  line("bitsPerPixel", v.bitsPerPixel);
+  line("colorCount", v.colorCount);
+  line("paletteOffset", v.paletteOffset);
+  line("pixelOffset", v.pixelOffset);
+  line("whiteIndex", v.whiteIndex);
+  line("xResolution", v.xResolution);
+  line("yResolution", v.yResolution);
   const std::vector<Rgb> colours = paletteColours(v.palette);
   for (size_t i = 0; i < colours.size(); ++i)
-    std::printf("palette[%u]: %u %u %u\n", static_cast<unsigned>(i), colours[i].red, colours[i].green,
-                colours[i].blue);
+    out += "palette[" + std::to_string(i) + "]: " + std::to_string(colours[i].red) + " " +
+           std::to_string(colours[i].green) + " " + std::to_string(colours[i].blue) + "\n";
   // The module marks an image it made from true colour by the palette and the
   // pixels sharing the block's offset, which no indexed image can have.
   if (v.dataType == hostrec::kIndexed256 && v.paletteOffset == v.pixelOffset) {
-    const std::string source = trueColourSourceLine(readWholeFile(path), v.pixelOffset);
-    if (!source.empty()) std::printf("%s\n", source.c_str());
+    const std::string source = trueColourSourceLine(readWholeFile(icon), v.pixelOffset);
+    if (!source.empty()) out += source + "\n";
   }
-  std::fflush(stdout);
+  writeText(stdout, out);
+
+  // The record alone does not say the pixels are there: an icon cut short inside
+  // them inspects well and fails only when decoded. So the rows are decoded too,
+  // into nothing.
+  requireHostSize(module, icon, v);
+  IndexedImage nothing;
+  nothing.width = v.width;
+  nothing.height = v.height;
+  const Decoding decoding = decode(module, file, record.get(), v, &nothing);
+  if (!decoding.target.problem.empty()) throw HostFault(decoding.target.problem + " (decoding " + icon.shown + ")");
+  if (decoding.result <= 0) {
+    std::string why = takeReportsExplained();
+    if (why.empty()) why = "qvIcoFileRead returned " + std::to_string(decoding.result);
+    writeText(stdout, "rows: cut short at row " + std::to_string(decoding.target.rowsTaken) + " (" + why + ")\n");
+    return kExitModuleRefused;
+  }
+  const std::string missing = missingRows(decoding.target);
+  if (!missing.empty())
+    throw HostFault(module.name + " reported success but never handed over row " + missing + " of " + icon.shown);
+  writeText(stdout, "rows: complete\n");
   return kExitSuccess;
 }
 
-int commandOpen(const FormatModule& module, const std::string& icon, const std::string& out) {
-  const std::string path = fullPath(icon);
-  const std::string outPath = fullPath(out);
-  requireOutputFolder(outPath);
-  HostFile file = HostFile::openRead(path);
-  OwnedRecord record(inspect(module, file, path));
+int commandOpen(const FormatModule& module, const FileArg& icon, const FileArg& out) {
+  HostFile file = HostFile::openRead(icon);
+  OwnedRecord record(inspect(module, file, icon));
   const RecordView v = readRecord(record.get());
-  if (static_cast<uint64_t>(v.width) * v.height > kMaxPixels || v.width > 65536 || v.height > 65536)
-    throw HostError(module.name + " describes " + path + " as " + std::to_string(v.width) + " x " +
-                    std::to_string(v.height) + " pixels, more than the host takes");
+  requireHostSize(module, icon, v);
 
   IndexedImage image;
   image.width = v.width;
@@ -131,25 +189,14 @@ int commandOpen(const FormatModule& module, const std::string& icon, const std::
   image.indexes.assign(static_cast<size_t>(v.width) * v.height, 0);
   image.xPelsPerMeter = static_cast<int32_t>((static_cast<int64_t>(v.xResolution) + 127) / 254);
   image.yPelsPerMeter = static_cast<int32_t>((static_cast<int64_t>(v.yResolution) + 127) / 254);
-  // The editor asks for a preview and an offset table before it decodes. A format
-  // without them answers -1 and 0, and the host then goes on to decode; anything
-  // else would be the module's own kind of handle, which this host does not read.
-  module.qvIcoGetPreviewImage(0, 0);
-  module.qvIcoGetOffsetTable(0, 0);
-
-  RowTarget target;
-  target.image = &image;
-  target.dataType = v.dataType;
-  target.delivered.assign(v.height, 0);
-
-  const LONG result = module.qvIcoFileRead(file.get(), 0, record.get(), reinterpret_cast<LONG>(&target), putRow, 0);
-  if (!target.problem.empty()) throw HostError(target.problem + " (decoding " + path + ")");
-  if (result <= 0)
-    throw ModuleFailure(module.name + " could not decode " + path + " (qvIcoFileRead returned " +
-                        std::to_string(result) + ")");
-  const std::string missing = missingRows(target);
+  const Decoding decoding = decode(module, file, record.get(), v, &image);
+  if (!decoding.target.problem.empty()) throw HostFault(decoding.target.problem + " (decoding " + icon.shown + ")");
+  if (decoding.result <= 0)
+    moduleRefused(module, "could not decode " + icon.shown,
+                  "qvIcoFileRead returned " + std::to_string(decoding.result));
+  const std::string missing = missingRows(decoding.target);
   if (!missing.empty())
-    throw HostError(module.name + " reported success but never handed over row " + missing + " of " + path);
+    throw HostFault(module.name + " reported success but never handed over row " + missing + " of " + icon.shown);
 
   const unsigned bitCount = v.dataType == hostrec::kBlackWhite ? 1 : 8;
   unsigned highest = 0;
@@ -157,23 +204,20 @@ int commandOpen(const FormatModule& module, const std::string& icon, const std::
     if (index > highest) highest = index;
   image.palette = paletteFor(readRecord(record.get()), bitCount, highest);
 
-  if (endsWithNoCase(outPath, ".png")) {
-    writePng(outPath, image);
+  if (endsWithNoCase(out.shown, ".png")) {
+    writePng(out, image);
   } else {
-    writeWholeFile(outPath, encodeBmp(image, bitCount));
+    writeWholeFile(out, encodeBmp(image, bitCount));
   }
   return kExitSuccess;
 }
 
-int commandSave(const FormatModule& module, const std::string& bmp, const std::string& icon) {
-  const std::string path = fullPath(bmp);
-  const std::string outPath = fullPath(icon);
-  requireOutputFolder(outPath);
+int commandSave(const FormatModule& module, const FileArg& bmp, const FileArg& icon) {
   BmpPicture picture;
   try {
-    picture = decodeBmp(readWholeFile(path));
+    picture = decodeBmp(readWholeFile(bmp));
   } catch (const BmpError& e) {
-    throw HostError(path + ": " + e.what());
+    throw InputError(bmp.shown + ": " + e.what());
   }
   const IndexedImage& image = picture.image;
   int32_t dataType = hostrec::kBlackWhite;
@@ -182,9 +226,10 @@ int commandSave(const FormatModule& module, const std::string& bmp, const std::s
     for (uint32_t y = 0; y < image.height; ++y)
       for (uint32_t x = 0; x < image.width; ++x)
         if (image.at(x, y) > 15)
-          throw HostError(path + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") has colour index " +
-                          std::to_string(image.at(x, y)) + (picture.bitCount == 8 ? "; an 8-bit" : "; a 4-bit") +
-                          " BMP is saved as 16 colours, so its pixels must use indexes 0 to 15");
+          throw InputError(bmp.shown + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                           ") has colour index " + std::to_string(image.at(x, y)) +
+                           (picture.bitCount == 8 ? "; an 8-bit" : "; a 4-bit") +
+                           " BMP is saved as 16 colours, so its pixels must use indexes 0 to 15");
     dataType = hostrec::kIndexed16;
     colours = 16;
   }
@@ -192,53 +237,46 @@ int commandSave(const FormatModule& module, const std::string& bmp, const std::s
   // The editor offers the format's save options first; 0 means they were
   // declined and nothing is saved.
   const LONG options = module.qvIcoShowDlgSaveOption(0, 0, 0, 0, 0);
-  if (options == 0)
-    throw ModuleFailure(module.name + " declined to save " + outPath + " (qvIcoShowDlgSaveOption returned 0)");
+  if (options == 0) moduleRefused(module, "declined to save " + icon.shown, "qvIcoShowDlgSaveOption returned 0");
 
-  OwnedRecord record(makeSaveRecord(image, dataType, colours, outPath));
+  OwnedRecord record(makeSaveRecord(image, dataType, colours, ansiForm(icon.path)));
   RowSource source;
   source.image = &image;
   source.dataType = dataType;
-  HostFile out = HostFile::create(outPath);
+  HostFile out = HostFile::create(icon);
   const LONG result = module.qvIcoFileWrite(out.get(), record.get(), reinterpret_cast<LONG>(&source), getRow);
   out.close();
-  if (result != 1) DeleteFileA(outPath.c_str());
-  if (!source.problem.empty()) throw HostError(source.problem + " (saving " + outPath + ")");
+  if (result != 1) deleteFile(icon);
+  if (!source.problem.empty()) throw HostFault(source.problem + " (saving " + icon.shown + ")");
   if (result != 1)
-    throw ModuleFailure(module.name + " could not save " + outPath + " (qvIcoFileWrite returned " +
-                        std::to_string(result) + "; the partial file was removed)");
+    moduleRefused(module, "could not save " + icon.shown + " (the partial file was removed)",
+                  "qvIcoFileWrite returned " + std::to_string(result));
   return kExitSuccess;
 }
 
 int commandAbout(const FormatModule& module, const DialogScript& script) {
   const LONG result = runDialog(script, [&] { return module.qvIcoShowDlgFormatInfo(0, nullptr, 0); });
   printResult(result);
-  if (result == 0) throw ModuleFailure(module.name + " could not show its format information (result 0)");
+  if (result == 0) moduleRefused(module, "could not show its format information", "result 0");
   return kExitSuccess;
 }
 
-int commandProps(const FormatModule& module, const std::string& icon, bool prev, bool next,
-                 const DialogScript& script) {
-  const std::string path = fullPath(icon);
-  HostFile file = HostFile::openRead(path);
-  OwnedRecord record(inspect(module, file, path));
-  setFileFields(record.get(), path, fileSizeOf(path));
+int commandProps(const FormatModule& module, const FileArg& icon, bool prev, bool next, const DialogScript& script) {
+  HostFile file = HostFile::openRead(icon);
+  OwnedRecord record(inspect(module, file, icon));
+  setFileFields(record.get(), ansiForm(icon.path), fileSizeOf(icon));
   const LONG result = runDialog(script, [&] {
     return module.qvIcoShowDlgFileData(0, nullptr, record.get(), 0, prev ? 1 : 0, next ? 1 : 0);
   });
   printResult(result);
-  if (result == 0) throw ModuleFailure(module.name + " could not show the properties of " + path + " (result 0)");
+  if (result == 0) moduleRefused(module, "could not show the properties of " + icon.shown, "result 0");
   return kExitSuccess;
 }
 
-int commandChoose(const FormatModule& module, const std::string& icon, int index, const std::string& profile,
+int commandChoose(const FormatModule& module, const FileArg& icon, int index, const std::string& profile,
                   const DialogScript& script) {
-  const std::string path = fullPath(icon);
-  // A bare name is the Windows way for a host's private profile: it lives in the
-  // Windows folder. Anything with a folder in it is taken as a path.
-  const std::string profilePath =
-      profile.find_first_of("\\/:") == std::string::npos ? profile : fullPath(profile);
-  HostFile file = HostFile::openRead(path);
+  const std::string& path = icon.shown;
+  HostFile file = HostFile::openRead(icon);
 
   // The host reads the directory itself: the dialog needs the count and each
   // icon's size before it can lay out its row.
@@ -246,9 +284,9 @@ int commandChoose(const FormatModule& module, const std::string& icon, int index
   _llseek(file.get(), 0, FILE_BEGIN);
   if (_lread(file.get(), header, sizeof header) != sizeof header || vuzazo::loadU16(header) != 0 ||
       vuzazo::loadU16(header + 2) != 1)
-    throw HostError(path + " is not an icon file (its first six bytes are not an icon header)");
+    throw InputError(path + " is not an icon file (its first six bytes are not an icon header)");
   const unsigned count = vuzazo::loadU16(header + 4);
-  if (count == 0) throw HostError(path + " holds no icons");
+  if (count == 0) throw InputError(path + " holds no icons");
   if (index < 0 || static_cast<unsigned>(index) >= count)
     throw UsageError("--index " + std::to_string(index) + " is out of range: " + path + " holds " +
                      std::to_string(count) + (count == 1 ? " icon (index 0)" : " icons (indexes 0 to " +
@@ -257,7 +295,7 @@ int commandChoose(const FormatModule& module, const std::string& icon, int index
   for (unsigned i = 0; i < count; ++i) {
     uint8_t entry[16];
     if (_lread(file.get(), entry, sizeof entry) != sizeof entry)
-      throw HostError(path + " is cut short inside its directory (entry " + std::to_string(i) + ")");
+      throw InputError(path + " is cut short inside its directory (entry " + std::to_string(i) + ")");
     rects[i] = RECT{0, 0, entry[0], entry[1]};
   }
 
@@ -266,8 +304,10 @@ int commandChoose(const FormatModule& module, const std::string& icon, int index
   state.iconCount = static_cast<int32_t>(count);
   state.selectedIndex = index;
   state.iconRects = rects.data();
-  state.fileName = path.c_str();
-  state.profileName = profilePath.c_str();
+  // The dialog is the host's: it takes the ANSI forms.
+  const std::string fileName = ansiForm(icon.path);
+  state.fileName = fileName.c_str();
+  state.profileName = profile.c_str();
   DWORD error = 0;
   const LONG result = runDialog(script, [&] {
     const INT_PTR r = DialogBoxParamA(module.handle, MAKEINTRESOURCEA(IDD_ICON_CHOOSER), nullptr, module.ViewIconProc,
@@ -276,11 +316,10 @@ int commandChoose(const FormatModule& module, const std::string& icon, int index
     return static_cast<LONG>(r);
   });
   if (result == -1)
-    throw HostError("cannot create the icon chooser from dialog template 210 of " + module.path + ": " +
+    throw HostFault("cannot create the icon chooser from dialog template 210 of " + module.shown + ": " +
                     lastErrorText(error));
   printResult(result);
-  std::printf("index: %ld\n", static_cast<long>(state.selectedIndex));
-  std::fflush(stdout);
+  writeText(stdout, "index: " + std::to_string(state.selectedIndex) + "\n");
   return kExitSuccess;
 }
 

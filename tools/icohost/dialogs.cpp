@@ -1,11 +1,13 @@
 #include "tools/icohost/dialogs.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <exception>
 #include <vector>
 
 #include "tools/icohost/errors.h"
 #include "tools/icohost/png.h"
+#include "tools/icohost/text.h"
 #include "module/resources/resource_ids.h"
 
 namespace icohost {
@@ -21,6 +23,7 @@ struct ScriptRun {
   HWND dialog = nullptr;
   bool ran = false;
   std::string problem;
+  bool userProblem = false;  // a button not offered, rather than a fault
 };
 
 ScriptRun* currentRun = nullptr;
@@ -49,16 +52,26 @@ std::string quoted(const std::string& text) {
 }
 
 std::string windowText(HWND window) {
-  const int length = GetWindowTextLengthA(window);
-  std::vector<char> text(static_cast<size_t>(length > 0 ? length : 0) + 2, '\0');
-  const int got = GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
-  return std::string(text.data(), got > 0 ? static_cast<size_t>(got) : 0);
+  const int length = GetWindowTextLengthW(window);
+  std::vector<wchar_t> text(static_cast<size_t>(length > 0 ? length : 0) + 2, L'\0');
+  const int got = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+  return narrow(std::wstring(text.data(), got > 0 ? static_cast<size_t>(got) : 0));
 }
 
 std::string className(HWND window) {
-  char name[128] = "";
-  const int n = GetClassNameA(window, name, sizeof name);
-  return std::string(name, n > 0 ? static_cast<size_t>(n) : 0);
+  wchar_t name[128] = L"";
+  const int n = GetClassNameW(window, name, sizeof name / sizeof name[0]);
+  return narrow(std::wstring(name, n > 0 ? static_cast<size_t>(n) : 0));
+}
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(text, sizeof text, fmt, args);
+  va_end(args);
+  return text;
 }
 
 BOOL CALLBACK printControl(HWND control, LPARAM dialogWord) {
@@ -69,9 +82,10 @@ BOOL CALLBACK printControl(HWND control, LPARAM dialogWord) {
   MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
   // Control ids are 16-bit in a dialog template; -1 marks the unnamed ones.
   const int id = static_cast<short>(GetDlgCtrlID(control));
-  std::printf("control id=%d class=%s visible=%d enabled=%d rect=%ld,%ld,%ld,%ld text=%s\n", id,
-              className(control).c_str(), IsWindowVisible(control) ? 1 : 0, IsWindowEnabled(control) ? 1 : 0,
-              r.left, r.top, r.right, r.bottom, quoted(windowText(control)).c_str());
+  writeText(stdout, format("control id=%d class=%s visible=%d enabled=%d rect=%ld,%ld,%ld,%ld text=", id,
+                           className(control).c_str(), IsWindowVisible(control) ? 1 : 0,
+                           IsWindowEnabled(control) ? 1 : 0, r.left, r.top, r.right, r.bottom) +
+                        quoted(windowText(control)) + "\n");
   return TRUE;
 }
 
@@ -80,24 +94,23 @@ void printControls(HWND dialog) {
   RECT client;
   GetWindowRect(dialog, &window);
   GetClientRect(dialog, &client);
-  std::printf("dialog class=%s text=%s size=%ld,%ld client=%ld,%ld\n", className(dialog).c_str(),
-              quoted(windowText(dialog)).c_str(), window.right - window.left, window.bottom - window.top,
-              client.right, client.bottom);
+  writeText(stdout, "dialog class=" + className(dialog) + " text=" + quoted(windowText(dialog)) +
+                        format(" size=%ld,%ld client=%ld,%ld\n", window.right - window.left,
+                               window.bottom - window.top, client.right, client.bottom));
   EnumChildWindows(dialog, printControl, reinterpret_cast<LPARAM>(dialog));
-  std::fflush(stdout);
 }
 
 // The dialog as it is on screen, frame and caption included. Under Wine without a
 // window manager the caption is Wine's own only when its X11 driver is told not to
 // leave decorations to a window manager (scripts/icohost sets that up).
-void capture(HWND dialog, const std::string& path) {
+void capture(HWND dialog, const FileArg& file) {
   RECT r;
   GetWindowRect(dialog, &r);
   const int width = r.right - r.left;
   const int height = r.bottom - r.top;
-  if (width <= 0 || height <= 0) throw HostError("the dialog has no area to capture");
+  if (width <= 0 || height <= 0) throw HostFault("the dialog has no area to capture");
   HDC source = GetWindowDC(dialog);
-  if (!source) throw HostError("cannot read the dialog's pixels: " + lastErrorText());
+  if (!source) throw HostFault("cannot read the dialog's pixels: " + lastErrorText());
   HDC memory = CreateCompatibleDC(source);
   BITMAPINFO bi = {};
   bi.bmiHeader.biSize = sizeof bi.bmiHeader;
@@ -124,8 +137,8 @@ void capture(HWND dialog, const std::string& path) {
   if (picture) DeleteObject(picture);
   if (memory) DeleteDC(memory);
   ReleaseDC(dialog, source);
-  if (!copied) throw HostError("cannot copy the dialog's pixels: " + lastErrorText());
-  writePng(path, static_cast<uint32_t>(width), static_cast<uint32_t>(height), bgr, stride);
+  if (!copied) throw HostFault("cannot copy the dialog's pixels: " + lastErrorText());
+  writePng(file, static_cast<uint32_t>(width), static_cast<uint32_t>(height), bgr, stride);
 }
 
 void press(HWND dialog, const std::string& word) {
@@ -137,10 +150,10 @@ void press(HWND dialog, const std::string& word) {
       PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
       return;
     }
-    throw HostError("the dialog has no " + word + " button (id " + std::to_string(id) + ")");
+    throw InputError("the dialog has no " + word + " button (id " + std::to_string(id) + ")");
   }
-  if (!IsWindowVisible(button)) throw HostError("the dialog's " + word + " button is hidden");
-  if (!IsWindowEnabled(button)) throw HostError("the dialog's " + word + " button is disabled");
+  if (!IsWindowVisible(button)) throw InputError("the dialog's " + word + " button is hidden");
+  if (!IsWindowEnabled(button)) throw InputError("the dialog's " + word + " button is disabled");
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
 
@@ -155,8 +168,12 @@ void CALLBACK runScript(HWND dialog, UINT, UINT_PTR timer, DWORD) {
     RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     GdiFlush();
     if (run->script->printControls) printControls(dialog);
-    if (!run->script->capturePath.empty()) capture(dialog, run->script->capturePath);
+    if (!run->script->capture.path.empty()) capture(dialog, run->script->capture);
     if (!run->script->press.empty()) press(dialog, run->script->press);
+  } catch (const InputError& e) {
+    run->problem = e.what();
+    run->userProblem = true;
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   } catch (const std::exception& e) {
     run->problem = e.what();
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
@@ -194,7 +211,7 @@ LONG runDialog(const DialogScript& script, const std::function<LONG()>& show) {
   ScriptRun run;
   run.script = &script;
   run.hook = SetWindowsHookExA(WH_CALLWNDPROCRET, watchDialogs, nullptr, GetCurrentThreadId());
-  if (!run.hook) throw HostError("cannot watch for the dialog: " + lastErrorText());
+  if (!run.hook) throw HostFault("cannot watch for the dialog: " + lastErrorText());
   currentRun = &run;
   LONG result = 0;
   try {
@@ -206,7 +223,10 @@ LONG runDialog(const DialogScript& script, const std::function<LONG()>& show) {
   }
   currentRun = nullptr;
   UnhookWindowsHookEx(run.hook);
-  if (!run.problem.empty()) throw HostError(run.problem);
+  if (!run.problem.empty()) {
+    if (run.userProblem) throw InputError(run.problem);
+    throw HostFault(run.problem);
+  }
   return result;
 }
 

@@ -7,20 +7,23 @@
 #include <functional>
 #include <string>
 
+#include "tools/icohost/host_files.h"
+
 namespace icohost {
 
 struct DialogScript {
   std::string press;        // "", "ok", "cancel", "prev" or "next"
-  std::string capturePath;  // "" for no capture
+  FileArg capture;          // an empty path for no capture
   bool printControls = false;
 
-  bool any() const { return !press.empty() || !capturePath.empty() || printControls; }
+  bool any() const { return !press.empty() || !capture.path.empty() || printControls; }
 };
 
 // Calls `show`, which runs a modal dialog and returns the dialog call's result,
 // with the script armed for the first dialog that initialises on this thread.
-// Without a press the dialog waits for the user. Throws HostError when the script
-// cannot be carried out (the dialog is then closed with Cancel first).
+// Without a press the dialog waits for the user. When the script cannot be
+// carried out the dialog is closed with Cancel and this throws: InputError for a
+// button the dialog does not offer, HostFault for a picture that cannot be taken.
 LONG runDialog(const DialogScript& script, const std::function<LONG()>& show);
 
 // The id of the button a press names: ok 1, cancel 2, prev 201, next 202; 0 for

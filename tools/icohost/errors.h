@@ -1,4 +1,4 @@
-// How icohost ends: every failure is one of three kinds, each with its exit status.
+// How icohost ends: every failure is one of four kinds, each with its exit status.
 // Exceptions stay inside the host; none is thrown through a module frame, so the
 // callbacks and hooks that the module or user32 calls catch everything.
 #pragma once
@@ -8,28 +8,36 @@
 namespace icohost {
 
 constexpr int kExitSuccess = 0;
-constexpr int kExitModuleFailure = 1;
-constexpr int kExitHostProblem = 2;
+constexpr int kExitModuleRefused = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitHostFault = 3;
 
 // The command line is wrong: exit 2, with a pointer to --help.
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Something on the host's side: a missing file, an unreadable BMP, a module that
-// cannot be loaded or misbehaves without saying so. Exit 2.
-struct HostError : std::runtime_error {
+// A file the command names cannot be used as asked: missing, a folder, a place
+// that cannot be written, a BMP icohost does not save, a module that is not a
+// DLL, a button the dialog does not offer. Exit 2 as well: the user's to fix.
+struct InputError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The module returned its failure result; it has reported why through the host
-// library (on standard error). Exit 1.
+// The module refused the file and reported why: exit 1. The text already holds
+// the report explained.
 struct ModuleFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Something that is neither the user's nor the file's doing: a codec or GDI call
+// that fails, a module that misbehaves without a report. Exit 3.
+struct HostFault : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // The text of GetLastError() for a message, e.g. "The system cannot find the file
-// specified." (without the trailing line break).
+// specified." (without the trailing line break), in UTF-8.
 std::string lastErrorText();
 std::string lastErrorText(unsigned long code);
 

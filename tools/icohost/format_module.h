@@ -6,6 +6,7 @@
 #include <string>
 
 #include "module/frame/row_transfer.h"
+#include "tools/icohost/host_files.h"
 
 namespace icohost {
 
@@ -21,9 +22,12 @@ struct FormatModule {
   using GetOffsetTable = LONG(WINAPI*)(LONG, LONG);
   using GetPreviewImage = LONG(WINAPI*)(LONG, LONG);
 
-  std::string path;  // full path, for messages
-  std::string name;  // file name alone, for messages
+  std::string shown;  // the module as the user named it, for messages
+  std::string name;   // file name alone, for messages
   HMODULE handle = nullptr;
+  // True when the host library hands the module's reports to icohost, which then
+  // tells them with each failure; false when it prints them itself.
+  bool reportsCollected = false;
   GetFileFmtNum qvDLLGetFileFmtNum = nullptr;
   GetFormatInfo qvIcoGetFormatInfo = nullptr;
   GetFileData qvIcoGetFileData = nullptr;
@@ -41,12 +45,13 @@ struct FormatModule {
   DLGPROC DlgProcFormatInfo = nullptr;
 };
 
-// The module beside icohost.exe.
-std::string defaultModulePath();
+// The module beside icohost.exe, shown as such.
+FileArg defaultModule();
 
 // Loads the module (its imports, DADUVUV.dll among them, are looked for beside it
-// first) and resolves all thirteen exports of the format module interface. Throws HostError naming the
-// file when it cannot be loaded or lacks an export.
-FormatModule loadFormatModule(const std::string& path);
+// first), resolves all thirteen exports of the format module interface, and asks
+// the host library for the module's reports. Throws InputError naming the file
+// when it is not a DLL, cannot be loaded or lacks an export.
+FormatModule loadFormatModule(const FileArg& file);
 
 }  // namespace icohost

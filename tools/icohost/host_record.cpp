@@ -14,9 +14,9 @@ namespace {
 class LockedRecord {
  public:
   explicit LockedRecord(HGLOBAL record) : record_(record) {
-    if (GlobalSize(record) < hostrec::kRecordSize) throw HostError("the module's record is smaller than 762 bytes");
+    if (GlobalSize(record) < hostrec::kRecordSize) throw HostFault("the module's record is smaller than 762 bytes");
     bytes_ = static_cast<uint8_t*>(GlobalLock(record));
-    if (!bytes_) throw HostError("the module's record cannot be locked: " + lastErrorText());
+    if (!bytes_) throw HostFault("the module's record cannot be locked: " + lastErrorText());
   }
   ~LockedRecord() { GlobalUnlock(record_); }
   LockedRecord(const LockedRecord&) = delete;
@@ -86,7 +86,7 @@ HGLOBAL makeSaveRecord(const IndexedImage& image, int32_t dataType, size_t colou
   HGLOBAL record = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, hostrec::kRecordSize);
   if (!record) {
     DeleteObject(palette);
-    throw HostError("no memory for the host's record");
+    throw HostFault("no memory for the host's record");
   }
   {
     LockedRecord r(record);
@@ -123,7 +123,7 @@ HPALETTE makePalette(const std::vector<Rgb>& colours) {
   for (size_t i = 0; i < colours.size(); ++i)
     logical->palPalEntry[i] = PALETTEENTRY{colours[i].red, colours[i].green, colours[i].blue, 0};
   HPALETTE palette = CreatePalette(logical);
-  if (!palette) throw HostError("cannot create a palette for the picture: " + lastErrorText());
+  if (!palette) throw HostFault("cannot create a palette for the picture: " + lastErrorText());
   return palette;
 }
 

@@ -47,7 +47,7 @@ class OwnedRecord {
 };
 
 // Sets the host's fields that the Properties dialog shows: the file's full path
-// (cut to fit the field) and its size.
+// in the ANSI form the host gives (cut to fit the field) and its size.
 void setFileFields(HGLOBAL record, const std::string& path, uint32_t fileSize);
 
 // A new 762-byte record, tagged, describing a picture to save: width, height, data

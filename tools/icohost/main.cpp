@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,8 @@
 #include "tools/icohost/errors.h"
 #include "tools/icohost/format_module.h"
 #include "tools/icohost/host_files.h"
+#include "tools/icohost/reports.h"
+#include "tools/icohost/text.h"
 
 namespace icohost {
 namespace {
@@ -34,10 +37,12 @@ const char kHelp[] =
     "      image the module made from true colour, last, \"source: ...\": which entry\n"
     "      it is, and how many colours it has and whether they were reduced.\n"
     "      e.g. icohost info sample.ico\n"
-    "  open FILE.ico OUT.bmp\n"
-    "      Inspects and decodes the icon the module chooses; writes an uncompressed\n"
-    "      indexed BMP (8 bits per pixel, or 1 bit for black and white), or a PNG\n"
-    "      when OUT ends in .png.\n"
+    "      Then decodes the rows into nothing and says \"rows: complete\", or\n"
+    "      \"rows: cut short at row N (...)\" with the module's report (exit status 1).\n"
+    "  open FILE.ico OUT.bmp|OUT.png\n"
+    "      Inspects and decodes the icon the module chooses; the extension of OUT\n"
+    "      decides the format: an uncompressed indexed BMP (8 bits per pixel, or 1\n"
+    "      bit for black and white) for .bmp, a PNG for .png.\n"
     "      e.g. icohost open sample.ico sample.png\n"
     "  save IN.bmp OUT.ico\n"
     "      Saves an uncompressed indexed BMP through the module: 1 bit per pixel as\n"
@@ -52,7 +57,7 @@ const char kHelp[] =
     "  choose FILE.ico [--index N] [--profile INI]\n"
     "      Shows the icon chooser on FILE, starting at icon N (default 0). The dialog\n"
     "      writes the choice to section ICON of INI (default: icohost.ini in the\n"
-    "      Windows folder).\n"
+    "      Windows folder); the folder of INI must exist.\n"
     "      e.g. icohost choose several.ico --index 2 --profile choice.ini --press ok\n"
     "\n"
     "dialog options (about, props, choose), carried out once the dialog is shown:\n"
@@ -61,25 +66,44 @@ const char kHelp[] =
     "  --capture OUT.png       save the dialog's picture\n"
     "  --press ok|cancel|prev|next\n"
     "                          then close it with that button (prev and next: props)\n"
-    "  Without --press the dialog waits for you. A display is needed (a desktop, or Xvfb).\n"
+    "  Without --press the dialog waits for you. A display is needed (a desktop, or Xvfb);\n"
+    "  on a virtual display that no one sees (scripts/icohost borrows one when there is\n"
+    "  no DISPLAY, and says so with ICOHOST_VIRTUAL_DISPLAY=1) --press is required.\n"
+    "\n"
+    "  --as NAME               the next file argument is named NAME in every message\n"
+    "                          (scripts/icohost passes each Linux path as typed)\n"
     "\n"
     "output: info prints its lines; open and save print nothing; the dialogs print\n"
     "\"result: N\", the export's result (choose: the dialog's, 1 for OK, 0 for Cancel,\n"
     "then \"index: N\", the chosen icon).\n"
-    "exit status: 0 success; 1 the module reported a failure (its report is on\n"
-    "standard error); 2 a usage error or a host-side problem (missing file, unreadable\n"
-    "BMP, module that cannot be loaded).\n";
+    "Messages name each file as it was typed. A failure the module reports is told with\n"
+    "what it means, e.g. \"inspection, step 2 (the file is not an icon): 731/1/2,\n"
+    "message 7020 \"Unknown file format.\"\".\n"
+    "exit status: 0 success; 1 the module refused the file (its report, explained, is\n"
+    "on standard error; for info, in the rows line); 2 a usage error: the command line,\n"
+    "or a file it names that cannot be used as asked (missing, a folder, an output that\n"
+    "cannot be written or whose extension names no format, a BMP that is not saved, a\n"
+    "module that is not a DLL); 3 a fault of icohost itself or of the module that it\n"
+    "did not report (a codec that fails, rows handed over wrongly).\n";
+
+// An argument that names a file: as given to icohost, and as shown in messages.
+struct NamedArgument {
+  std::string given;
+  std::string shown;
+};
 
 struct CommandLine {
-  std::string modulePath;
+  NamedArgument module;
   std::string command;
-  std::vector<std::string> arguments;
-  DialogScript script;
+  std::vector<NamedArgument> arguments;
+  std::string press;
+  NamedArgument capture;
+  bool printControls = false;
   bool prev = false;
   bool next = false;
   bool indexGiven = false;
   int index = 0;
-  std::string profile = "icohost.ini";
+  NamedArgument profile = {"icohost.ini", "icohost.ini"};
   bool profileGiven = false;
   bool help = false;
   std::vector<std::string> optionsSeen;
@@ -87,7 +111,7 @@ struct CommandLine {
 
 bool takesValue(const std::string& option) {
   return option == "--module" || option == "--press" || option == "--capture" || option == "--index" ||
-         option == "--profile";
+         option == "--profile" || option == "--as";
 }
 
 int parseIndex(const std::string& text) {
@@ -96,10 +120,19 @@ int parseIndex(const std::string& text) {
   return std::atoi(text.c_str());
 }
 
-CommandLine parse(int argc, char** argv) {
+CommandLine parse(const std::vector<std::string>& argv) {
   CommandLine line;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+  // The name --as gives, for the next argument that names a file.
+  std::string as;
+  bool asGiven = false;
+  auto named = [&](const std::string& given) {
+    NamedArgument a{given, asGiven ? as : given};
+    asGiven = false;
+    return a;
+  };
+  const size_t argc = argv.size();
+  for (size_t i = 1; i < argc; ++i) {
+    const std::string& arg = argv[i];
     if (arg == "--help" || arg == "-h" || arg == "help") {
       line.help = true;
       continue;
@@ -121,16 +154,21 @@ CommandLine parse(int argc, char** argv) {
       } else if (inlineValue) {
         throw UsageError(option + " takes no value");
       }
+      if (option == "--as") {
+        as = value;
+        asGiven = true;
+        continue;
+      }
       line.optionsSeen.push_back(option);
       if (option == "--module") {
-        line.modulePath = value;
+        line.module = named(value);
       } else if (option == "--press") {
         if (buttonIdForPress(value) == 0) throw UsageError("--press takes ok, cancel, prev or next, not '" + value + "'");
-        line.script.press = value;
+        line.press = value;
       } else if (option == "--capture") {
-        line.script.capturePath = value;
+        line.capture = named(value);
       } else if (option == "--print-controls") {
-        line.script.printControls = true;
+        line.printControls = true;
       } else if (option == "--prev") {
         line.prev = true;
       } else if (option == "--next") {
@@ -139,7 +177,7 @@ CommandLine parse(int argc, char** argv) {
         line.index = parseIndex(value);
         line.indexGiven = true;
       } else if (option == "--profile") {
-        line.profile = value;
+        line.profile = named(value);
         line.profileGiven = true;
       } else {
         throw UsageError("unknown option " + option);
@@ -149,7 +187,7 @@ CommandLine parse(int argc, char** argv) {
     if (line.command.empty()) {
       line.command = arg;
     } else {
-      line.arguments.push_back(arg);
+      line.arguments.push_back(named(arg));
     }
   }
   return line;
@@ -191,55 +229,108 @@ const CommandRule& check(const CommandLine& line) {
     for (const std::string& o : rule->options) allowed = allowed || o == option;
     if (!allowed) throw UsageError(option + " does not apply to " + line.command);
   }
-  const std::string& press = line.script.press;
+  const std::string& press = line.press;
   if ((press == "prev" || press == "next") && line.command != "props")
     throw UsageError("--press " + press + " applies to props only");
   return *rule;
 }
 
+bool isDialog(const std::string& command) { return command == "about" || command == "props" || command == "choose"; }
+
 int run(const CommandLine& line) {
   if (line.help) {
-    std::fputs(kHelp, stdout);
+    writeText(stdout, kHelp);
     return kExitSuccess;
   }
   check(line);
-  const FormatModule module = loadFormatModule(line.modulePath.empty() ? defaultModulePath() : line.modulePath);
-  const std::vector<std::string>& a = line.arguments;
-  DialogScript script = line.script;
-  if (!script.capturePath.empty()) {
-    script.capturePath = fullPath(script.capturePath);
-    requireOutputFolder(script.capturePath);
+  // A dialog that waits for a button on a screen no one sees would wait for ever.
+  if (isDialog(line.command) && line.press.empty() && environmentSays(L"ICOHOST_VIRTUAL_DISPLAY"))
+    throw UsageError(line.command +
+                     " would wait for a button on a virtual display that no one sees (there is no DISPLAY); "
+                     "add --press ok or --press cancel to close it, and --capture OUT.png to see it");
+
+  std::vector<FileArg> a;
+  for (const NamedArgument& n : line.arguments) a.push_back(fileArg(n.given, n.shown));
+  // Every output is checked before any work starts, each in the same words.
+  if (line.command == "open") {
+    requireExtension(a[1], {".bmp", ".png"});
+    requireWritable(a[1]);
   }
+  if (line.command == "save") requireWritable(a[1]);
+  DialogScript script;
+  script.press = line.press;
+  script.printControls = line.printControls;
+  if (!line.capture.given.empty()) {
+    script.capture = fileArg(line.capture.given, line.capture.shown);
+    requireExtension(script.capture, {".png"});
+    requireWritable(script.capture);
+  }
+  // A bare name is the Windows way for a host's private profile: it lives in the
+  // Windows folder. Anything with a folder in it is taken as a path, whose folder
+  // must be there for the dialog to write the choice.
+  std::string profile = ansiForm(widen(line.profile.given));
+  if (line.profile.given.find_first_of("\\/:") != std::string::npos) {
+    const FileArg file = fileArg(line.profile.given, line.profile.shown);
+    requireWritable(file);
+    profile = ansiForm(file.path);
+  }
+
+  const FormatModule module = loadFormatModule(
+      line.module.given.empty() ? defaultModule() : fileArg(line.module.given, line.module.shown));
   if (line.command == "info") return commandInfo(module, a[0]);
   if (line.command == "open") return commandOpen(module, a[0], a[1]);
   if (line.command == "save") return commandSave(module, a[0], a[1]);
   if (line.command == "about") return commandAbout(module, script);
   if (line.command == "props") return commandProps(module, a[0], line.prev, line.next, script);
-  return commandChoose(module, a[0], line.index, line.profile, script);
+  return commandChoose(module, a[0], line.index, profile, script);
+}
+
+// The arguments as typed, from the wide command line: a name in any script
+// survives, which the ANSI argv would have made "?".
+std::vector<std::string> wideArguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!wide) return arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(narrow(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
+
+// Whatever the module reported that no failure took up (a report before a
+// success, say) is still the user's to see.
+void tellUntakenReports() {
+  for (const Report& r : takeReports()) writeText(stderr, "icohost: the module reported " + explainReport(r) + "\n");
+}
+
+int finish(int status, const char* prefix, const char* text, const char* hint = nullptr) {
+  tellUntakenReports();
+  if (text) writeText(stderr, std::string(prefix) + text + "\n" + (hint ? hint : ""));
+  std::fflush(stdout);
+  std::fflush(stderr);
+  return status;
 }
 
 }  // namespace
 }  // namespace icohost
 
-int main(int argc, char** argv) {
+int main() {
   using namespace icohost;
   // Lines end in \n alone, on a console and in a pipe under Wine alike.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   try {
-    return run(parse(argc, argv));
+    return finish(run(parse(wideArguments())), "", nullptr);
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "icohost: %s\nRun 'icohost --help' for the commands.\n", e.what());
-    return kExitHostProblem;
+    return finish(kExitUsage, "icohost: ", e.what(), "Run 'icohost --help' for the commands.\n");
+  } catch (const InputError& e) {
+    return finish(kExitUsage, "icohost: ", e.what());
   } catch (const ModuleFailure& e) {
-    std::fprintf(stderr, "icohost: %s\n", e.what());
-    return kExitModuleFailure;
-  } catch (const HostError& e) {
-    std::fprintf(stderr, "icohost: %s\n", e.what());
-    return kExitHostProblem;
+    return finish(kExitModuleRefused, "icohost: ", e.what());
+  } catch (const HostFault& e) {
+    return finish(kExitHostFault, "icohost: ", e.what());
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "icohost: %s\n", e.what());
-    return kExitHostProblem;
+    return finish(kExitHostFault, "icohost: ", e.what());
   }
 }

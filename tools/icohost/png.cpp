@@ -27,19 +27,11 @@ class ComPtr {
   T* p_ = nullptr;
 };
 
-std::wstring widen(const std::string& text) {
-  const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-  std::wstring wide(n > 0 ? n : 1, L'\0');
-  if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], n);
-  wide.resize(wide.size() - 1);
-  return wide;
-}
-
-void check(HRESULT hr, const std::string& path, const char* step) {
+void check(HRESULT hr, const std::string& shown, const char* step) {
   if (SUCCEEDED(hr)) return;
   char code[16];
   std::snprintf(code, sizeof code, "0x%08lx", static_cast<unsigned long>(hr));
-  throw HostError("cannot write " + path + " as PNG (" + step + " failed: " + code + ")");
+  throw HostFault("cannot write " + shown + " as PNG (" + step + " failed: " + code + ")");
 }
 
 // COM for the imaging codecs, once per process.
@@ -51,49 +43,54 @@ void startCom() {
   started = true;
 }
 
-void encodePng(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& bgr,
+void encodePng(const FileArg& file, uint32_t width, uint32_t height, const std::vector<uint8_t>& bgr,
                uint32_t stride) {
   ComPtr<IWICImagingFactory> factory;
   check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                          reinterpret_cast<void**>(factory.out())),
-        path, "the imaging factory");
+        file.shown, "the imaging factory");
   ComPtr<IWICStream> stream;
-  check(factory->CreateStream(stream.out()), path, "CreateStream");
-  check(stream->InitializeFromFilename(widen(path).c_str(), GENERIC_WRITE), path, "opening the file");
+  check(factory->CreateStream(stream.out()), file.shown, "CreateStream");
+  // The file is the one place the user can be at fault; it is worded as any
+  // output that cannot be written is.
+  const HRESULT opened = stream->InitializeFromFilename(file.path.c_str(), GENERIC_WRITE);
+  if (FAILED(opened))
+    cannotWrite(file, HRESULT_FACILITY(opened) == FACILITY_WIN32 ? writeRefusal(HRESULT_CODE(opened))
+                                                                 : "the codec cannot open it");
   ComPtr<IWICBitmapEncoder> encoder;
-  check(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.out()), path, "the PNG encoder");
-  check(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache), path, "Initialize");
+  check(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.out()), file.shown, "the PNG encoder");
+  check(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache), file.shown, "Initialize");
   ComPtr<IWICBitmapFrameEncode> frame;
   ComPtr<IPropertyBag2> options;
-  check(encoder->CreateNewFrame(frame.out(), options.out()), path, "CreateNewFrame");
-  check(frame->Initialize(options.get()), path, "the frame");
-  check(frame->SetSize(width, height), path, "SetSize");
+  check(encoder->CreateNewFrame(frame.out(), options.out()), file.shown, "CreateNewFrame");
+  check(frame->Initialize(options.get()), file.shown, "the frame");
+  check(frame->SetSize(width, height), file.shown, "SetSize");
   WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-  check(frame->SetPixelFormat(&format), path, "SetPixelFormat");
+  check(frame->SetPixelFormat(&format), file.shown, "SetPixelFormat");
   if (!IsEqualGUID(format, GUID_WICPixelFormat24bppBGR))
-    throw HostError("cannot write " + path + " as PNG: the codec has no 24-bit format");
-  check(frame->WritePixels(height, stride, static_cast<UINT>(bgr.size()), const_cast<BYTE*>(bgr.data())), path,
+    throw HostFault("cannot write " + file.shown + " as PNG: the codec has no 24-bit format");
+  check(frame->WritePixels(height, stride, static_cast<UINT>(bgr.size()), const_cast<BYTE*>(bgr.data())), file.shown,
         "WritePixels");
-  check(frame->Commit(), path, "committing the frame");
-  check(encoder->Commit(), path, "committing the file");
+  check(frame->Commit(), file.shown, "committing the frame");
+  check(encoder->Commit(), file.shown, "committing the file");
 }
 
 }  // namespace
 
-void writePng(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& bgr,
+void writePng(const FileArg& file, uint32_t width, uint32_t height, const std::vector<uint8_t>& bgr,
               uint32_t stride) {
-  if (width == 0 || height == 0) throw HostError("cannot write " + path + " as PNG: the picture is empty");
+  if (width == 0 || height == 0) throw HostFault("cannot write " + file.shown + " as PNG: the picture is empty");
   startCom();
   try {
-    encodePng(path, width, height, bgr, stride);
-  } catch (const HostError&) {
+    encodePng(file, width, height, bgr, stride);
+  } catch (const HostFault&) {
     // The codec's objects are gone by now, so a half-written file can go too.
-    DeleteFileA(path.c_str());
+    deleteFile(file);
     throw;
   }
 }
 
-void writePng(const std::string& path, const IndexedImage& image) {
+void writePng(const FileArg& file, const IndexedImage& image) {
   const uint32_t stride = (image.width * 3 + 3) & ~3u;
   std::vector<uint8_t> bgr(static_cast<size_t>(stride) * image.height, 0);
   for (uint32_t y = 0; y < image.height; ++y) {
@@ -106,7 +103,7 @@ void writePng(const std::string& path, const IndexedImage& image) {
       p[2] = c.red;
     }
   }
-  writePng(path, image.width, image.height, bgr, stride);
+  writePng(file, image.width, image.height, bgr, stride);
 }
 
 }  // namespace icohost

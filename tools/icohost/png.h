@@ -6,15 +6,17 @@
 #include <vector>
 
 #include "tools/icohost/bmp.h"
+#include "tools/icohost/host_files.h"
 
 namespace icohost {
 
 // Writes 24-bit rows (blue, green, red; top row first; `stride` bytes apart) as a
-// PNG. Throws HostError naming the file and the codec's error.
-void writePng(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& bgr,
+// PNG. A file the codec cannot open throws InputError in the words of any output
+// that cannot be written; a failure of the codec itself throws HostFault.
+void writePng(const FileArg& file, uint32_t width, uint32_t height, const std::vector<uint8_t>& bgr,
               uint32_t stride);
 
 // Writes an indexed picture as a PNG, each pixel in its palette colour.
-void writePng(const std::string& path, const IndexedImage& image);
+void writePng(const FileArg& file, const IndexedImage& image);
 
 }  // namespace icohost

@@ -36,13 +36,16 @@ LONG WINAPI putRow(LONG context, LONG, LONG row, LONG width, LONG, void** rowCel
       return 0;
     }
     const uint8_t* pixels = static_cast<const uint8_t*>(*rowCell);
-    uint8_t* out = &image.indexes[static_cast<size_t>(row) * image.width];
-    if (target->dataType == hostrec::kBlackWhite) {
-      for (uint32_t x = 0; x < image.width; ++x) out[x] = (pixels[x / 8] >> (7 - x % 8)) & 1;
-    } else {
-      for (uint32_t x = 0; x < image.width; ++x) out[x] = pixels[x];
+    if (!image.indexes.empty()) {
+      uint8_t* out = &image.indexes[static_cast<size_t>(row) * image.width];
+      if (target->dataType == hostrec::kBlackWhite) {
+        for (uint32_t x = 0; x < image.width; ++x) out[x] = (pixels[x / 8] >> (7 - x % 8)) & 1;
+      } else {
+        for (uint32_t x = 0; x < image.width; ++x) out[x] = pixels[x];
+      }
     }
     target->delivered[static_cast<size_t>(row)] = 1;
+    ++target->rowsTaken;
     return 1;
   } catch (const std::exception& e) {
     target->problem = std::string("while taking a row: ") + e.what();

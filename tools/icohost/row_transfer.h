@@ -14,10 +14,13 @@
 namespace icohost {
 
 struct RowTarget {
-  IndexedImage* image = nullptr;  // width and height set; indexes sized
+  // Width and height set; indexes sized, or left empty to check each row and let
+  // its pixels go.
+  IndexedImage* image = nullptr;
   int32_t dataType = 0;           // 64: rows arrive as packed bits
   std::vector<uint8_t> delivered;  // one flag per row
   unsigned calls = 0;
+  unsigned rowsTaken = 0;  // rows accepted, in the order handed over
   std::string problem;
 };
 

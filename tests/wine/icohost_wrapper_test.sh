@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# scripts/icohost as a Linux user runs it: messages name each file by the path
+# typed (relative or absolute, never the Wine drive path), in UTF-8 whatever the
+# script of the name, and a dialog without --press on the virtual display the
+# wrapper borrows is refused at once, its message on standard error before the
+# command returns.
+#   icohost_wrapper_test.sh BIN_DIR
+set -uo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+export ICOHOST_BIN="$1"
+wrapper="$root/scripts/icohost"
+work="$(mktemp -d "${TMPDIR:-/tmp}/icohost-wrapper.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+
+# expect WHAT STATUS ERR_TEXT -- ARGS...: the exit status, and standard error
+# exactly ERR_TEXT.
+expect() {
+  local what="$1" status="$2" text="$3"
+  shift 4
+  local err got
+  err="$("$wrapper" "$@" 2>&1 >/dev/null)"
+  got=$?
+  if [ "$got" != "$status" ] || [ "$err" != "$text" ]; then
+    echo "FAIL $what: status $got (want $status), stderr:"
+    echo "  $err"
+    echo "want:"
+    echo "  $text"
+    failures=$((failures + 1))
+  else
+    echo "ok   $what"
+  fi
+}
+
+name='my icons Жёлтый γάμμα 图标.ico'
+mkdir -p sub
+printf 'hello world\n' > notes.ico
+printf 'hello world\n' > "sub/$name"
+printf 'hello world\n' > sub/x.ico
+# The demo's sample icons, made by the project's own icogen.
+mkdir -p samples
+wine "$ICOHOST_BIN/icogen.exe" "Z:${work//\//\\}\\samples" >/dev/null 2>&1 </dev/null
+cp samples/c16-32x32.ico "sub/icon $name"
+notIcon='inspection, step 2 (the file is not an icon): 731/1/2, message 7020 "Unknown file format."'
+expect "missing, relative" 2 "icohost: cannot open sub/missing.ico: no such file" -- info sub/missing.ico
+expect "missing, absolute" 2 "icohost: cannot open $work/missing.ico: no such file" -- info "$work/missing.ico"
+expect "missing, three scripts" 2 "icohost: cannot open sub/missing $name: no such file" -- info "sub/missing $name"
+expect "opened, three scripts" 1 "icohost: VUZAZO.fio could not inspect sub/$name: $notIcon" -- info "sub/$name"
+out="$("$wrapper" info "sub/icon $name" 2>&1)"
+if [ "$(printf '%s\n' "$out" | tail -n 1)" = "rows: complete" ] && [ "$(printf '%s\n' "$out" | head -n 1)" = "shortName: ICO" ]; then
+  echo "ok   info, three scripts"
+else
+  echo "FAIL info, three scripts: $out"
+  failures=$((failures + 1))
+fi
+expect "a folder" 2 "icohost: cannot open sub: it is a folder" -- info sub
+expect "not an icon, absolute" 1 "icohost: VUZAZO.fio could not inspect $work/notes.ico: $notIcon" -- info "$work/notes.ico"
+expect "missing output folder" 2 "icohost: cannot write nodir/out.png: there is no folder nodir" -- \
+  open "sub/$name" nodir/out.png
+expect "missing profile folder, --profile=" 2 "icohost: cannot write $work/nodir/c.ini: there is no folder $work/nodir" -- \
+  choose "sub/$name" "--profile=$work/nodir/c.ini" --press ok
+expect "module that is not a DLL" 2 "icohost: cannot load module sub/x.ico: it is not a DLL" -- \
+  --module sub/x.ico info sub/x.ico
+
+# Dialogs with no display: the wrapper borrows one. Standard error goes to a file
+# read the moment the command returns, so a message that came later would be
+# missed. Without --press, icohost refuses at once; with a button the dialog
+# does not offer, the dialog is shown, and the message is there on return.
+dialog() {
+  local what="$1" status="$2" pattern="$3"
+  shift 3
+  local start elapsed got err
+  start=$(date +%s)
+  timeout 60 env -u DISPLAY "$wrapper" "$@" >/dev/null 2>"$work/err"
+  got=$?
+  err="$(cat "$work/err")"
+  elapsed=$(( $(date +%s) - start ))
+  # shellcheck disable=SC2053
+  if [ "$got" != "$status" ] || [[ "$err" != $pattern ]] || [ "$elapsed" -gt 30 ]; then
+    echo "FAIL $what: status $got (want $status) after ${elapsed}s, stderr: $err"
+    failures=$((failures + 1))
+  else
+    echo "ok   $what (${elapsed}s)"
+  fi
+}
+printf '\0\0\1\0\0\0' > empty-directory.ico
+dialog "about without --press" 2 \
+  "icohost: about would wait for a button on a virtual display*--press ok*--capture OUT.png*" about
+dialog "choose on no icons, shown nothing" 2 "icohost: empty-directory.ico holds no icons" \
+  choose empty-directory.ico --press ok
+dialog "props, a button it lacks" 2 "icohost: the dialog's prev button is hidden" props samples/c16-32x32.ico --press prev
+
+[ "$failures" = 0 ]

@@ -1,0 +1,60 @@
+#include "tools/icohost/text.h"
+
+#include <windows.h>
+
+#include <io.h>
+#include <vector>
+
+namespace icohost {
+
+std::wstring widen(const std::string& utf8) {
+  if (utf8.empty()) return std::wstring();
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(n > 0 ? static_cast<size_t>(n) : 0, L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], n);
+  return wide;
+}
+
+namespace {
+
+std::string toCodePage(UINT codePage, const std::wstring& wide) {
+  if (wide.empty()) return std::string();
+  const int n = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                    nullptr);
+  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0)
+    WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), &out[0], n, nullptr, nullptr);
+  return out;
+}
+
+}  // namespace
+
+std::string narrow(const std::wstring& wide) { return toCodePage(CP_UTF8, wide); }
+
+std::string ansiForm(const std::wstring& wide) { return toCodePage(CP_ACP, wide); }
+
+bool environmentSays(const wchar_t* name) {
+  wchar_t value[8] = L"";
+  const DWORD n = GetEnvironmentVariableW(name, value, 8);
+  return n > 0 && n < 8 && !(n == 1 && value[0] == L'0');
+}
+
+void writeText(FILE* stream, const std::string& utf8) {
+  std::fflush(stream);
+  HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (handle && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+    const std::wstring wide = widen(utf8);
+    DWORD written = 0;
+    if (WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr)) return;
+  }
+  std::string bytes = utf8;
+  if (!environmentSays(L"ICOHOST_UTF8")) {
+    const UINT codePage = GetConsoleOutputCP();
+    bytes = toCodePage(codePage ? codePage : GetOEMCP(), widen(utf8));
+  }
+  std::fwrite(bytes.data(), 1, bytes.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace icohost

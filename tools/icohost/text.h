@@ -1,0 +1,24 @@
+// Text inside icohost is UTF-8; the platform's side is wide. What icohost prints
+// goes out in the form its reader takes: wide to a console, UTF-8 to a Unix
+// terminal or pipe (scripts/icohost says so through ICOHOST_UTF8=1), and the
+// console's code page to anything else.
+#pragma once
+#include <cstdio>
+#include <string>
+
+namespace icohost {
+
+std::wstring widen(const std::string& utf8);
+std::string narrow(const std::wstring& wide);
+
+// The ANSI form the host gives a module for a path: the process's code page, with
+// the platform's best fit for characters it lacks.
+std::string ansiForm(const std::wstring& wide);
+
+// True when the environment variable is set to a non-empty value other than 0.
+bool environmentSays(const wchar_t* name);
+
+// Writes UTF-8 text to stdout or stderr in the form its reader takes, at once.
+void writeText(FILE* stream, const std::string& utf8);
+
+}  // namespace icohost
