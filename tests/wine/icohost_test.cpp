@@ -505,14 +505,15 @@ TEST(IcohostInfo, NamesAPngFileAndA256By256BitmapByWhatTheyAre) {
     const Outcome run = icohost({"info", icon.path()});
     ASSERT_EQ(run.status, 0u) << run.err;
     const std::vector<std::string> out = lines(run.out);
-    ASSERT_EQ(out.size(), 12u + 256u + 1u) << run.out;
+    ASSERT_EQ(out.size(), 12u + 256u + 1u + 1u) << run.out;
     auto f = fields(run.out);
     EXPECT_EQ(f["width"], "256");
     EXPECT_EQ(f["height"], "256");
     EXPECT_EQ(f["dataType"], "4");
     EXPECT_EQ(f["paletteOffset"], c.offset);
     EXPECT_EQ(f["pixelOffset"], c.offset);
-    EXPECT_EQ(out.back(), c.source);
+    EXPECT_EQ(out[out.size() - 2], c.source);
+    EXPECT_EQ(out.back(), "rows: complete");
   }
 }
 
