@@ -1,7 +1,7 @@
 // The icon file's byte layout, in one place: the file header, the directory entries
 // and the bitmap header, their field offsets, the row sizes, and the rule that
 // decides an image's colour depth. Shared by inspection, decoding, the encoder and
-// the chooser. No <windows.h>.
+// the chooser.
 #pragma once
 #include <cstddef>
 #include <cstdint>
