@@ -41,6 +41,8 @@
 #include "tests/wine/harness/module.h"
 #include "tests/wine/harness/platform_spy.h"
 
+namespace hostrec = vuzazo::hostrec;
+
 namespace {
 
 // ---------------------------------------------------------------- timing

@@ -55,9 +55,9 @@ RowCase makeRowCase(Depth depth, Mask mask, uint32_t width) {
   RowCase c;
   c.width = width;
   c.height = width;
-  const int32_t dataType = depth == Depth::Bits8   ? info::DT_INDEXED256
-                           : depth == Depth::Bits4 ? info::DT_INDEXED16
-                                                   : info::DT_BLACKWHITE;
+  const int32_t dataType = depth == Depth::Bits8   ? vuzazo::info::DT_INDEXED256
+                           : depth == Depth::Bits4 ? vuzazo::info::DT_INDEXED16
+                                                   : vuzazo::info::DT_BLACKWHITE;
   if (!vuzazo::planDecode(dataType, width, width, &c.layout)) std::abort();
   std::mt19937 random(width * 7 + static_cast<unsigned>(mask));
   c.area.resize(c.layout.rowArea);

@@ -5,24 +5,10 @@
 #include "core/common/bytes.h"
 #include "core/common/checked.h"
 #include "core/dialogs/chooser_true_colour.h"
+#include "core/ico/row_convert.h"
 
 namespace vuzazo {
 namespace {
-
-uint32_t chooserRowSize(IcoDepth depth, uint32_t w) {
-  switch (depth) {
-    case IcoDepth::Bits1:
-      return rowSize1(w);
-    case IcoDepth::Bits4:
-      return rowSize4Chooser(w);
-    case IcoDepth::Bits8:
-      return rowSize8Chooser(w);
-    default:
-      return 0;
-  }
-}
-
-bool maskBit(const uint8_t* maskRow, uint32_t j) { return (maskRow[j / 8] >> (7 - j % 8)) & 1; }
 
 uint32_t indexAt(IcoDepth depth, const uint8_t* row, uint32_t x) {
   return depth == IcoDepth::Bits8 ? row[x] : (x % 2) ? row[x / 2] & 0x0f : row[x / 2] >> 4;
@@ -50,7 +36,7 @@ IconBlockPlan planIconBlock(const IconDirEntry& entry, const uint8_t (&header)[k
   if (bh.size != kBitmapHeaderSize || plan.depth == IcoDepth::Unsupported || plan.width == 0 || plan.height == 0)
     return plan;
 
-  plan.colorRow = chooserRowSize(plan.depth, plan.width);
+  plan.colorRow = colorRowSize(plan.depth, plan.width);
   plan.maskRow = rowSize1(plan.width);
   plan.tableEntries = colorTableEntries(plan.depth);
   plan.storedEntries = storedTableEntries(plan.depth, bh.clrUsed);
@@ -103,7 +89,7 @@ bool prepareIconBlock(const IconBlockPlan& plan, uint8_t* block, size_t size) {
         uint8_t* row = bitmap + y * plan.colorRow;
         const uint8_t* m = mask + y * plan.maskRow;
         for (uint32_t j = 0; j < plan.colorRow; ++j)
-          if (maskBit(m, j)) row[j] = white;
+          if (maskBit(m, plan.maskRow, j)) row[j] = white;
       }
       break;
     }
@@ -114,7 +100,7 @@ bool prepareIconBlock(const IconBlockPlan& plan, uint8_t* block, size_t size) {
         const uint8_t* m = mask + y * plan.maskRow;
         // Padding nibbles are masked too; they are never drawn.
         for (uint32_t j = 0; j < 2 * plan.colorRow; ++j) {
-          if (!maskBit(m, j)) continue;
+          if (!maskBit(m, plan.maskRow, j)) continue;
           uint8_t& b = row[j / 2];
           b = (j % 2) ? static_cast<uint8_t>((b & 0xf0) | white) : static_cast<uint8_t>((b & 0x0f) | (white << 4));
         }
@@ -138,7 +124,7 @@ bool drawsOverWhite(const IconBlockPlan& plan, const uint8_t* block, size_t size
   for (uint32_t y = 0; y < plan.height; ++y) {
     const uint8_t* m = block + plan.maskOffset + y * plan.maskRow;
     for (uint32_t x = 0; x < plan.width; ++x)
-      if (maskBit(m, x)) return true;
+      if (maskBit(m, plan.maskRow, x)) return true;
   }
   return false;
 }
@@ -159,7 +145,7 @@ bool writeOverWhiteDib(const IconBlockPlan& plan, const uint8_t* block, size_t s
     const uint8_t* m = block + plan.maskOffset + y * plan.maskRow;
     uint8_t* to = rows + y * plan.whiteRow;
     for (uint32_t x = 0; x < plan.width; ++x, to += kWhiteDibPixelBytes) {
-      const uint8_t* q = maskBit(m, x) ? kWhiteQuad : table + indexAt(plan.depth, from, x) * kRgbQuadSize;
+      const uint8_t* q = maskBit(m, plan.maskRow, x) ? kWhiteQuad : table + indexAt(plan.depth, from, x) * kRgbQuadSize;
       to[0] = q[0];
       to[1] = q[1];
       to[2] = q[2];

@@ -37,7 +37,7 @@ struct TrueColourIconPlan {
 
 // From the directory entry and what probeTrueColour said of the entry's block
 // (its plan, given only when the probe was Ok). Not drawable when the directory
-// says a width or height of 0 (those places stay as they always were), or when the
+// says a width or height of 0 (its place stays empty), or when the
 // block would not fit in 32 bits.
 TrueColourIconPlan planTrueColourIcon(const IconDirEntry& entry, const TrueColourPlan& probe);
 

@@ -1,6 +1,6 @@
 // The arithmetic behind the Properties dialog's fields: resolution in the user's
 // unit, the image's size in memory, the choice between bytes and kilobytes, and
-// the text for each data type. No <windows.h>; the glue loads and formats texts.
+// the text for each data type. The glue loads and formats the texts.
 #pragma once
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // Shortening a file path for a narrow field: the drive stays, then a "...\" marker,
-// then as many of the last directories as fit, then the file name. No <windows.h>.
+// then as many of the last directories as fit, then the file name.
 #pragma once
 #include <cstddef>
 

@@ -1,6 +1,6 @@
 // Decimal numbers with a thousands separator, as the Properties dialog shows sizes.
 // The separator is one character chosen by the caller (the glue reads it from the
-// system's international settings); no <windows.h>.
+// system's international settings).
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -45,10 +45,7 @@ int32_t decodeRows(ByteSource& file, const uint8_t* record, DecodingPlatform& pl
   for (uint32_t l = 0; l < height; ++l) {
     if (!readWhole(file, area + layout.unpackArea, layout.colourRow)) return failDecoding(platform, Failure::RowShort);
     convertRow(layout, area, mask + l * layout.maskRow, white);
-    uint32_t flags = kRowFlagAlways;
-    if (l == 0) flags |= kRowFlagFirst;
-    if (l == height - 1) flags |= kRowFlagLast;
-    const int32_t result = platform.deliverRow(area, height - 1 - l, width, flags);
+    const int32_t result = platform.deliverRow(area, height - 1 - l, width, rowFlags(l, height));
     if (result <= 0) return result;
   }
   return 1;

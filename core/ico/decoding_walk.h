@@ -2,8 +2,7 @@
 // and white index, the whole mask with one read, then each stored row, bottom row
 // first, converted to the host's form and handed to the row sink with its number
 // counted from the top. Every read comes from a ByteSource; the row block's memory
-// and the delivery of rows are the DecodingPlatform's, asked for at the points
-// where the module has always done it. No <windows.h>.
+// and the delivery of rows are the DecodingPlatform's, asked for in a fixed order.
 #pragma once
 #include <cstdint>
 

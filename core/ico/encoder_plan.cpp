@@ -10,7 +10,7 @@ namespace vuzazo {
 bool encoderFormatFor(int32_t dataType, EncoderFormat* out) {
   switch (dataType) {
     case info::DT_INDEXED16:
-      *out = {16, 4, rowSize4Decoder(kIconSide)};
+      *out = {16, 4, rowSize4(kIconSide)};
       return true;
     case info::DT_BLACKWHITE:
       *out = {2, 1, rowSize1(kIconSide)};
@@ -98,9 +98,7 @@ IconRowSource iconRowSource(uint32_t fileRow, uint32_t height) {
   }
   r.fetch = true;
   r.rowNumber = height - 1 - fromBottom;
-  r.flags = kRowFlagAlways;
-  if (fileRow == 0) r.flags |= kRowFlagFirst;
-  if (fileRow == kIconSide - 1) r.flags |= kRowFlagLast;
+  r.flags = rowFlags(fileRow, kIconSide);
   return r;
 }
 

@@ -1,7 +1,7 @@
 // The icon the encoder writes, and how a host image of any size is fitted onto it:
 // one 32 x 32 image in 16 colours (4 bits per pixel) or black and white (1 bit),
 // followed by an all-opaque mask. The header bytes, the palettes, which source row
-// and column feed each icon pixel, and the packing of a row. No <windows.h>.
+// and column feed each icon pixel, and the packing of a row.
 //
 // Icon rows are numbered as the file stores them: file row 0 is written first and
 // is the bottom row of the picture. Source rows handed over by the host are

@@ -91,9 +91,9 @@ uint32_t colorRowSize(IcoDepth depth, uint32_t w) {
     case IcoDepth::Bits1:
       return rowSize1(w);
     case IcoDepth::Bits4:
-      return rowSize4Decoder(w);
+      return rowSize4(w);
     case IcoDepth::Bits8:
-      return rowSize8Decoder(w);
+      return rowSize8(w);
     default:
       return 0;
   }

@@ -1,7 +1,7 @@
 // The icon file's byte layout, in one place: the file header, the directory entries
 // and the bitmap header, their field offsets, the row sizes, and the rule that
 // decides an image's colour depth. Shared by inspection, decoding, the encoder and
-// the chooser. No <windows.h>.
+// the chooser.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -107,17 +107,15 @@ uint32_t storedTableEntries(IcoDepth depth, uint32_t clrUsed);
 // Bits per pixel in the file: 1, 4 or 8 (0 for unsupported).
 uint32_t bitsPerPixel(IcoDepth depth);
 
-// Row sizes, each a multiple of 4 bytes. W is at most 255, so none can overflow.
-// The decoder's and the chooser's formulas are written as each was specified; they
-// agree for every W from 1 to 255.
-constexpr uint32_t maskRowSize(uint32_t w) { return ((w + 31) / 32) * 4; }
+// Row sizes, each a multiple of 4 bytes: a stored row of w pixels at 1, 4 or 8
+// bits, padded to 32 bits; none wraps for w up to kMaxDecodeWidth (row_convert.h).
 constexpr uint32_t rowSize1(uint32_t w) { return ((w + 31) / 32) * 4; }
-constexpr uint32_t rowSize4Decoder(uint32_t w) { return ((((w + 1) & ~1u) * 4 + 31) / 32) * 4; }
-constexpr uint32_t rowSize4Chooser(uint32_t w) { return (((w + 1) / 2 + 3) / 4) * 4; }
-constexpr uint32_t rowSize8Decoder(uint32_t w) { return (w + 3) & ~3u; }
-constexpr uint32_t rowSize8Chooser(uint32_t w) { return ((w + 3) / 4) * 4; }
+constexpr uint32_t rowSize4(uint32_t w) { return ((((w + 1) & ~1u) * 4 + 31) / 32) * 4; }
+constexpr uint32_t rowSize8(uint32_t w) { return (w + 3) & ~3u; }
+// The transparency mask is a 1-bit row.
+constexpr uint32_t maskRowSize(uint32_t w) { return rowSize1(w); }
 
-// Colour bitmap row size S of a depth (decoder's formulas); 0 for unsupported.
+// Colour bitmap row size S of a depth; 0 for unsupported.
 uint32_t colorRowSize(IcoDepth depth, uint32_t w);
 
 }  // namespace vuzazo

@@ -1,6 +1,5 @@
 // The choice of one image out of an icon file's directory: fed one directory entry
 // at a time, in file order, it keeps the entry that the module will open.
-// No <windows.h>.
 #pragma once
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // the header is acceptable, and the record values that follow from the image's
 // depth (data type, bits per pixel, colour count, the two file offsets). Also the
 // turning of a stored colour table into logical palette entries and the white
-// index. Pure arithmetic, no <windows.h>.
+// index. Pure arithmetic.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -5,10 +5,8 @@
 // can use, the turn to its best true-colour image (true_colour_inspection.h).
 // Every read comes from a ByteSource; the platform's share (the record's memory,
 // the display's resolution, the palettes, the working memory of a true-colour
-// image) is asked of an InspectionPlatform at the points where the module has
-// always done it, so the order of platform calls and every failure stay as they
-// are.
-// No <windows.h>.
+// image) is asked of an InspectionPlatform, in a fixed order: a test that
+// records the calls sees each one and each failure where the walk makes it.
 #pragma once
 #include <cstdint>
 
@@ -84,8 +82,8 @@ Failure failureOf(ChosenVerdict verdict);
 // file's best true-colour image (or an indexed one the choice passed over, such
 // as a 256 x 256 bitmap) is opened instead: when nothing was chosen, when
 // the chosen block is a PNG (so its size does not read 40), or when its header
-// says 16, 24 or 32 bits. A header of another size, or another depth, fails as
-// it always has.
+// says 16, 24 or 32 bits. A header of another size, or another depth, fails
+// inspection (BitmapHeaderNot40, DepthUnsupported).
 bool turnsToTrueColour(const ImageChoice& choice, const ChosenImageRead& image);
 
 // The walk up to the chosen image: the header, every directory entry and the

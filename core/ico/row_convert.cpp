@@ -25,11 +25,11 @@ bool planDecode(int32_t dataType, uint32_t width, uint32_t height, DecodeLayout*
   l.kind = rowKindFor(dataType);
   switch (l.kind) {
     case RowKind::Indexed256:
-      l.colourRow = rowSize8Decoder(width);
+      l.colourRow = rowSize8(width);
       l.unpackArea = 0;
       break;
     case RowKind::Indexed16:
-      l.colourRow = rowSize4Decoder(width);
+      l.colourRow = rowSize4(width);
       l.unpackArea = l.colourRow;
       break;
     case RowKind::BlackWhite:

@@ -1,6 +1,5 @@
 // The decoder's rows: the sizes of one decoding's single block, and the turning of
 // one stored row into the host's form with the transparency mask applied.
-// No <windows.h>.
 #pragma once
 #include <cstdint>
 

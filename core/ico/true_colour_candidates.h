@@ -7,7 +7,7 @@
 // a 256 x 256 entry counts as 256); at equal area a true-colour image before an
 // indexed one, which holds no more of the picture; then the earlier entry. A
 // file that is one PNG (a favicon named .ico) has that image as its only
-// candidate. No <windows.h>.
+// candidate.
 #pragma once
 #include <cstdint>
 

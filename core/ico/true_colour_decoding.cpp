@@ -40,7 +40,7 @@ int32_t decodeTrueColourRows(ByteSource& file, const uint8_t* record, const True
     return failDecoding(platform, Failure::TrueColourNotReread);
 
   // One block for the whole decoding: the image's work, then one row of S bytes.
-  const uint32_t rowBytes = rowSize8Decoder(width);
+  const uint32_t rowBytes = rowSize8(width);
   TrueColourWork work;
   if (!planTrueColourWork(plan, rowBytes, &work)) return failDecoding(platform, Failure::TrueColourBlockNotAllocated);
   if (!platform.allocateWorkBlock(work.totalBytes)) return failDecoding(platform, Failure::TrueColourBlockNotAllocated);
@@ -64,10 +64,7 @@ int32_t decodeTrueColourRows(ByteSource& file, const uint8_t* record, const True
   for (uint32_t l = 0; l < height; ++l) {
     const uint32_t y = height - 1 - l;
     std::memcpy(row, indices + static_cast<size_t>(y) * width, width);
-    uint32_t flags = kRowFlagAlways;
-    if (l == 0) flags |= kRowFlagFirst;
-    if (l == height - 1) flags |= kRowFlagLast;
-    const int32_t result = platform.deliverRow(row, y, width, flags);
+    const int32_t result = platform.deliverRow(row, y, width, rowFlags(l, height));
     if (result <= 0) return result;
   }
   return 1;

@@ -6,7 +6,7 @@
 // entry of the record's palette (or, when that cannot be read back, reduced again:
 // the same palette as inspection made, since the reduction is deterministic) and
 // delivered as a 256-colour image, one index per byte, bottom row first. Both
-// ways give inspection's indices. No <windows.h>.
+// ways give inspection's indices.
 #pragma once
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // that is sized from the probe before decoding starts. Inspection does this to
 // make the palette; decoding maps the image again to that palette, or, where it
 // cannot read the palette back, reduces it again, which gives the same palette and
-// indices because the reduction is deterministic. No <windows.h>.
+// indices because the reduction is deterministic.
 #pragma once
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // white and reduced to 256 colours in working memory the platform lends for that
 // attempt alone, and the first that decodes completely becomes a 256-colour
 // record whose palette is the reduction's. The host has no true-colour data
-// type, so this is how such an image reaches it. No <windows.h>.
+// type, so this is how such an image reaches it.
 #pragma once
 #include <cstdint>
 

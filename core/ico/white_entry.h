@@ -3,7 +3,7 @@
 // looks laid over white, as true colour does, not boxed in whatever entry 0 is.
 // An index that no opaque pixel uses can become white without changing how any
 // visible pixel looks; when every index is taken, the entry nearest to white
-// stands in. The decision alone, from bytes already read. No <windows.h>.
+// stands in. The decision alone, from bytes already read.
 #pragma once
 #include <cstdint>
 

@@ -2,7 +2,6 @@
 // byte at a time over a 1 KiB table. The PNG reader checks every chunk with it,
 // and the module hands it to zlib as zlib's own crc32: the library's version,
 // with its 4 KiB of braided tables, is too large for the module's budget.
-// No <windows.h>.
 #pragma once
 #include <cstddef>
 #include <cstdint>

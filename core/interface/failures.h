@@ -2,7 +2,7 @@
 // that name the point of failure to the host, the message shown, and the result
 // the export returns after the report. The glue reports a row by its name; the
 // walks in the core hand a name back to the glue; the report sweep walks this very
-// table and brings each row about in the shipped module. No <windows.h>.
+// table and brings each row about in the shipped module.
 #pragma once
 #include <cstddef>
 #include <cstdint>

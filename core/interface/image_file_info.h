@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace vuzazo {
 namespace info {
 
 constexpr size_t kSize = 762;  // IMAGE_FILE_INFO_SIZE
@@ -67,3 +68,4 @@ static_assert(kPaletteOffset == 736 && kPixelOffset == 740 && kColorCount == 744
 static_assert(kWhiteIndex + 1 <= kSize && kSize == 762, "record size");
 
 }  // namespace info
+}  // namespace vuzazo

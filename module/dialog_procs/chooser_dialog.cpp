@@ -16,13 +16,11 @@
 #include "core/dialogs/chooser_state.h"
 #include "module/icon_io/file_source.h"
 #include "module/frame/exports.h"
+#include "module/frame/global_block.h"
 #include "module/frame/host_library.h"
 #include "module/resources/resource_ids.h"
 
-using vuzazo::ChooserRect;
-using vuzazo::IconRects;
-using vuzazo::RowLayout;
-using vuzazo::RowStep;
+namespace vuzazo {
 
 // The record of the chooser that initialised last. One chooser is open at a time;
 // a second one would take this over.
@@ -34,19 +32,19 @@ namespace {
 // function takes a longer path.
 constexpr int kNameSize = MAX_PATH;
 
-int32_t field(size_t offset) { return vuzazo::loadI32(chooserState + offset); }
-void setField(size_t offset, int32_t value) { vuzazo::storeI32(chooserState + offset, value); }
+int32_t field(size_t offset) { return loadI32(chooserState + offset); }
+void setField(size_t offset, int32_t value) { storeI32(chooserState + offset, value); }
 
 template <typename T>
 const T* pointerField(size_t offset) {
-  return reinterpret_cast<const T*>(static_cast<uintptr_t>(vuzazo::loadU32(chooserState + offset)));
+  return reinterpret_cast<const T*>(static_cast<uintptr_t>(loadU32(chooserState + offset)));
 }
 
-IconRects iconRects() { return {pointerField<uint8_t>(vuzazo::kChooserIconRects), field(vuzazo::kChooserIconCount)}; }
+IconRects iconRects() { return {pointerField<uint8_t>(kChooserIconRects), field(kChooserIconCount)}; }
 
 RowLayout storedRow() {
-  return {field(vuzazo::kChooserFirstVisible), field(vuzazo::kChooserLastVisible), field(vuzazo::kChooserOriginX),
-          field(vuzazo::kChooserOriginY)};
+  return {field(kChooserFirstVisible), field(kChooserLastVisible), field(kChooserOriginX),
+          field(kChooserOriginY)};
 }
 
 void copyText(char (&out)[kNameSize], const char* in) {
@@ -102,26 +100,6 @@ void DrawIconFrame(HDC dc, const RECT& rect, int selected) {
   }
 }
 
-// A movable, zero-filled block for one drawing, locked while it lives, unlocked
-// and freed on every way out. data() is null when it could not be had or locked.
-class WorkingBlock {
- public:
-  explicit WorkingBlock(uint32_t size) : memory_(GlobalAlloc(GHND, size)) {
-    if (memory_) data_ = static_cast<uint8_t*>(GlobalLock(memory_));
-  }
-  ~WorkingBlock() {
-    if (data_) GlobalUnlock(memory_);
-    if (memory_) GlobalFree(memory_);
-  }
-  WorkingBlock(const WorkingBlock&) = delete;
-  WorkingBlock& operator=(const WorkingBlock&) = delete;
-  uint8_t* data() const { return data_; }
-
- private:
-  HGLOBAL memory_;
-  uint8_t* data_ = nullptr;
-};
-
 // Draws the h rows of a bitmap w wide at (x, y), the bottom row first; header
 // holds its 40-byte header and colour table.
 void drawBitmap(HDC dc, int x, int y, uint32_t w, uint32_t h, const uint8_t* header, const uint8_t* rows) {
@@ -133,16 +111,17 @@ void drawBitmap(HDC dc, int x, int y, uint32_t w, uint32_t h, const uint8_t* hea
 // place holds. One block, sized before decoding starts, holds the reader's work,
 // the picture and the bitmap; an image that does not decode leaves the place
 // empty, as any icon the chooser cannot read does.
-void drawTrueColourIcon(FileSource& source, const vuzazo::IconStart& start, HDC dc, int x, int y) {
-  vuzazo::TrueColourIconStart trueColour;
-  if (!vuzazo::readTrueColourStart(source, start, &trueColour)) return;
-  const vuzazo::TrueColourIconPlan& plan = trueColour.plan;
+void drawTrueColourIcon(FileSource& source, const IconStart& start, HDC dc, int x, int y) {
+  TrueColourIconStart trueColour;
+  if (!readTrueColourStart(source, start, &trueColour)) return;
+  const TrueColourIconPlan& plan = trueColour.plan;
 
-  const WorkingBlock memory(plan.blockLength);
-  uint8_t* block = memory.data();
-  if (block && vuzazo::readTrueColourIcon(source, trueColour, block, plan.blockLength)) {
+  const GlobalBlock memory(kMovableZeroed, plan.blockLength);
+  const BlockLock memoryLock(memory.get());
+  uint8_t* block = memoryLock.bytes();
+  if (block && readTrueColourIcon(source, trueColour, block, plan.blockLength)) {
     const uint8_t* dib = block + plan.dibOffset;
-    drawBitmap(dc, x, y, plan.drawWidth, plan.drawHeight, dib, dib + vuzazo::kBitmapHeaderSize);
+    drawBitmap(dc, x, y, plan.drawWidth, plan.drawHeight, dib, dib + kBitmapHeaderSize);
   }
 }
 
@@ -154,24 +133,26 @@ void drawTrueColourIcon(FileSource& source, const vuzazo::IconStart& start, HDC 
 // block that cannot be had leaves the place empty.
 void DrawIconImage(HFILE file, int32_t index, HDC dc, int x, int y) {
   FileSource source(file);
-  vuzazo::IconStart start;
-  if (!vuzazo::readIconStart(source, index, &start)) return;
+  IconStart start;
+  if (!readIconStart(source, index, &start)) return;
   if (!start.plan.drawable) {
     drawTrueColourIcon(source, start, dc, x, y);
     return;
   }
-  const vuzazo::IconBlockPlan& plan = start.plan;
+  const IconBlockPlan& plan = start.plan;
 
-  const WorkingBlock memory(plan.blockLength);
-  uint8_t* block = memory.data();
+  const GlobalBlock memory(kMovableZeroed, plan.blockLength);
+  const BlockLock memoryLock(memory.get());
+  uint8_t* block = memoryLock.bytes();
   if (!block) return;
-  vuzazo::readIconBlock(source, start, block);
-  if (vuzazo::drawsOverWhite(plan, block, plan.blockLength)) {
-    const WorkingBlock white(plan.whiteLength);
-    uint8_t* dib = white.data();
-    if (dib && vuzazo::writeOverWhiteDib(plan, block, plan.blockLength, dib, plan.whiteLength))
-      drawBitmap(dc, x, y, plan.width, plan.height, dib, dib + vuzazo::kBitmapHeaderSize);
-  } else if (vuzazo::prepareIconBlock(plan, block, plan.blockLength)) {
+  readIconBlock(source, start, block);
+  if (drawsOverWhite(plan, block, plan.blockLength)) {
+    const GlobalBlock white(kMovableZeroed, plan.whiteLength);
+    const BlockLock whiteLock(white.get());
+    uint8_t* dib = whiteLock.bytes();
+    if (dib && writeOverWhiteDib(plan, block, plan.blockLength, dib, plan.whiteLength))
+      drawBitmap(dc, x, y, plan.width, plan.height, dib, dib + kBitmapHeaderSize);
+  } else if (prepareIconBlock(plan, block, plan.blockLength)) {
     // The header and colour table are the file's own (as prepared); the H rows
     // drawn are the colour bitmap's, the bottom row first.
     drawBitmap(dc, x, y, plan.width, plan.height, block, block + plan.bitmapOffset);
@@ -181,18 +162,18 @@ void DrawIconImage(HFILE file, int32_t index, HDC dc, int x, int y) {
 INT_PTR initialise(HWND dialog, LPARAM lParam) {
   chooserState = reinterpret_cast<uint8_t*>(lParam);
   if (!chooserState) return 1;
-  const vuzazo::ChooserStart start =
-      vuzazo::startChooser(field(vuzazo::kChooserIconCount), field(vuzazo::kChooserSelectedIndex));
-  setField(vuzazo::kChooserFirstVisible, start.firstVisible);
-  setField(vuzazo::kChooserCurrentIndex, start.currentIndex);
-  setField(vuzazo::kChooserReserved, -1);
+  const ChooserStart start =
+      startChooser(field(kChooserIconCount), field(kChooserSelectedIndex));
+  setField(kChooserFirstVisible, start.firstVisible);
+  setField(kChooserCurrentIndex, start.currentIndex);
+  setField(kChooserReserved, -1);
 
   HWND scroll = GetDlgItem(dialog, IDC_ICONS_SCROLL);
   SetScrollRange(scroll, SB_CTL, 0, start.scrollMax, TRUE);
   SetScrollPos(scroll, SB_CTL, start.scrollPos, TRUE);
 
   char name[kNameSize];
-  copyText(name, pointerField<char>(vuzazo::kChooserFileName));
+  copyText(name, pointerField<char>(kChooserFileName));
   SetDlgItemTextA(dialog, IDC_CHOOSER_FILE_NAME, name);
 
   hostSetupDialog(dialog, 1);
@@ -201,21 +182,21 @@ INT_PTR initialise(HWND dialog, LPARAM lParam) {
 
 INT_PTR paint(HWND dialog) {
   const IconRects icons = iconRects();
-  const RowLayout row = vuzazo::layoutRow(iconsBox(dialog), icons, field(vuzazo::kChooserFirstVisible));
-  setField(vuzazo::kChooserFirstVisible, row.firstVisible);
-  setField(vuzazo::kChooserLastVisible, row.lastVisible);
-  setField(vuzazo::kChooserOriginX, row.originX);
-  setField(vuzazo::kChooserOriginY, row.originY);
+  const RowLayout row = layoutRow(iconsBox(dialog), icons, field(kChooserFirstVisible));
+  setField(kChooserFirstVisible, row.firstVisible);
+  setField(kChooserLastVisible, row.lastVisible);
+  setField(kChooserOriginX, row.originX);
+  setField(kChooserOriginY, row.originY);
 
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(dialog, &ps);
   if (dc) {
-    const HFILE file = field(vuzazo::kChooserFile);
-    const int32_t current = field(vuzazo::kChooserCurrentIndex);
+    const HFILE file = field(kChooserFile);
+    const int32_t current = field(kChooserCurrentIndex);
     for (int32_t j = row.firstVisible; j <= row.lastVisible; ++j) {
-      const int x = vuzazo::iconLeftInRow(row, icons, j, RowStep::ByRight);
+      const int x = iconLeftInRow(row, icons, j, RowStep::ByRight);
       DrawIconImage(file, j, dc, x, row.originY);
-      DrawIconFrame(dc, toRect(vuzazo::iconRectInRow(row, icons, j, RowStep::ByRight)), j == current ? 1 : 0);
+      DrawIconFrame(dc, toRect(iconRectInRow(row, icons, j, RowStep::ByRight)), j == current ? 1 : 0);
     }
     EndPaint(dialog, &ps);
   }
@@ -223,12 +204,12 @@ INT_PTR paint(HWND dialog) {
 }
 
 INT_PTR scroll(HWND dialog, WPARAM wParam) {
-  vuzazo::ScrollState state{field(vuzazo::kChooserCurrentIndex), field(vuzazo::kChooserFirstVisible)};
-  if (!vuzazo::applyScroll(LOWORD(wParam), HIWORD(wParam), field(vuzazo::kChooserIconCount),
-                           field(vuzazo::kChooserLastVisible), &state))
+  ScrollState state{field(kChooserCurrentIndex), field(kChooserFirstVisible)};
+  if (!applyScroll(LOWORD(wParam), HIWORD(wParam), field(kChooserIconCount),
+                           field(kChooserLastVisible), &state))
     return 0;
-  setField(vuzazo::kChooserCurrentIndex, state.currentIndex);
-  setField(vuzazo::kChooserFirstVisible, state.firstVisible);
+  setField(kChooserCurrentIndex, state.currentIndex);
+  setField(kChooserFirstVisible, state.firstVisible);
   const RECT box = toRect(iconsBox(dialog));
   InvalidateRect(dialog, &box, TRUE);
   SetScrollPos(GetDlgItem(dialog, IDC_ICONS_SCROLL), SB_CTL, state.currentIndex, TRUE);
@@ -239,20 +220,20 @@ INT_PTR scroll(HWND dialog, WPARAM wParam) {
 // repainted and the scroll bar's thumb stays where it is.
 INT_PTR click(HWND dialog, LPARAM lParam) {
   const IconRects icons = iconRects();
-  const RowLayout row = vuzazo::rowWithinIcons(storedRow(), icons.count);
+  const RowLayout row = rowWithinIcons(storedRow(), icons.count);
   const int32_t x = static_cast<int16_t>(LOWORD(lParam));
   const int32_t y = static_cast<int16_t>(HIWORD(lParam));
-  const int32_t hit = vuzazo::hitTestRow(row, icons, x, y);
-  const int32_t current = field(vuzazo::kChooserCurrentIndex);
+  const int32_t hit = hitTestRow(row, icons, x, y);
+  const int32_t current = field(kChooserCurrentIndex);
   if (hit < 0 || hit == current) return 0;
 
   if (HDC dc = GetDC(dialog)) {
-    DrawIconFrame(dc, toRect(vuzazo::iconRectInRow(row, icons, hit, RowStep::BySpan)), 1);
+    DrawIconFrame(dc, toRect(iconRectInRow(row, icons, hit, RowStep::BySpan)), 1);
     if (row.firstVisible <= current && current <= row.lastVisible)
-      DrawIconFrame(dc, toRect(vuzazo::iconRectInRow(row, icons, current, RowStep::BySpan)), 0);
+      DrawIconFrame(dc, toRect(iconRectInRow(row, icons, current, RowStep::BySpan)), 0);
     ReleaseDC(dialog, dc);
   }
-  setField(vuzazo::kChooserCurrentIndex, hit);
+  setField(kChooserCurrentIndex, hit);
   return 0;
 }
 
@@ -260,13 +241,13 @@ INT_PTR click(HWND dialog, LPARAM lParam) {
 // The results are not looked at: a failed write leaves the profile as it was.
 void writeChoice() {
   char profile[kNameSize];
-  copyText(profile, pointerField<char>(vuzazo::kChooserProfileName));
+  copyText(profile, pointerField<char>(kChooserProfileName));
   // With no profile file named, the write would go to the system's own profile.
   if (profile[0] == '\0') return;
   char name[kNameSize];
-  copyText(name, pointerField<char>(vuzazo::kChooserFileName));
+  copyText(name, pointerField<char>(kChooserFileName));
   char entry[12];
-  wsprintfA(entry, "%d", static_cast<int>(field(vuzazo::kChooserSelectedIndex)));
+  wsprintfA(entry, "%d", static_cast<int>(field(kChooserSelectedIndex)));
   WritePrivateProfileStringA("ICON", "NAME", name, profile);
   WritePrivateProfileStringA("ICON", "Entry", entry, profile);
 }
@@ -274,7 +255,7 @@ void writeChoice() {
 INT_PTR command(HWND dialog, WPARAM wParam) {
   switch (LOWORD(wParam)) {
     case IDOK:
-      setField(vuzazo::kChooserSelectedIndex, field(vuzazo::kChooserCurrentIndex));
+      setField(kChooserSelectedIndex, field(kChooserCurrentIndex));
       writeChoice();
       EndDialog(dialog, 1);
       return 1;
@@ -288,6 +269,9 @@ INT_PTR command(HWND dialog, WPARAM wParam) {
 }
 
 }  // namespace
+}  // namespace vuzazo
+
+using namespace vuzazo;
 
 INT_PTR CALLBACK ViewIconProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) return initialise(dialog, lParam);

@@ -10,10 +10,14 @@
 #include "module/frame/report.h"
 #include "module/resources/resource_ids.h"
 
+namespace vuzazo {
 namespace {
 constexpr int kEndClosed = 1;
 constexpr int kHostSetupMode = 1;
 }  // namespace
+}  // namespace vuzazo
+
+using namespace vuzazo;
 
 LONG WINAPI qvIcoShowDlgFormatInfo(LONG hostValue, HWND owner, LONG /*unused3*/) {
   auto* block = static_cast<DialogParamBlock*>(AllocDialogParam(sizeof(DialogParamBlock)));
@@ -26,7 +30,7 @@ LONG WINAPI qvIcoShowDlgFormatInfo(LONG hostValue, HWND owner, LONG /*unused3*/)
   // The block outlives the window on both sides; it goes whatever the call gave.
   FreeDialogParam(block);
   if (result == -1) {
-    ReportError(vuzazo::Failure::FormatInfoDialogNotCreated);
+    ReportError(Failure::FormatInfoDialogNotCreated);
     return 0;
   }
   return static_cast<LONG>(result);
@@ -35,7 +39,7 @@ LONG WINAPI qvIcoShowDlgFormatInfo(LONG hostValue, HWND owner, LONG /*unused3*/)
 INT_PTR CALLBACK DlgProcFormatInfo(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     // The block comes as lParam; the window goes only into a block the table holds.
-    if (DialogParamBlock* block = LiveDialogParam(reinterpret_cast<void*>(lParam))) block->dialogWindow = dialog;
+    if (DialogParamBlock* block = liveDialogParam(reinterpret_cast<void*>(lParam))) block->dialogWindow = dialog;
     hostSetupDialog(dialog, kHostSetupMode);
     return TRUE;  // the dialog manager sets the default focus
   }

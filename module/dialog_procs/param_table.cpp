@@ -2,6 +2,8 @@
 
 #include "module/frame/report.h"
 
+namespace vuzazo {
+
 DialogParamTable dialogParamTable;
 
 namespace {
@@ -17,14 +19,14 @@ void* AllocDialogParam(UINT size) {
     }
   }
   if (slot == nullptr) {
-    ReportError(vuzazo::Failure::DialogTableFull);
+    ReportError(Failure::DialogTableFull);
     return nullptr;
   }
   const uint16_t bytes = static_cast<uint16_t>(size);
   // Stored at once: a failed allocation leaves 0 there, and the slot stays free.
   slot->blockHandle = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes);
   if (slot->blockHandle == nullptr) {
-    ReportError(vuzazo::Failure::DialogBlockNotAllocated);
+    ReportError(Failure::DialogBlockNotAllocated);
     return nullptr;
   }
   void* address = GlobalLock(slot->blockHandle);
@@ -32,7 +34,7 @@ void* AllocDialogParam(UINT size) {
     // Fixed memory always locks; should it not, the block is no use to anyone.
     GlobalFree(slot->blockHandle);
     slot->blockHandle = nullptr;
-    ReportError(vuzazo::Failure::DialogBlockNotAllocated);
+    ReportError(Failure::DialogBlockNotAllocated);
     return nullptr;
   }
   slot->blockAddress = address;
@@ -40,7 +42,7 @@ void* AllocDialogParam(UINT size) {
   return address;
 }
 
-DialogParamBlock* LiveDialogParam(void* address) {
+DialogParamBlock* liveDialogParam(void* address) {
   if (address == nullptr) return nullptr;
   for (const DialogParamSlot& s : dialogParamTable.slots)
     if (s.blockHandle != nullptr && s.blockAddress == address) return static_cast<DialogParamBlock*>(address);
@@ -56,7 +58,7 @@ int FreeDialogParam(void* address) {
     s.blockAddress = nullptr;
     return 1;
   }
-  ReportError(vuzazo::Failure::DialogBlockNotFound);
+  ReportError(Failure::DialogBlockNotFound);
   return 0;
 }
 
@@ -71,6 +73,8 @@ DialogParamBlock* FindDialogParam(HWND window) {
   // The dialog manager sends some messages (WM_SETFONT among them) before
   // WM_INITDIALOG lets the procedure record its window; a block still waiting
   // for its window means the message is that dialog's, not a stray one.
-  if (!someoneStarting) ReportError(vuzazo::Failure::DialogWindowUnknown);
+  if (!someoneStarting) ReportError(Failure::DialogWindowUnknown);
   return nullptr;
 }
+
+}  // namespace vuzazo

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace vuzazo {
+
 // Module memory, never seen by the host: a plain record.
 struct DialogParamBlock {
   HWND dialogWindow;  // set at WM_INITDIALOG; 0 until then
@@ -36,10 +38,12 @@ extern DialogParamTable dialogParamTable;
 // free slot; null after a report (table full, or no memory).
 void* AllocDialogParam(UINT size);
 // The live block at `address`, or null when no slot holds it.
-DialogParamBlock* LiveDialogParam(void* address);
+DialogParamBlock* liveDialogParam(void* address);
 // Releases the block at `address`; 1 when found, 0 after a report.
 int FreeDialogParam(void* address);
 // The live block whose dialogWindow matches `window` on its low 16 bits. A miss
 // gives null and a report, unless some live block has not yet recorded its window:
 // then the message comes from a dialog between its creation and WM_INITDIALOG.
 DialogParamBlock* FindDialogParam(HWND window);
+
+}  // namespace vuzazo

@@ -16,6 +16,7 @@
 #include "module/frame/report.h"
 #include "module/resources/resource_ids.h"
 
+namespace vuzazo {
 namespace {
 constexpr int kHostSetupMode = 1;
 
@@ -59,12 +60,12 @@ void setNumber(HWND dialog, int control, UINT templateId, int value) {
 void formatThousands(uint32_t value, char* text, size_t size) {
   char separator[2] = {',', '\0'};
   GetProfileStringA("intl", "sThousand", ",", separator, sizeof separator);
-  vuzazo::FormatThousands(value, separator[0], text, size);
+  FormatThousands(value, separator[0], text, size);
 }
 
 void setSize(HWND dialog, int control, uint32_t bytes) {
-  const vuzazo::SizeFigure size = vuzazo::sizeFigure(bytes);
-  char number[vuzazo::kThousandsTextSize];
+  const SizeFigure size = sizeFigure(bytes);
+  char number[kThousandsTextSize];
   formatThousands(size.figure, number, sizeof number);
   char pattern[kTemplateSize];
   char text[kFormattedSize];
@@ -76,7 +77,7 @@ void setSize(HWND dialog, int control, uint32_t bytes) {
 
 // The host's record as far as the block goes: a field beyond its end reads as 0.
 struct Record {
-  vuzazo::ByteReader bytes;
+  ByteReader bytes;
   uint32_t u32(size_t offset) const {
     uint32_t v = 0;
     return bytes.u32le(offset, &v) ? v : 0;
@@ -87,14 +88,14 @@ struct Record {
 void setName(HWND dialog, const Record& record) {
   // Copied with a bound and terminated here, whether or not the host's 260
   // bytes hold a NUL.
-  char path[vuzazo::kPathTextSize];
+  char path[kPathTextSize];
   size_t n = 0;
   uint8_t c = 0;
   while (n + 1 < sizeof path && n < info::kFilePathSize && record.bytes.u8(info::kFilePath + n, &c) && c != 0)
     path[n++] = static_cast<char>(c);
   path[n] = '\0';
   CharLowerA(path);
-  vuzazo::ShortenPath(path, kNameLimit);
+  ShortenPath(path, kNameLimit);
   SetDlgItemTextA(dialog, IDC_NAME, path);
 }
 
@@ -104,15 +105,15 @@ void fillFields(HWND dialog, const Record* record) {
   if (record) setName(dialog, *record);
   setText(dialog, IDC_FORMAT, IDS_LONG_NAME, kFormatNameSize);
   if (record) {
-    setText(dialog, IDC_DATA_TYPE, vuzazo::dataTypeTextId(record->i32(info::kDataType)), kDataTypeTextSize);
+    setText(dialog, IDC_DATA_TYPE, dataTypeTextId(record->i32(info::kDataType)), kDataTypeTextSize);
     setNumber(dialog, IDC_WIDTH, IDS_PIXELS, static_cast<int>(record->u32(info::kWidth)));
     setNumber(dialog, IDC_HEIGHT, IDS_PIXELS, static_cast<int>(record->u32(info::kHeight)));
 
     const bool centimetres = GetProfileIntA("intl", "iMeasure", 1) == 0;
-    const uint16_t resolution = vuzazo::resolutionFigure(record->i32(info::kXResolution), centimetres);
+    const uint16_t resolution = resolutionFigure(record->i32(info::kXResolution), centimetres);
     setNumber(dialog, IDC_RESOLUTION, centimetres ? IDS_RES_PER_CM : IDS_RES_PER_INCH, resolution);
 
-    const int32_t imageBytes = vuzazo::imageByteSize(record->i32(info::kBitsPerPixel), record->u32(info::kWidth),
+    const int32_t imageBytes = imageByteSize(record->i32(info::kBitsPerPixel), record->u32(info::kWidth),
                                                      record->u32(info::kHeight));
     setSize(dialog, IDC_IMAGE_SIZE, static_cast<uint32_t>(imageBytes));
     setSize(dialog, IDC_FILE_SIZE, record->u32(info::kFileSize));
@@ -155,7 +156,7 @@ BOOL initDialog(HWND dialog, DialogParamBlock* block) {
   // dialog still works.
   const void* locked = fileInfo != nullptr ? GlobalLock(fileInfo) : nullptr;
   if (locked != nullptr) {
-    const Record record{vuzazo::ByteReader(static_cast<const uint8_t*>(locked), GlobalSize(fileInfo))};
+    const Record record{ByteReader(static_cast<const uint8_t*>(locked), GlobalSize(fileInfo))};
     fillFields(dialog, &record);
   } else {
     fillFields(dialog, nullptr);
@@ -167,6 +168,9 @@ BOOL initDialog(HWND dialog, DialogParamBlock* block) {
   return TRUE;  // the dialog manager sets the default focus
 }
 }  // namespace
+}  // namespace vuzazo
+
+using namespace vuzazo;
 
 LONG WINAPI qvIcoShowDlgFileData(LONG hostValue, HWND owner, HGLOBAL fileInfo, LONG /*unused4*/,
                                  LONG prevEnabled, LONG nextEnabled) {
@@ -183,14 +187,14 @@ LONG WINAPI qvIcoShowDlgFileData(LONG hostValue, HWND owner, HGLOBAL fileInfo, L
   // The block outlives the window on both sides; it goes whatever the call gave.
   FreeDialogParam(block);
   if (result == -1) {
-    ReportError(vuzazo::Failure::PropertiesDialogNotCreated);
+    ReportError(Failure::PropertiesDialogNotCreated);
     return 0;
   }
   return static_cast<LONG>(result);
 }
 
 INT_PTR CALLBACK DlgProcIcoInfo(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) return initDialog(dialog, LiveDialogParam(reinterpret_cast<void*>(lParam)));
+  if (message == WM_INITDIALOG) return initDialog(dialog, liveDialogParam(reinterpret_cast<void*>(lParam)));
 
   // Only a check that the window belongs to a live block; the message is handled
   // the same either way.

@@ -5,6 +5,6 @@
 #include "module/frame/module_state.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
-  if (reason == DLL_PROCESS_ATTACH) attachModule(instance);
+  if (reason == DLL_PROCESS_ATTACH) vuzazo::attachModule(instance);
   return TRUE;
 }

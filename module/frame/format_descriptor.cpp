@@ -6,28 +6,31 @@
 
 #include "core/common/bytes.h"
 #include "module/frame/exports.h"
+#include "module/frame/global_block.h"
 #include "module/frame/module_state.h"
 #include "module/frame/report.h"
 #include "module/resources/resource_ids.h"
 
+using namespace vuzazo;
+
 HGLOBAL WINAPI qvIcoGetFormatInfo(void) {
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, descriptor::kSize);
+  HGLOBAL block = GlobalAlloc(kMovableZeroed, descriptor::kSize);
   if (block == nullptr) {
-    ReportError(vuzazo::Failure::DescriptorNotAllocated);
+    ReportError(Failure::DescriptorNotAllocated);
     return nullptr;
   }
   auto* bytes = static_cast<uint8_t*>(GlobalLock(block));
   if (bytes == nullptr) {
     // A block that cannot be locked is as good as no memory: the host gets nothing.
     GlobalFree(block);
-    ReportError(vuzazo::Failure::DescriptorNotAllocated);
+    ReportError(Failure::DescriptorNotAllocated);
     return nullptr;
   }
 
   // Every field not written here keeps the zero of the allocation.
-  vuzazo::storeU16(bytes + descriptor::kHostValue0, descriptor::kHostValue0Value);
-  vuzazo::storeU16(bytes + descriptor::kHostValue2, descriptor::kHostValue2Value);
-  vuzazo::storeU32(bytes + descriptor::kHostValue80, descriptor::kHostValue80Value);
+  storeU16(bytes + descriptor::kHostValue0, descriptor::kHostValue0Value);
+  storeU16(bytes + descriptor::kHostValue2, descriptor::kHostValue2Value);
+  storeU32(bytes + descriptor::kHostValue80, descriptor::kHostValue80Value);
 
   // The short name was loaded at attach into a buffer of the field's own size;
   // copied up to its NUL, and never past the field's last byte, which stays 0.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace vuzazo {
 namespace descriptor {
 
 constexpr size_t kSize = 112;  // FORMAT_DESCRIPTOR_SIZE
@@ -44,3 +45,4 @@ static_assert(kHostValue80 + 4 == kHostValue84 && kHostValue84 + 4 == kHostValue
 static_assert(kTail + kTailSize == kSize && kSize == 112, "descriptor size");
 
 }  // namespace descriptor
+}  // namespace vuzazo

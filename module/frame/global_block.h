@@ -6,6 +6,11 @@
 
 #include <cstdint>
 
+namespace vuzazo {
+
+// The flags of every block the module allocates for itself or for the host.
+constexpr UINT kMovableZeroed = GMEM_MOVEABLE | GMEM_ZEROINIT;
+
 class GlobalBlock {
  public:
   GlobalBlock() = default;
@@ -66,3 +71,5 @@ class BlockLock {
   HGLOBAL block_ = nullptr;
   uint8_t* bytes_ = nullptr;
 };
+
+}  // namespace vuzazo

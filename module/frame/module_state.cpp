@@ -2,6 +2,8 @@
 
 #include "module/resources/resource_ids.h"
 
+namespace vuzazo {
+
 HINSTANCE moduleInstance = nullptr;
 char fallbackStringLoadFailed[kFallbackStringLoadFailedSize];
 char fallbackNoGlobalMemory[kFallbackMemorySize];
@@ -25,3 +27,5 @@ void attachModule(HINSTANCE instance) {
   preload(IDS_SHORT_NAME, shortFormatName, kShortFormatNameSize);
   rowPointerCellAddress = &rowPointerCell;
 }
+
+}  // namespace vuzazo

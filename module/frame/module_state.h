@@ -2,6 +2,8 @@
 #pragma once
 #include <windows.h>
 
+namespace vuzazo {
+
 extern HINSTANCE moduleInstance;
 
 // Texts preloaded at attach so that a memory failure, or a string that cannot be
@@ -23,3 +25,5 @@ extern void** rowPointerCellAddress;
 // Process attach: keeps the instance handle and preloads the texts. A failed load
 // leaves its buffer empty.
 void attachModule(HINSTANCE instance);
+
+}  // namespace vuzazo

@@ -6,6 +6,8 @@
 #include "module/frame/module_state.h"
 #include "module/resources/resource_ids.h"
 
+namespace vuzazo {
+
 void ReportError(int operation, int stage, int step, int messageId) {
   char text[kReportTextSize];
   text[0] = '\0';
@@ -16,7 +18,7 @@ void ReportError(int operation, int stage, int step, int messageId) {
     lstrcpynA(text, fallbackNoLocalMemory, kReportTextSize);
   } else if (LoadStringA(moduleInstance, static_cast<UINT>(messageId), text, kReportTextSize) == 0) {
     lstrcpynA(text, fallbackStringLoadFailed, kReportTextSize);
-    const vuzazo::FailurePoint replacement = vuzazo::failurePoint(vuzazo::Failure::StringNotLoaded);
+    const FailurePoint replacement = failurePoint(Failure::StringNotLoaded);
     operation = replacement.operation;
     stage = replacement.stage;
     step = replacement.step;
@@ -25,7 +27,9 @@ void ReportError(int operation, int stage, int step, int messageId) {
   hostReportError(operation, stage, step, messageId, text);
 }
 
-void ReportError(vuzazo::Failure failure) {
-  const vuzazo::FailurePoint row = vuzazo::failurePoint(failure);
+void ReportError(Failure failure) {
+  const FailurePoint row = failurePoint(failure);
   ReportError(row.operation, row.stage, row.step, row.messageId);
 }
+
+}  // namespace vuzazo

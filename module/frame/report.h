@@ -4,10 +4,14 @@
 #pragma once
 #include "core/interface/failures.h"
 
+namespace vuzazo {
+
 constexpr int kReportTextSize = 260;
 
 // Reports the row of the failure table.
-void ReportError(vuzazo::Failure failure);
+void ReportError(Failure failure);
 // Reports any four codes; a message whose text cannot be loaded is reported as
 // Failure::StringNotLoaded instead.
 void ReportError(int operation, int stage, int step, int messageId);
+
+}  // namespace vuzazo

@@ -14,8 +14,7 @@
 #include "module/frame/report.h"
 #include "module/frame/row_transfer.h"
 
-using namespace vuzazo;
-
+namespace vuzazo {
 namespace {
 
 class Win32Decoding final : public DecodingPlatform {
@@ -25,7 +24,7 @@ class Win32Decoding final : public DecodingPlatform {
   // A block of no bytes cannot be locked; an image without rows or width still
   // gets one byte so that it decodes as the empty image it is.
   bool allocateRowBlock(uint32_t size) override {
-    return block_.allocate(GMEM_MOVEABLE | GMEM_ZEROINIT, size ? size : 1);
+    return block_.allocate(kMovableZeroed, size ? size : 1);
   }
   // Unfilled: megabytes of zeros nothing reads.
   bool allocateWorkBlock(uint32_t size) override { return block_.allocate(GMEM_MOVEABLE, size ? size : 1); }
@@ -68,6 +67,9 @@ LONG decode(HFILE file, const uint8_t* record, LONG context, RowPutProc rowProc)
 }
 
 }  // namespace
+}  // namespace vuzazo
+
+using namespace vuzazo;
 
 LONG WINAPI qvIcoFileRead(HFILE file, LONG, HGLOBAL fileInfo, LONG context, RowPutProc rowProc, LONG) {
   BlockLock record(fileInfo);

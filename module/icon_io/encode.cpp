@@ -11,11 +11,8 @@
 #include "module/frame/global_block.h"
 #include "module/frame/report.h"
 
-using namespace vuzazo;
-
+namespace vuzazo {
 namespace {
-
-constexpr UINT kMovableZeroed = GMEM_MOVEABLE | GMEM_ZEROINIT;
 
 class Win32Encoding final : public EncodingPlatform {
  public:
@@ -90,6 +87,9 @@ class Win32Encoding final : public EncodingPlatform {
 };
 
 }  // namespace
+}  // namespace vuzazo
+
+using namespace vuzazo;
 
 LONG WINAPI qvIcoFileWrite(HFILE file, HGLOBAL record, LONG context, RowGetProc rowProc) {
   Win32Encoding platform(file, record, context, rowProc);

@@ -9,6 +9,8 @@
 
 #include "core/common/byte_source.h"
 
+namespace vuzazo {
+
 // Positions a host file at offset from its start, for reading or writing. A
 // position beyond what _llseek takes cannot be reached; it is not asked for.
 inline bool seekFile(HFILE file, uint32_t offset) {
@@ -16,7 +18,7 @@ inline bool seekFile(HFILE file, uint32_t offset) {
   return _llseek(file, static_cast<LONG>(offset), FILE_BEGIN) != HFILE_ERROR;
 }
 
-class FileSource final : public vuzazo::ByteSource {
+class FileSource final : public ByteSource {
  public:
   explicit FileSource(HFILE file) : file_(file) {}
 
@@ -30,3 +32,5 @@ class FileSource final : public vuzazo::ByteSource {
  private:
   HFILE file_;
 };
+
+}  // namespace vuzazo

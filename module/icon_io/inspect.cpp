@@ -12,11 +12,8 @@
 #include "module/frame/host_library.h"
 #include "module/frame/report.h"
 
-using namespace vuzazo;
-
+namespace vuzazo {
 namespace {
-
-constexpr UINT kMovableZeroed = GMEM_MOVEABLE | GMEM_ZEROINIT;
 
 class Win32Inspection final : public InspectionPlatform {
  public:
@@ -101,6 +98,9 @@ class Win32Inspection final : public InspectionPlatform {
 };
 
 }  // namespace
+}  // namespace vuzazo
+
+using namespace vuzazo;
 
 HGLOBAL WINAPI qvIcoGetFileData(HFILE file, LONG, LONG, LONG) {
   FileSource source(file);

@@ -209,7 +209,7 @@ class FakeDecoding final : public DecodingPlatform {
     if (rows == height_ - 1) want |= kRowFlagLast;
     check(flags == want, "row flags");
     if (reduced_) {
-      const uint32_t s = rowSize8Decoder(width);
+      const uint32_t s = rowSize8(width);
       check(row >= block.data() && row + s <= block.data() + block.size(), "a row outside its block");
       check(width == reduced_->width, "a row of another width");
       for (uint32_t x = 0; x < width; ++x) {

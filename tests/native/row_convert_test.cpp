@@ -11,22 +11,23 @@
 namespace vuzazo {
 namespace {
 
-TEST(RowSizes, DecoderAndChooserFormulasAgreeForEveryWidth) {
+TEST(RowSizes, OneFormulaPerDepthMatchesTheStoredRowForEveryWidth) {
   for (uint32_t w = 1; w <= 255; ++w) {
-    // The builder packs rows with its own formula; all three must agree.
+    // The builder packs rows with its own formula; the decoder's and the
+    // chooser's rows (colorRowSize) must agree with it.
     EXPECT_EQ(rowSize1(w), fixtures::storedRowSize(w, 1)) << w;
-    EXPECT_EQ(rowSize4Decoder(w), fixtures::storedRowSize(w, 4)) << w;
-    EXPECT_EQ(rowSize4Chooser(w), rowSize4Decoder(w)) << w;
-    EXPECT_EQ(rowSize8Decoder(w), fixtures::storedRowSize(w, 8)) << w;
-    EXPECT_EQ(rowSize8Chooser(w), rowSize8Decoder(w)) << w;
+    EXPECT_EQ(rowSize4(w), fixtures::storedRowSize(w, 4)) << w;
+    EXPECT_EQ(colorRowSize(IcoDepth::Bits4, w), fixtures::storedRowSize(w, 4)) << w;
+    EXPECT_EQ(rowSize8(w), fixtures::storedRowSize(w, 8)) << w;
+    EXPECT_EQ(colorRowSize(IcoDepth::Bits8, w), fixtures::storedRowSize(w, 8)) << w;
     EXPECT_EQ(maskRowSize(w), rowSize1(w)) << w;
     // S is never smaller than M, and every pixel the decoder tests (S bytes for
     // 256 colours, 2S for 16) has its bit inside the mask row.
-    EXPECT_GE(rowSize4Decoder(w), maskRowSize(w)) << w;
-    EXPECT_GE(rowSize8Decoder(w), maskRowSize(w)) << w;
-    EXPECT_LE(rowSize8Decoder(w), 8 * maskRowSize(w)) << w;
-    EXPECT_LE(2 * rowSize4Decoder(w), 8 * maskRowSize(w)) << w;
-    for (uint32_t s : {rowSize1(w), rowSize4Decoder(w), rowSize8Decoder(w)}) EXPECT_EQ(s % 4, 0u) << w;
+    EXPECT_GE(rowSize4(w), maskRowSize(w)) << w;
+    EXPECT_GE(rowSize8(w), maskRowSize(w)) << w;
+    EXPECT_LE(rowSize8(w), 8 * maskRowSize(w)) << w;
+    EXPECT_LE(2 * rowSize4(w), 8 * maskRowSize(w)) << w;
+    for (uint32_t s : {rowSize1(w), rowSize4(w), rowSize8(w)}) EXPECT_EQ(s % 4, 0u) << w;
   }
   struct Known {
     uint32_t w, s1, s4, s8, m;
@@ -34,8 +35,8 @@ TEST(RowSizes, DecoderAndChooserFormulasAgreeForEveryWidth) {
   for (const Known& k : {Known{1, 4, 4, 4, 4}, Known{32, 4, 16, 32, 4}, Known{48, 8, 24, 48, 8},
                          Known{30, 4, 16, 32, 4}, Known{255, 32, 128, 256, 32}}) {
     EXPECT_EQ(rowSize1(k.w), k.s1) << k.w;
-    EXPECT_EQ(rowSize4Decoder(k.w), k.s4) << k.w;
-    EXPECT_EQ(rowSize8Decoder(k.w), k.s8) << k.w;
+    EXPECT_EQ(rowSize4(k.w), k.s4) << k.w;
+    EXPECT_EQ(rowSize8(k.w), k.s8) << k.w;
     EXPECT_EQ(maskRowSize(k.w), k.m) << k.w;
   }
 }

@@ -473,7 +473,7 @@ class Rows final : public DecodingPlatform {
     return refuse_ == "lock" ? nullptr : block_.data();
   }
   int32_t deliverRow(uint8_t* row, uint32_t rowNumber, uint32_t width, uint32_t flags) override {
-    const uint32_t s = rowSize8Decoder(width);
+    const uint32_t s = rowSize8(width);
     EXPECT_GE(row, block_.data());
     EXPECT_LE(row + s, block_.data() + block_.size()) << "a row past its block";
     rows.emplace_back(row, row + s);

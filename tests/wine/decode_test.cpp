@@ -25,7 +25,7 @@ using fixtures::storedRowSize;
 
 namespace {
 
-using namespace hostrec;
+using namespace vuzazo::hostrec;
 
 
 bool insideModule(const void* p) {

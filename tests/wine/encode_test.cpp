@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace hostrec;
+using namespace vuzazo::hostrec;
 
 
 uint32_t u32(const std::vector<uint8_t>& b, size_t at) {

@@ -42,7 +42,7 @@ using fixtures::makeImage;
 
 namespace {
 
-using namespace hostrec;
+using namespace vuzazo::hostrec;
 
 const HGLOBAL kMinusOne = reinterpret_cast<HGLOBAL>(static_cast<LONG_PTR>(-1));
 

@@ -21,7 +21,7 @@ using fixtures::makeImage;
 
 namespace {
 
-using namespace hostrec;
+using namespace vuzazo::hostrec;
 
 // Record offsets, written out here as the host defines them.
 

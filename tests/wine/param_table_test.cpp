@@ -10,6 +10,8 @@
 #include "module/frame/module_state.h"
 #include "tests/wine/harness/platform_spy.h"
 
+using namespace vuzazo;
+
 namespace {
 
 class ParamTableTest : public ::testing::Test {
@@ -184,11 +186,11 @@ TEST_F(ParamTableTest, AMissWhileABlockAwaitsItsWindowIsNotReported) {
 
 TEST_F(ParamTableTest, LiveBlockAnswersOnlyForAddressesTheTableHolds) {
   void* a = AllocDialogParam(24);
-  EXPECT_EQ(LiveDialogParam(a), a);
-  EXPECT_EQ(LiveDialogParam(static_cast<char*>(a) + 1), nullptr);
-  EXPECT_EQ(LiveDialogParam(nullptr), nullptr);
+  EXPECT_EQ(liveDialogParam(a), a);
+  EXPECT_EQ(liveDialogParam(static_cast<char*>(a) + 1), nullptr);
+  EXPECT_EQ(liveDialogParam(nullptr), nullptr);
   FreeDialogParam(a);
-  EXPECT_EQ(LiveDialogParam(a), nullptr);
+  EXPECT_EQ(liveDialogParam(a), nullptr);
   EXPECT_TRUE(spy.reports().empty());
 }
 

@@ -35,7 +35,7 @@ using vuzazo::kFailures;
 
 namespace {
 
-using namespace hostrec;
+using namespace vuzazo::hostrec;
 
 const VuzazoModule& module() { return VuzazoModule::shipped(); }
 

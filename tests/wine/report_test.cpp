@@ -8,6 +8,8 @@
 #include "module/frame/report.h"
 #include "tests/wine/harness/platform_spy.h"
 
+using namespace vuzazo;
+
 namespace {
 
 class ReportErrorTest : public ::testing::Test {

@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace hostrec;
+using namespace vuzazo::hostrec;
 
 
 uint32_t u32(const uint8_t* b) {

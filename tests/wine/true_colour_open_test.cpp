@@ -32,7 +32,7 @@ using fixtures::ReducedImage;
 
 namespace {
 
-using namespace hostrec;
+using namespace vuzazo::hostrec;
 
 const HGLOBAL kMinusOne = reinterpret_cast<HGLOBAL>(LONG_PTR(-1));
 

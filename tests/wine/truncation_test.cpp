@@ -28,7 +28,7 @@ using fixtures::storedRowSize;
 
 namespace {
 
-using namespace hostrec;
+using namespace vuzazo::hostrec;
 
 const HGLOBAL kMinusOne = reinterpret_cast<HGLOBAL>(static_cast<LONG_PTR>(-1));
 

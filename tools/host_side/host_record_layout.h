@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace vuzazo {
 namespace hostrec {
 
 constexpr size_t kRecordSize = 762;
@@ -45,3 +46,4 @@ constexpr int32_t kIndexed16 = 8;
 constexpr int32_t kBlackWhite = 64;
 
 }  // namespace hostrec
+}  // namespace vuzazo

@@ -20,6 +20,7 @@
 #include "tools/icogen/true_colour_samples.h"
 #include "tests/kit/icon_builder.h"
 
+namespace vuzazo::icogen {
 namespace {
 
 using fixtures::IconImage;
@@ -190,8 +191,6 @@ IconImage checker2(unsigned w, unsigned h) {
   return image;
 }
 
-using icogen::Sample;
-
 Sample indexed(std::string name, std::string description, std::vector<IconImage> images) {
   return {std::move(name), std::move(description), fixtures::buildIcon(images)};
 }
@@ -215,11 +214,12 @@ std::vector<Sample> samples() {
   list.push_back(indexed("short-table-32x32", "32x32, 8 bits with a colour table of 5 entries (biClrUsed 5)",
                          {stripesShortTable(32, 32)}));
   list.push_back(indexed("c256-256x256", "256x256, 256 colours (directory size 0)", {wheel256(256, 256)}));
-  for (Sample& sample : icogen::trueColourSamples()) list.push_back(std::move(sample));
+  for (Sample& sample : trueColourSamples()) list.push_back(std::move(sample));
   return list;
 }
 
 }  // namespace
+}  // namespace vuzazo::icogen
 
 int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
   }
   std::string folder = argv[1];
   if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
-  for (const Sample& sample : samples()) {
+  for (const vuzazo::icogen::Sample& sample : vuzazo::icogen::samples()) {
     const std::vector<uint8_t>& bytes = sample.bytes;
     const std::string path = folder + sample.name + ".ico";
     FILE* file = std::fopen(path.c_str(), "wb");

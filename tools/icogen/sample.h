@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace icogen {
+namespace vuzazo::icogen {
 
 struct Sample {
   std::string name;         // the file's name without ".ico"
@@ -12,4 +12,4 @@ struct Sample {
   std::vector<uint8_t> bytes;
 };
 
-}  // namespace icogen
+}  // namespace vuzazo::icogen

@@ -8,7 +8,7 @@
 #include "tests/kit/png_writer.h"
 #include "tests/kit/true_colour_builder.h"
 
-namespace icogen {
+namespace vuzazo::icogen {
 namespace {
 
 using fixtures::DibImage;
@@ -348,4 +348,4 @@ std::vector<Sample> trueColourSamples() {
   return {bitmap32(), bitmap24(), png256(), pngPalette(), pngGrey16(), pngInterlaced(), modern(), pngFile()};
 }
 
-}  // namespace icogen
+}  // namespace vuzazo::icogen

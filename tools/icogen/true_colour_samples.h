@@ -7,8 +7,8 @@
 
 #include "tools/icogen/sample.h"
 
-namespace icogen {
+namespace vuzazo::icogen {
 
 std::vector<Sample> trueColourSamples();
 
-}  // namespace icogen
+}  // namespace vuzazo::icogen

@@ -18,6 +18,8 @@
 #include "tools/host_side/host_record_layout.h"
 #include "module/resources/resource_ids.h"
 
+namespace hostrec = vuzazo::hostrec;
+
 namespace icohost {
 namespace {
 

@@ -7,6 +7,8 @@
 #include "tools/icohost/errors.h"
 #include "tools/host_side/host_record_layout.h"
 
+namespace hostrec = vuzazo::hostrec;
+
 namespace icohost {
 namespace {
 

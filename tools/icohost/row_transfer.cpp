@@ -5,6 +5,8 @@
 
 #include "tools/host_side/host_record_layout.h"
 
+namespace hostrec = vuzazo::hostrec;
+
 namespace icohost {
 namespace {
 

@@ -6,6 +6,8 @@
 #include "core/common/bytes.h"
 #include "tools/host_side/host_record_layout.h"
 
+namespace hostrec = vuzazo::hostrec;
+
 FileInfoRecord::FileInfoRecord(const FileInfoFields& f, size_t size)
     : handle_(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size)) {
   auto* p = static_cast<uint8_t*>(GlobalLock(handle_));

@@ -5,7 +5,7 @@
 #include "tools/host_side/host_record_layout.h"
 #include "tests/wine/harness/platform_spy.h"
 
-using namespace hostrec;
+using namespace vuzazo::hostrec;
 
 HostRecord::HostRecord(HGLOBAL record, PlatformSpy* spy) : handle_(record) {
   if (spy && handle_) {
