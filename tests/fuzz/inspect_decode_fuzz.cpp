@@ -24,6 +24,7 @@
 #include "core/ico/true_colour_candidates.h"
 #include "core/ico/true_colour_inspection.h"
 #include "tests/kit/icon_builder.h"
+#include "tests/kit/recording_decoding.h"
 #include "tests/kit/true_colour_icons.h"
 #include "tests/kit/true_colour_reference.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -186,62 +187,49 @@ class FakeInspection final : public InspectionPlatform {
   std::vector<Failure> reports;
 };
 
-// The platform's share of decoding: the row block is a vector, and every row
-// handed over is checked against the block's mask as it comes.
-class FakeDecoding final : public DecodingPlatform {
- public:
-  explicit FakeDecoding(const DecodeLayout& layout, uint32_t height, uint8_t white)
-      : layout_(layout), height_(height), white_(white) {}
-  // A true-colour record: each row is checked against the reduction made here.
-  FakeDecoding(const fixtures::ReducedImage* reduced, uint32_t height)
-      : height_(height), white_(0), reduced_(reduced) {}
+// Every row handed over comes bottom row first with its flags.
+void checkOrder(const fixtures::DeliveredRow& r, uint32_t height) {
+  check(r.number == height - 1 - r.index, "rows not bottom row first");
+  uint32_t want = kRowFlagAlways;
+  if (r.index == 0) want |= kRowFlagFirst;
+  if (r.index == height - 1) want |= kRowFlagLast;
+  check(r.flags == want, "row flags");
+}
 
-  bool allocateRowBlock(uint32_t size) override {
-    check(reduced_ || size == layout_.blockSize, "row block not of the layout's size");
-    block.assign(size, 0);
-    return true;
-  }
-  uint8_t* lockRowBlock() override { return block.data(); }
-  int32_t deliverRow(uint8_t* row, uint32_t rowNumber, uint32_t width, uint32_t flags) override {
-    check(rowNumber == height_ - 1 - rows, "rows not bottom row first");
-    uint32_t want = kRowFlagAlways;
-    if (rows == 0) want |= kRowFlagFirst;
-    if (rows == height_ - 1) want |= kRowFlagLast;
-    check(flags == want, "row flags");
-    if (reduced_) {
-      const uint32_t s = rowSize8(width);
-      check(row >= block.data() && row + s <= block.data() + block.size(), "a row outside its block");
-      check(width == reduced_->width, "a row of another width");
-      for (uint32_t x = 0; x < width; ++x) {
-        check(row[x] < reduced_->palette.size, "an index outside the palette");
-        check(row[x] == reduced_->indices[size_t(rowNumber) * width + x], "an index not the reduction's");
-      }
-      for (uint32_t x = width; x < s; ++x) check(row[x] == 0, "row padding not 0");
-      ++rows;
-      return 1;
+// The platform's share of decoding an indexed record: every row handed over is
+// checked against the block's mask as it comes.
+fixtures::RecordingDecoding indexedDecoding(const DecodeLayout& layout, uint32_t height, uint8_t white) {
+  fixtures::RecordingDecoding d;
+  d.onRow = [layout, height, white](const fixtures::DeliveredRow& r) {
+    checkOrder(r, height);
+    check(r.row == r.block, "a row not at the block's start");
+    const uint8_t* maskRow = r.block + layout.rowArea + size_t(r.index) * layout.maskRow;
+    if (layout.kind == RowKind::Indexed16)
+      for (uint32_t x = 0; x < 2 * layout.colourRow; ++x)
+        check(r.row[x] < 16 || r.row[x] == white, "a 16-colour pixel outside 0..15");
+    if (layout.kind == RowKind::BlackWhite)
+      for (uint32_t j = 0; j < layout.colourRow; ++j)
+        check((r.row[j] & maskRow[j]) == maskRow[j], "a mask bit lost");
+  };
+  return d;
+}
+
+// A true-colour record: each row is checked against the reduction made here.
+fixtures::RecordingDecoding trueColourDecoding(const fixtures::ReducedImage* reduced, uint32_t height) {
+  fixtures::RecordingDecoding d;
+  d.onRow = [reduced, height](const fixtures::DeliveredRow& r) {
+    checkOrder(r, height);
+    const uint32_t s = rowSize8(r.width);
+    check(r.row >= r.block && r.row + s <= r.block + r.blockSize, "a row outside its block");
+    check(r.width == reduced->width, "a row of another width");
+    for (uint32_t x = 0; x < r.width; ++x) {
+      check(r.row[x] < reduced->palette.size, "an index outside the palette");
+      check(r.row[x] == reduced->indices[size_t(r.number) * r.width + x], "an index not the reduction's");
     }
-    check(row == block.data(), "a row not at the block's start");
-    const uint8_t* maskRow = block.data() + layout_.rowArea + size_t(rows) * layout_.maskRow;
-    if (layout_.kind == RowKind::Indexed16)
-      for (uint32_t x = 0; x < 2 * layout_.colourRow; ++x)
-        check(row[x] < 16 || row[x] == white_, "a 16-colour pixel outside 0..15");
-    if (layout_.kind == RowKind::BlackWhite)
-      for (uint32_t j = 0; j < layout_.colourRow; ++j) check((row[j] & maskRow[j]) == maskRow[j], "a mask bit lost");
-    ++rows;
-    return 1;
-  }
-  void report(Failure failure) override { reports.push_back(failure); }
-
-  std::vector<uint8_t> block;
-  uint32_t rows = 0;
-  std::vector<Failure> reports;
-
- private:
-  DecodeLayout layout_;
-  uint32_t height_;
-  uint8_t white_;
-  const fixtures::ReducedImage* reduced_ = nullptr;
-};
+    for (uint32_t x = r.width; x < s; ++x) check(r.row[x] == 0, "row padding not 0");
+  };
+  return d;
+}
 
 void checkReported(const std::vector<Failure>& reports, bool ok, int32_t result, int operation) {
   if (ok) {
@@ -296,10 +284,10 @@ int trueColourRecord(const uint8_t* data, size_t size, BufferSource& file, const
               e[2] == (used ? reduced.palette.rgb[j][2] : 0) && e[3] == 0,
           "a palette entry not the reduction's");
   }
-  FakeDecoding decoding(&reduced, height);
+  fixtures::RecordingDecoding decoding = trueColourDecoding(&reduced, height);
   const int32_t decoded = decodeRows(file, r, decoding);
   checkReported(decoding.reports, decoded == 1, decoded, OP_FILE_READ);
-  check(decoded == 1 && decoding.rows == height, "a true-colour image that opened did not decode again");
+  check(decoded == 1 && decoding.numbers.size() == height, "a true-colour image that opened did not decode again");
   return 0;
 }
 
@@ -395,10 +383,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Decoding from the record inspection made, as the module decodes it.
   DecodeLayout layout;
   check(planDecode(dataType, width, height, &layout), "an icon's own size refused");
-  FakeDecoding decoding(layout, height, white);
+  fixtures::RecordingDecoding decoding = indexedDecoding(layout, height, white);
   const int32_t decoded = decodeRows(file, r, decoding);
   checkReported(decoding.reports, decoded == 1, decoded, OP_FILE_READ);
-  check(decoded != 1 || decoding.rows == height, "success without every row");
+  check(decoding.blockSizes.size() <= 1 && (decoding.blockSizes.empty() || decoding.blockSizes[0] == layout.blockSize),
+        "row block not of the layout's size");
+  check(decoded != 1 || decoding.numbers.size() == height, "success without every row");
   check(decoded == 1 || decoding.reports[0] == Failure::MaskShort || decoding.reports[0] == Failure::RowShort,
         "an icon's decoding failed but not for a short read");
   return 0;

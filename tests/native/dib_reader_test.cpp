@@ -12,6 +12,7 @@
 #include "core/common/bytes.h"
 #include "core/ico/ico_layout.h"
 #include "tests/kit/icon_builder.h"
+#include "tests/kit/recording_source.h"
 #include "tests/kit/true_colour_builder.h"
 
 namespace vuzazo {
@@ -22,25 +23,6 @@ using fixtures::DibImage;
 using fixtures::DibKind;
 using fixtures::makeDib;
 using fixtures::Rgba;
-
-// A buffer source that counts what was asked of it and can refuse to seek.
-class CountingSource final : public ByteSource {
- public:
-  explicit CountingSource(const std::vector<uint8_t>& bytes) : inner_(bytes.data(), bytes.size()) {}
-  bool seek(uint32_t offset) override { return !refuseSeek && inner_.seek(offset); }
-  uint32_t read(void* buffer, uint32_t count) override {
-    ++reads;
-    const uint32_t n = inner_.read(buffer, count);
-    bytesRead += n;
-    return n;
-  }
-  bool refuseSeek = false;
-  uint32_t reads = 0;
-  uint32_t bytesRead = 0;
-
- private:
-  BufferSource inner_;
-};
 
 struct Decoded {
   ImageStatus probe = ImageStatus::Corrupt;
@@ -325,7 +307,7 @@ TEST(DibReader, ReadsNoMaskWhenTheAlphaBytesDecide) {
   DibImage image = makeDib(5, 3, DibKind::Rgb32Alpha);
   image.withMask = false;
   const std::vector<uint8_t> block = buildDibBlock(image);
-  CountingSource source(block);
+  fixtures::RecordingSource source(block);
   DibPlan plan;
   ASSERT_EQ(probeDib(source, 0, &plan), ImageStatus::Ok);
   std::vector<uint8_t> work(plan.workBytes);
@@ -381,7 +363,7 @@ TEST(DibReader, IndexedBitmapsGoThroughTheirStoredTableWhenAskedFor) {
     const std::vector<uint8_t> block = fixtures::buildImageBlock(image);
 
     EXPECT_EQ(decodeBytes(block).probe, ImageStatus::Unsupported) << "true colour alone";
-    CountingSource source(block);
+    fixtures::RecordingSource source(block);
     DibPlan plan;
     ASSERT_EQ(probeDib(source, 0, &plan, DibDepths::WithIndexed), ImageStatus::Ok);
     EXPECT_EQ(source.bytesRead, 40u) << "the probe reads the header alone";
@@ -506,7 +488,7 @@ TEST(DibReader, RefusesHeadersItDoesNotRead) {
     DibImage image = makeDib(4, 4, c.kind);
     c.change(image);
     const std::vector<uint8_t> block = buildDibBlock(image);
-    CountingSource source(block);
+    fixtures::RecordingSource source(block);
     DibPlan plan;
     plan.width = 77;
     EXPECT_EQ(probeDib(source, 0, &plan), c.want);
@@ -538,7 +520,7 @@ TEST(DibReader, LargestSidesDecode) {
 
 TEST(DibReader, SeekThatFailsIsTruncated) {
   const std::vector<uint8_t> block = buildDibBlock(makeDib(2, 2, DibKind::Rgb24));
-  CountingSource source(block);
+  fixtures::RecordingSource source(block);
   source.refuseSeek = true;
   DibPlan plan;
   EXPECT_EQ(probeDib(source, 0, &plan), ImageStatus::Truncated);
@@ -551,7 +533,7 @@ TEST(DibReader, LessWorkThanAskedIsNoMemoryBeforeAnyRead) {
   for (DibKind kind : {DibKind::Rgb555, DibKind::Rgb24, DibKind::Rgb32Alpha, DibKind::Fields32}) {
     SCOPED_TRACE(static_cast<int>(kind));
     const std::vector<uint8_t> block = buildDibBlock(makeDib(5, 3, kind));
-    CountingSource source(block);
+    fixtures::RecordingSource source(block);
     DibPlan plan;
     ASSERT_EQ(probeDib(source, 0, &plan), ImageStatus::Ok);
     ASSERT_GT(plan.workBytes, 0u);

@@ -11,6 +11,7 @@
 #include "tests/kit/png_read.h"
 #include "tests/kit/png_samples.h"
 #include "tests/kit/png_writer.h"
+#include "tests/kit/recording_source.h"
 
 namespace vuzazo {
 namespace {
@@ -291,28 +292,12 @@ TEST(PngReader, DecodeRefusesAHeaderThatIsNotThePlans) {
   EXPECT_EQ(decodePng(b, 0, plan, work.data(), plan.workBytes * 2, {rgba.data(), 8, 8}), ImageStatus::Corrupt);
 }
 
-// A source that remembers the furthest byte it handed out.
-class WatchedSource final : public ByteSource {
- public:
-  explicit WatchedSource(const Bytes& bytes) : inner_(bytes.data(), bytes.size()) {}
-  bool seek(uint32_t offset) override { return inner_.seek(offset); }
-  uint32_t read(void* buffer, uint32_t count) override {
-    const uint32_t n = inner_.read(buffer, count);
-    if (inner_.position() > furthest) furthest = inner_.position();
-    return n;
-  }
-  size_t furthest = 0;
-
- private:
-  BufferSource inner_;
-};
-
 TEST(PngReader, ReadsNothingAfterTheChunkThatEndsTheStream) {
   PngRecipe r = sampleRecipe(30, 30, kPngRgbType, 8);
   r.idatPiece = 500;
   const Bytes file = writePng(r);
   const size_t imageEnd = file.size() - 12;  // IEND follows
-  WatchedSource source(file);
+  RecordingSource source(file);
   PngPlan plan;
   ASSERT_EQ(probePng(source, 0, &plan), ImageStatus::Ok);
   std::vector<uint8_t> work(plan.workBytes), rgba(30 * 30 * 4);
@@ -322,7 +307,7 @@ TEST(PngReader, ReadsNothingAfterTheChunkThatEndsTheStream) {
 
 TEST(PngReader, ProbeReadsOnlySignatureAndHeader) {
   Bytes file = writePng(sampleRecipe(4, 4, kPngGreyType, 8));
-  WatchedSource source(file);
+  RecordingSource source(file);
   PngPlan plan;
   ASSERT_EQ(probePng(source, 0, &plan), ImageStatus::Ok);
   EXPECT_EQ(source.furthest, 33u);

@@ -19,8 +19,11 @@
 #include "core/ico/ico_layout.h"
 #include "core/ico/inspection_walk.h"
 #include "core/ico/true_colour_candidates.h"
+#include "tests/kit/byte_edits.h"
 #include "tests/kit/icon_builder.h"
 #include "tests/kit/png_writer.h"
+#include "tests/kit/recording_decoding.h"
+#include "tests/kit/recording_source.h"
 #include "tests/kit/true_colour_builder.h"
 #include "tests/kit/true_colour_icons.h"
 #include "tests/kit/true_colour_reference.h"
@@ -30,6 +33,7 @@ namespace vuzazo {
 namespace {
 
 using fixtures::buildIconFile;
+using fixtures::cutBy;
 using fixtures::IconEntry;
 using fixtures::makeImage;
 using fixtures::ReducedImage;
@@ -365,11 +369,6 @@ std::vector<uint8_t> cutPng(uint32_t w, uint32_t h) {
 IconEntry blockEntry(std::vector<uint8_t> block, uint32_t w, uint32_t h) {
   return fixtures::pngEntry(std::move(block), w, h);
 }
-// A file whose last block is cut short by n bytes.
-std::vector<uint8_t> cutEnd(std::vector<uint8_t> file, size_t n) {
-  file.resize(file.size() - n);
-  return file;
-}
 
 struct FailCase {
   const char* what;
@@ -386,10 +385,10 @@ TEST(TrueColourInspection, TheFirstCandidateThatDecodesIsOpenedAndOtherwiseTheFi
   const FailCase cases[] = {
       {"a corrupt larger PNG and a good smaller one",
        buildIconFile({dib32(16), blockEntry(corruptPng(good48), 48, 48)}), "", nullptr, 1, 0, 2},
-      {"a 24-bit image cut short, last in the file", cutEnd(buildIconFile({pngOf(8, 8), dib24(32)}), 10), "", nullptr,
+      {"a 24-bit image cut short, last in the file", cutBy(buildIconFile({pngOf(8, 8), dib24(32)}), 10), "", nullptr,
        1, 0, 2},
       {"the only PNG cut short", buildIconFile({blockEntry(cutPng(32, 32), 32, 32)}), "", "TrueColourCutShort", 0},
-      {"a 32-bit image whose rows lie past the end", cutEnd(buildIconFile({dib32(32)}), 32 * 32 * 4), "",
+      {"a 32-bit image whose rows lie past the end", cutBy(buildIconFile({dib32(32)}), 32 * 32 * 4), "",
        "TrueColourCutShort", 0},
       {"the only PNG corrupt", buildIconFile({blockEntry(corruptPng(good48), 48, 48)}), "", "TrueColourUnreadable",
        0},
@@ -458,41 +457,23 @@ TEST(TrueColourFailures, ShareTheirPointWithTheIndexedPathsRows) {
 // ---------------------------------------------------------------------------
 // Decoding
 
-// Keeps every row as the host may read it (S bytes), its number and flags.
-class Rows final : public DecodingPlatform {
- public:
-  explicit Rows(std::string refuse = "", uint32_t stopAfter = 0) : refuse_(std::move(refuse)), stopAfter_(stopAfter) {}
-  bool allocateRowBlock(uint32_t size) override {
-    log += " block";
-    if (refuse_ == "block") return false;
-    block_.assign(size, 0xA5);  // the walk may not count on zeros
-    return true;
-  }
-  uint8_t* lockRowBlock() override {
-    log += " lock";
-    return refuse_ == "lock" ? nullptr : block_.data();
-  }
-  int32_t deliverRow(uint8_t* row, uint32_t rowNumber, uint32_t width, uint32_t flags) override {
-    const uint32_t s = rowSize8(width);
-    EXPECT_GE(row, block_.data());
-    EXPECT_LE(row + s, block_.data() + block_.size()) << "a row past its block";
-    rows.emplace_back(row, row + s);
-    numbers.push_back(rowNumber);
-    this->flags.push_back(flags);
-    return stopAfter_ && rows.size() == stopAfter_ ? -3 : 1;
-  }
-  void report(Failure failure) override { reports.push_back(failure); }
+void expectInsideItsBlock(const fixtures::DeliveredRow& r) {
+  EXPECT_GE(r.row, r.block);
+  EXPECT_LE(r.row + rowSize8(r.width), r.block + r.blockSize) << "a row past its block";
+}
 
-  std::string log;
-  std::vector<std::vector<uint8_t>> rows;
-  std::vector<uint32_t> numbers, flags;
-  std::vector<Failure> reports;
-
- private:
-  std::string refuse_;
-  uint32_t stopAfter_;
-  std::vector<uint8_t> block_;
-};
+// Keeps every row as the host may read it (S bytes), its number and flags; the
+// block comes filled with 0xA5, as the walk may not count on zeros. The host stops
+// the walk with -3 at row stopAfter.
+fixtures::RecordingDecoding rowsOf8(const char* refuse = "", int stopAfter = 0) {
+  fixtures::RecordingDecoding rows(refuse);
+  rows.fill = 0xA5;
+  rows.keepRow = rowSize8;
+  rows.onRow = expectInsideItsBlock;
+  rows.stopAtRow = stopAfter;
+  rows.stopValue = -3;
+  return rows;
+}
 
 std::vector<uint8_t> inspectedRecord(const std::vector<uint8_t>& file) {
   LoggingInspection platform;
@@ -506,7 +487,7 @@ TEST(TrueColourDecoding, DeliversTheInspectionsIndicesBottomRowFirstWithZeroPadd
     const ReducedImage want = fixtures::reduceAsTheModuleDoes(c.file, offset);
     const std::vector<uint8_t> record = inspectedRecord(c.file);
     BufferSource source(c.file.data(), c.file.size());
-    Rows rows;
+    fixtures::RecordingDecoding rows = rowsOf8();
     ASSERT_EQ(decodeRows(source, record.data(), rows), 1) << c.what;
     EXPECT_TRUE(rows.reports.empty()) << c.what;
     EXPECT_EQ(rows.log, " block lock") << c.what;
@@ -528,28 +509,12 @@ TEST(TrueColourDecoding, DeliversTheInspectionsIndicesBottomRowFirstWithZeroPadd
 
 // Rows with the record's palette read back from its handle, as the module reads
 // it: the entries inspection laid out in its LOGPALETTE.
-class PaletteRows final : public DecodingPlatform {
- public:
-  explicit PaletteRows(const std::vector<uint8_t>& logical) : logical_(logical) {}
-  bool allocateRowBlock(uint32_t size) override { return rows.allocateRowBlock(size); }
-  uint8_t* lockRowBlock() override { return rows.lockRowBlock(); }
-  int32_t deliverRow(uint8_t* row, uint32_t rowNumber, uint32_t width, uint32_t flags) override {
-    return rows.deliverRow(row, rowNumber, width, flags);
-  }
-  void report(Failure failure) override { rows.report(failure); }
-  bool readRecordPalette(uint32_t handle, uint8_t (*rgb)[3]) override {
-    handles.push_back(handle);
-    if (handle != LoggingInspection::kPalette || logical_.size() < 4 + 4 * 256u) return false;
-    for (uint32_t i = 0; i < 256; ++i) std::memcpy(rgb[i], &logical_[4 + 4 * i], 3);
-    return true;
-  }
-
-  Rows rows;
-  std::vector<uint32_t> handles;
-
- private:
-  std::vector<uint8_t> logical_;
-};
+fixtures::RecordingDecoding paletteRows(const std::vector<uint8_t>& logical) {
+  fixtures::RecordingDecoding rows = rowsOf8();
+  rows.paletteHandle = LoggingInspection::kPalette;
+  rows.logicalPalette = logical;
+  return rows;
+}
 
 // Decoding maps the image to the palette it reads back instead of reducing it
 // again: the rows are the same, byte for byte, as the reduction's and as those
@@ -560,30 +525,30 @@ TEST(TrueColourDecoding, RowsMappedToTheRecordsPaletteAreTheReductions) {
     ASSERT_TRUE(inspect(c.file, inspected).ok) << c.what;
     const ReducedImage want = fixtures::reduceAsTheModuleDoes(c.file, openedOffset(c));
     BufferSource a(c.file.data(), c.file.size()), b(c.file.data(), c.file.size());
-    PaletteRows mapped(inspected.palette);
-    Rows reduced;
+    fixtures::RecordingDecoding mapped = paletteRows(inspected.palette);
+    fixtures::RecordingDecoding reduced = rowsOf8();
     ASSERT_EQ(decodeRows(a, inspected.record.data(), mapped), 1) << c.what;
     ASSERT_EQ(decodeRows(b, inspected.record.data(), reduced), 1) << c.what;
     EXPECT_EQ(mapped.handles, std::vector<uint32_t>{LoggingInspection::kPalette}) << c.what;
-    EXPECT_TRUE(mapped.rows.reports.empty()) << c.what;
-    EXPECT_EQ(mapped.rows.log, " block lock") << c.what;
-    ASSERT_EQ(mapped.rows.rows, reduced.rows) << c.what;
+    EXPECT_TRUE(mapped.reports.empty()) << c.what;
+    EXPECT_EQ(mapped.log, " block lock") << c.what;
+    ASSERT_EQ(mapped.rows, reduced.rows) << c.what;
     const uint32_t w = want.width, h = want.height;
-    ASSERT_EQ(mapped.rows.rows.size(), h) << c.what;
+    ASSERT_EQ(mapped.rows.size(), h) << c.what;
     for (uint32_t l = 0; l < h; ++l) {
       const uint32_t y = h - 1 - l;
       ASSERT_TRUE(std::equal(want.indices.begin() + size_t(y) * w, want.indices.begin() + size_t(y + 1) * w,
-                             mapped.rows.rows[l].begin()))
+                             mapped.rows[l].begin()))
           << c.what << " row " << y;
     }
     // A record whose palette handle is gone decodes by reducing again, to the same rows.
     std::vector<uint8_t> noHandle = inspected.record;
     std::memset(noHandle.data() + info::kPalette, 0, 4);
     BufferSource d(c.file.data(), c.file.size());
-    PaletteRows gone(inspected.palette);
+    fixtures::RecordingDecoding gone = paletteRows(inspected.palette);
     ASSERT_EQ(decodeRows(d, noHandle.data(), gone), 1) << c.what;
     EXPECT_EQ(gone.handles, std::vector<uint32_t>{0}) << c.what;
-    EXPECT_EQ(gone.rows.rows, reduced.rows) << c.what;
+    EXPECT_EQ(gone.rows, reduced.rows) << c.what;
   }
 }
 
@@ -594,7 +559,7 @@ TEST(TrueColourDecoding, EachFailureIsReportedOnceAndAStopIsTheHosts) {
     const char* what;
     std::vector<uint8_t> file;
     const char* refuse;
-    uint32_t stopAfter;
+    int stopAfter;
     const char* failure;
     int32_t result;
     size_t rows;
@@ -609,13 +574,13 @@ TEST(TrueColourDecoding, EachFailureIsReportedOnceAndAStopIsTheHosts) {
   const Case cases[] = {
       {"no block", file, "block", 0, "TrueColourBlockNotAllocated", 0, 0},
       {"block not locked", file, "lock", 0, "TrueColourBlockNotLocked", 0, 0},
-      {"the file cut short since", cutEnd(file, 20), "", 0, "TrueColourNotReread", 0, 0},
+      {"the file cut short since", cutBy(file, 20), "", 0, "TrueColourNotReread", 0, 0},
       {"the image no longer decodes", corrupt, "", 0, "TrueColourNotReread", 0, 0},
       {"the host stops at the third row", file, "", 3, nullptr, -3, 3},
   };
   for (const Case& c : cases) {
     BufferSource source(c.file.data(), c.file.size());
-    Rows rows(c.refuse, c.stopAfter);
+    fixtures::RecordingDecoding rows = rowsOf8(c.refuse, c.stopAfter);
     EXPECT_EQ(decodeRows(source, record.data(), rows), c.result) << c.what;
     EXPECT_EQ(rows.rows.size(), c.rows) << c.what;
     if (!c.failure) {
@@ -630,30 +595,12 @@ TEST(TrueColourDecoding, EachFailureIsReportedOnceAndAStopIsTheHosts) {
   std::vector<uint8_t> ordinary = record;
   storeU32(&ordinary[info::kPaletteOffset], 0);
   BufferSource a(otherSize.data(), otherSize.size()), b(otherSize.data(), otherSize.size());
-  Rows rows, ordinaryRows;
+  fixtures::RecordingDecoding rows = rowsOf8(), ordinaryRows = rowsOf8();
   EXPECT_EQ(decodeRows(a, record.data(), rows), decodeRows(b, ordinary.data(), ordinaryRows));
   EXPECT_EQ(rows.rows, ordinaryRows.rows);
   EXPECT_EQ(rows.reports, ordinaryRows.reports);
   EXPECT_EQ(rows.rows.size(), 30u);
 }
-
-// Every seek and read, in order.
-class LoggedSource final : public ByteSource {
- public:
-  LoggedSource(const std::vector<uint8_t>& bytes) : inner_(bytes.data(), bytes.size()) {}
-  bool seek(uint32_t offset) override {
-    log += " s" + std::to_string(offset);
-    return inner_.seek(offset);
-  }
-  uint32_t read(void* buffer, uint32_t count) override {
-    log += " r" + std::to_string(count);
-    return inner_.read(buffer, count);
-  }
-  std::string log;
-
- private:
-  BufferSource inner_;
-};
 
 TEST(TrueColourDecoding, OnlyARecordWithBothOffsetsAtOneBlockWalksTheFileAgain) {
   // An ordinary 256-colour record reads the mask and its rows and nothing else.
@@ -662,8 +609,8 @@ TEST(TrueColourDecoding, OnlyARecordWithBothOffsetsAtOneBlockWalksTheFileAgain) 
   const std::vector<uint8_t> record = inspectedRecord(file);
   const uint32_t pixels = loadU32(&record[info::kPixelOffset]);
   ASSERT_EQ(pixels, blockOf(file, 0) + 40 + 1024);
-  LoggedSource source(file);
-  Rows today;
+  fixtures::RecordingSource source(file);
+  fixtures::RecordingDecoding today = rowsOf8();
   ASSERT_EQ(decodeRows(source, record.data(), today), 1);
   EXPECT_EQ(source.log, " s" + std::to_string(pixels + 3 * 8) + " r12 s" + std::to_string(pixels) + " r8 r8 r8");
 
@@ -671,8 +618,8 @@ TEST(TrueColourDecoding, OnlyARecordWithBothOffsetsAtOneBlockWalksTheFileAgain) 
   // file is walked again, is not a true-colour one, and the rows are today's.
   std::vector<uint8_t> forged = record;
   storeU32(&forged[info::kPaletteOffset], pixels);
-  LoggedSource again(file);
-  Rows rows;
+  fixtures::RecordingSource again(file);
+  fixtures::RecordingDecoding rows = rowsOf8();
   ASSERT_EQ(decodeRows(again, forged.data(), rows), 1);
   EXPECT_EQ(rows.rows, today.rows);
   EXPECT_EQ(rows.numbers, today.numbers);
@@ -687,7 +634,7 @@ TEST(TrueColourDecoding, OnlyARecordWithBothOffsetsAtOneBlockWalksTheFileAgain) 
   std::vector<uint8_t> ordinary = atPng;
   storeU32(&ordinary[info::kPaletteOffset], 0);
   BufferSource a(file.data(), file.size()), b(file.data(), file.size());
-  Rows forgedRows, ordinaryRows;
+  fixtures::RecordingDecoding forgedRows = rowsOf8(), ordinaryRows = rowsOf8();
   EXPECT_EQ(decodeRows(a, atPng.data(), forgedRows), decodeRows(b, ordinary.data(), ordinaryRows));
   EXPECT_EQ(forgedRows.rows, ordinaryRows.rows);
   EXPECT_EQ(forgedRows.reports, ordinaryRows.reports);
@@ -728,7 +675,7 @@ TEST(TrueColourInspection, AnIndexedImageOpensExactlyAsItLooksOnWhite) {
     EXPECT_EQ(loadU32(&platform.record[info::kWidth]), 256u) << c.what;
     EXPECT_EQ(loadU32(&platform.record[info::kPixelOffset]), blockOf(file, 0)) << c.what;
     BufferSource source(file.data(), file.size());
-    Rows rows;
+    fixtures::RecordingDecoding rows = rowsOf8();
     ASSERT_EQ(decodeRows(source, platform.record.data(), rows), 1) << c.what;
     ASSERT_EQ(rows.rows.size(), 256u) << c.what;
     size_t black = 0;

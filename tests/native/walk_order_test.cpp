@@ -15,23 +15,19 @@
 #include "core/interface/image_file_info.h"
 #include "core/ico/decoding_walk.h"
 #include "core/ico/inspection_walk.h"
+#include "tests/kit/byte_edits.h"
 #include "tests/kit/icon_builder.h"
+#include "tests/kit/recording_decoding.h"
+#include "tests/kit/recording_source.h"
 #include "tests/native/logging_inspection.h"
 
 namespace vuzazo {
 namespace {
 
 using fixtures::buildIcon;
+using fixtures::cut;
 using fixtures::makeImage;
-
-std::vector<uint8_t> cut(std::vector<uint8_t> b, size_t n) {
-  b.resize(n);
-  return b;
-}
-std::vector<uint8_t> poke(std::vector<uint8_t> b, size_t at, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) b[at + i] = uint8_t(v >> (8 * i));
-  return b;
-}
+using fixtures::poke;
 
 // The pattern's table has no white, and its mask is opaque.
 std::vector<uint8_t> sixteen() { return buildIcon({makeImage(8, 8, 16)}); }
@@ -134,53 +130,11 @@ TEST(InspectionWalk, FillsTheRecordFromTheChosenImage) {
   EXPECT_EQ(loadU32(r + info::kXResolution), 0u);
 }
 
-class LoggingDecoding final : public DecodingPlatform {
- public:
-  LoggingDecoding(std::string refuse, uint32_t stopAt) : refuse_(std::move(refuse)), stopAt_(stopAt) {}
-
-  bool allocateRowBlock(uint32_t size) override {
-    if (!note("block")) return false;
-    block_.assign(size, 0);
-    return true;
-  }
-  uint8_t* lockRowBlock() override { return note("lock") ? block_.data() : nullptr; }
-  int32_t deliverRow(uint8_t*, uint32_t rowNumber, uint32_t, uint32_t flags) override {
-    log += " row" + std::to_string(rowNumber) + "/" + std::to_string(flags);
-    return rowNumber == stopAt_ ? -1 : 1;
-  }
-  void report(Failure failure) override { log += std::string(" report:") + failureRow(failure).name; }
-
-  std::string log;
-
- private:
-  bool note(const std::string& call) {
-    const bool refused = call == refuse_;
-    log += " " + call + (refused ? "!" : "");
-    return !refused;
-  }
-  std::string refuse_;
-  uint32_t stopAt_;
-  std::vector<uint8_t> block_;
-};
-
-// A source whose nth read gives nothing.
-class ShortOnNthRead final : public ByteSource {
- public:
-  ShortOnNthRead(ByteSource& inner, int nth) : inner_(inner), nth_(nth) {}
-  bool seek(uint32_t offset) override { return inner_.seek(offset); }
-  uint32_t read(void* buffer, uint32_t count) override { return ++reads_ == nth_ ? 0 : inner_.read(buffer, count); }
-
- private:
-  ByteSource& inner_;
-  int nth_;
-  int reads_ = 0;
-};
-
 struct DecodingCase {
   const char* what;
   size_t cutBy;
   const char* refuse;
-  uint32_t stopAt;
+  int stopAt;      // the host stops at this row delivered, counted from 1 (0: never)
   uint32_t width;  // 0: the inspected width
   const char* log;
   int32_t result;
@@ -194,26 +148,30 @@ TEST(DecodingWalk, AsksThePlatformInTheModulesOrderAndReportsOnce) {
   LoggingInspection inspection("");
   ASSERT_TRUE(inspectFile(whole, inspection).ok);
   const DecodingCase cases[] = {
-      {"every row", 0, "", 99, 0, " block lock row2/5 row1/1 row0/3", 1},
-      {"the host stops at the second row", 0, "", 1, 0, " block lock row2/5 row1/1", -1},
-      {"no block", 0, "block", 99, 0, " block! report:RowBlockNotAllocated", 0},
-      {"block not locked", 0, "lock", 99, 0, " block lock! report:RowBlockNotLocked", 0},
-      {"mask short", 1, "", 99, 0, " block lock report:MaskShort", 0},
-      {"a record too wide for any block", 0, "", 99, 0x40000000u, " report:RowBlockNotAllocated", 0},
+      {"every row", 0, "", 0, 0, " block lock row2/5 row1/1 row0/3", 1},
+      {"the host stops at the second row", 0, "", 2, 0, " block lock row2/5 row1/1", -1},
+      {"no block", 0, "block", 0, 0, " block! report:RowBlockNotAllocated", 0},
+      {"block not locked", 0, "lock", 0, 0, " block lock! report:RowBlockNotLocked", 0},
+      {"mask short", 1, "", 0, 0, " block lock report:MaskShort", 0},
+      {"a record too wide for any block", 0, "", 0, 0x40000000u, " report:RowBlockNotAllocated", 0},
   };
   for (const DecodingCase& c : cases) {
     std::vector<uint8_t> record = inspection.record;
     if (c.width) storeU32(record.data() + info::kWidth, c.width);
     BufferSource file(bytes.data(), bytes.size() - c.cutBy);
-    LoggingDecoding platform(c.refuse, c.stopAt);
+    fixtures::RecordingDecoding platform(c.refuse);
+    platform.logRows = true;
+    platform.stopAtRow = c.stopAt;
+    platform.stopValue = -1;
     EXPECT_EQ(decodeRows(file, record.data(), platform), c.result) << c.what;
     EXPECT_EQ(platform.log, c.log) << c.what;
   }
   // A row read short: the file is whole, but its third read (the second row's)
   // gives nothing.
-  BufferSource file(bytes.data(), bytes.size());
-  ShortOnNthRead failing(file, 3);
-  LoggingDecoding platform("", 99);
+  fixtures::RecordingSource failing(bytes);
+  failing.emptyRead = 3;
+  fixtures::RecordingDecoding platform;
+  platform.logRows = true;
   EXPECT_EQ(decodeRows(failing, inspection.record.data(), platform), 0);
   EXPECT_EQ(platform.log, " block lock row2/5 report:RowShort");
 }

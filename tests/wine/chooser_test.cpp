@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -185,6 +186,27 @@ COLORREF boxBackground(const WindowPixels& px, HWND dialog, const IconChooserSta
   const RECT box = iconsBoxRect(dialog);
   return px.at(box.left + 5, s.originY + 2);
 }
+
+// Scrolls the icons by each code in turn (as the scroll bar sends them), paints,
+// and checks the first and last icons shown and the current one (-1: not checked).
+struct Shown {
+  int first, current, last;
+};
+::testing::AssertionResult scrollAndPaint(HWND dialog, const IconChooserState& s, std::initializer_list<int> codes,
+                                          Shown want) {
+  for (int code : codes)
+    SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(code, 0),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_ICONS_SCROLL)));
+  paintNow(dialog);
+  const Shown got{s.firstVisible, s.currentIndex, s.lastVisible};
+  if ((want.first < 0 || got.first == want.first) && (want.current < 0 || got.current == want.current) &&
+      (want.last < 0 || got.last == want.last))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "first, current, last shown: " << got.first << ", " << got.current << ", "
+                                       << got.last << "; wanted " << want.first << ", " << want.current << ", "
+                                       << want.last;
+}
+
 
 // ---------------------------------------------------------------------------
 // The template.
@@ -664,10 +686,7 @@ TEST(ChooserPaint, IconsOfEveryDepthWithTheirTransparentPixelsWhite) {
       SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0),
                    reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_ICONS_SCROLL)));
     spy.clearLog();
-    paintNow(dialog);
-    ASSERT_EQ(s.firstVisible, 0);
-    ASSERT_EQ(s.currentIndex, 2);
-    ASSERT_EQ(s.lastVisible, 6);
+    ASSERT_TRUE(scrollAndPaint(dialog, s, {}, {0, 2, 6}));
     const WindowPixels px = WindowPixels::client(dialog);
     for (int j = 0; j < 7; ++j) {
       const std::string what = "icon " + std::to_string(j);
@@ -1077,10 +1096,7 @@ TEST(ChooserTrueColour, ThePlaceClipsTheImageAndTheImageClipsThePlace) {
   c.run([&](HWND dialog) {
     const IconChooserState& s = c.state();
     // From icon 1: the row starts there.
-    SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(SB_LEFT, 0),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_ICONS_SCROLL)));
-    paintNow(dialog);
-    ASSERT_EQ(s.lastVisible, 1);
+    ASSERT_TRUE(scrollAndPaint(dialog, s, {SB_LEFT}, {-1, -1, 1}));
     const WindowPixels px = WindowPixels::client(dialog);
     const COLORREF background = boxBackground(px, dialog, s);
     EXPECT_EQ(expectTrueColourPixels(px, coreOverWhite(bytes, 0), c.placed(0), background, "place wider"), 0);
@@ -1241,12 +1257,7 @@ TEST(ChooserPicture, SixIconsOfMixedSizesAndDepths) {
   Chooser c(images, 0);
   c.run([&](HWND dialog) {
     const IconChooserState& s = c.state();
-    SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_ICONS_SCROLL)));
-    paintNow(dialog);
-    ASSERT_EQ(s.currentIndex, 1);
-    ASSERT_EQ(s.firstVisible, 0);
-    ASSERT_EQ(s.lastVisible, 5);
+    ASSERT_TRUE(scrollAndPaint(dialog, s, {SB_LINERIGHT}, {0, 1, 5}));
     const WindowPixels px = WindowPixels::client(dialog);
     for (int j = 0; j < 6; ++j) {
       const std::string what = "icon " + std::to_string(j);
@@ -1318,16 +1329,7 @@ TEST(ChooserPicture, AModernIconOfThreeSoftSizesAndA256Png) {
   Chooser c(Chooser::ByDirectory{}, entries, 2);
   c.run([&](HWND dialog) {
     const IconChooserState& s = c.state();
-    SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(SB_LEFT, 0),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_ICONS_SCROLL)));
-    SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_ICONS_SCROLL)));
-    SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_ICONS_SCROLL)));
-    paintNow(dialog);
-    ASSERT_EQ(s.firstVisible, 0);
-    ASSERT_EQ(s.currentIndex, 2);
-    ASSERT_EQ(s.lastVisible, 3);
+    ASSERT_TRUE(scrollAndPaint(dialog, s, {SB_LEFT, SB_LINERIGHT, SB_LINERIGHT}, {0, 2, 3}));
     const WindowPixels px = WindowPixels::client(dialog);
     const COLORREF background = boxBackground(px, dialog, s);
     for (int j = 0; j < 4; ++j) {

@@ -44,8 +44,6 @@ namespace {
 
 using namespace vuzazo::hostrec;
 
-const HGLOBAL kMinusOne = reinterpret_cast<HGLOBAL>(static_cast<LONG_PTR>(-1));
-
 // The chooser shows at most this many icons of a file; more only repeats the work.
 constexpr int kChooserIcons = 8;
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/host_side/host_record_layout.h"
+#include "tests/kit/byte_edits.h"
 #include "tests/kit/icon_builder.h"
 #include "tests/wine/harness/host_record.h"
 #include "tests/wine/harness/module.h"
@@ -17,6 +18,8 @@
 
 using fixtures::IconImage;
 using fixtures::buildIcon;
+using fixtures::cut;
+using fixtures::poke;
 using fixtures::makeImage;
 
 namespace {
@@ -24,8 +27,6 @@ namespace {
 using namespace vuzazo::hostrec;
 
 // Record offsets, written out here as the host defines them.
-
-const HGLOBAL kMinusOne = reinterpret_cast<HGLOBAL>(static_cast<LONG_PTR>(-1));
 
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
@@ -398,18 +399,6 @@ constexpr const char* kNoPalette = "Unable to create color palette.";
 
 std::vector<uint8_t> sixteen() { return buildIcon({makeImage(32, 32, 16)}); }
 std::vector<uint8_t> blackWhite() { return buildIcon({makeImage(32, 32, 2)}); }
-std::vector<uint8_t> cut(std::vector<uint8_t> b, size_t n) {
-  b.resize(n);
-  return b;
-}
-std::vector<uint8_t> poke32(std::vector<uint8_t> b, size_t at, uint32_t v) {
-  put32(b, at, v);
-  return b;
-}
-std::vector<uint8_t> poke16(std::vector<uint8_t> b, size_t at, uint16_t v) {
-  put16(b, at, v);
-  return b;
-}
 // The single image's block starts after the header and one entry.
 constexpr size_t kImage = 22;
 
@@ -419,22 +408,22 @@ const FailureCase kFailures[] = {
     {"empty file", [] { return std::vector<uint8_t>{}; }, noFaults, 1, nullptr},
     {"header of 5 bytes", [] { return cut(sixteen(), 5); }, noFaults, 1, nullptr},
     {"header read short", sixteen, [](PlatformSpy& s) { s.failNth(Fn::Lread, 1); }, 1, nullptr},
-    {"reserved word 1", [] { return poke16(sixteen(), 0, 1); }, noFaults, 2, nullptr},
-    {"type 2 (cursor)", [] { return poke16(sixteen(), 2, 2); }, noFaults, 2, nullptr},
-    {"type 0", [] { return poke16(sixteen(), 2, 0); }, noFaults, 2, nullptr},
+    {"reserved word 1", [] { return poke(sixteen(), 0, 1, 2); }, noFaults, 2, nullptr},
+    {"type 2 (cursor)", [] { return poke(sixteen(), 2, 2, 2); }, noFaults, 2, nullptr},
+    {"type 0", [] { return poke(sixteen(), 2, 0, 2); }, noFaults, 2, nullptr},
     {"entry cut short", [] { return cut(sixteen(), 21); }, noFaults, 3, nullptr},
-    {"second entry missing", [] { return poke16(cut(sixteen(), 22), 4, 2); }, noFaults, 3, nullptr},
+    {"second entry missing", [] { return poke(cut(sixteen(), 22), 4, 2, 2); }, noFaults, 3, nullptr},
     {"entry read short", sixteen, [](PlatformSpy& s) { s.failNth(Fn::Lread, 2); }, 3, nullptr},
     {"bitmap header cut short", [] { return cut(sixteen(), kImage + 39); }, noFaults, 4, nullptr},
     {"bitmap header read short", sixteen, [](PlatformSpy& s) { s.failNth(Fn::Lread, 3); }, 4, nullptr},
-    {"image offset past the end", [] { return poke32(sixteen(), 18, 100000); }, noFaults, 4, nullptr},
-    {"image offset beyond what a seek takes", [] { return poke32(sixteen(), 18, 0x80000010u); }, noFaults, 4,
+    {"image offset past the end", [] { return poke(sixteen(), 18, 100000, 4); }, noFaults, 4, nullptr},
+    {"image offset beyond what a seek takes", [] { return poke(sixteen(), 18, 0x80000010u, 4); }, noFaults, 4,
      nullptr},
-    {"idCount 0 in a 6-byte file", [] { return cut(poke16(sixteen(), 4, 0), 6); }, noFaults, 4, nullptr},
-    {"idCount 0", [] { return poke16(sixteen(), 4, 0); }, noFaults, 5, nullptr},
-    {"biSize 12", [] { return poke32(sixteen(), kImage, 12); }, noFaults, 5, nullptr},
-    {"biSize 108", [] { return poke32(sixteen(), kImage, 108); }, noFaults, 5, nullptr},
-    {"biSize 0", [] { return poke32(sixteen(), kImage, 0); }, noFaults, 5, nullptr},
+    {"idCount 0 in a 6-byte file", [] { return cut(poke(sixteen(), 4, 0, 2), 6); }, noFaults, 4, nullptr},
+    {"idCount 0", [] { return poke(sixteen(), 4, 0, 2); }, noFaults, 5, nullptr},
+    {"biSize 12", [] { return poke(sixteen(), kImage, 12, 4); }, noFaults, 5, nullptr},
+    {"biSize 108", [] { return poke(sixteen(), kImage, 108, 4); }, noFaults, 5, nullptr},
+    {"biSize 0", [] { return poke(sixteen(), kImage, 0, 4); }, noFaults, 5, nullptr},
     {"record not allocated", sixteen, [](PlatformSpy& s) { s.failNth(Fn::GlobalAlloc, 1); }, 6, kMinusOne},
     {"record not locked", sixteen, [](PlatformSpy& s) { s.failNth(Fn::GlobalLock, 1); }, 6, kMinusOne},
     {"colour count 4 with no bit count",
@@ -442,11 +431,11 @@ const FailureCase kFailures[] = {
     {"colour count 255 with no bit count",
      [] { return zeroBitCount(buildIcon({withCount(makeImage(8, 8, 16), 255)}), kImage); }, noFaults, 7, nullptr},
     // A true-colour header whose block is too short for its rows: the image is cut short.
-    {"24 bits behind a colour count of 16", [] { return poke16(sixteen(), kImage + 14, 24); }, noFaults, 4,
+    {"24 bits behind a colour count of 16", [] { return poke(sixteen(), kImage + 14, 24, 2); }, noFaults, 4,
      nullptr},
-    {"2 bits per pixel", [] { return poke16(sixteen(), kImage + 14, 2); }, noFaults, 7, nullptr},
+    {"2 bits per pixel", [] { return poke(sixteen(), kImage + 14, 2, 2); }, noFaults, 7, nullptr},
     {"only a true-colour entry too wide to be opened",
-     [] { return poke32(buildIcon({imageFor({32, 32, 0, 32})}), kImage + 4, 2000); }, noFaults, 7, nullptr},
+     [] { return poke(buildIcon({imageFor({32, 32, 0, 32})}), kImage + 4, 2000, 4); }, noFaults, 7, nullptr},
     {"host palette refused", blackWhite, [](PlatformSpy& s) { s.failNth(Fn::HostCreatePalette, 1); }, 9,
      kMinusOne},
     {"colour table block not allocated", sixteen, [](PlatformSpy& s) { s.failNth(Fn::GlobalAlloc, 2); }, 10,

@@ -16,6 +16,7 @@
 
 #include "core/interface/failures.h"
 #include "tools/host_side/host_record_layout.h"
+#include "tests/kit/byte_edits.h"
 #include "tests/kit/icon_builder.h"
 #include "tests/kit/true_colour_icons.h"
 #include "tests/wine/harness/fake_dialog.h"
@@ -28,6 +29,9 @@
 #include "tests/wine/harness/temp_file.h"
 
 using fixtures::buildIcon;
+using fixtures::cut;
+using fixtures::cutBy;
+using fixtures::poke;
 using fixtures::makeImage;
 using vuzazo::Failure;
 using vuzazo::FailureRow;
@@ -39,7 +43,6 @@ using namespace vuzazo::hostrec;
 
 const VuzazoModule& module() { return VuzazoModule::shipped(); }
 
-constexpr LONG_PTR kMinusOne = -1;
 constexpr size_t kImage = 22;  // the one image's block, after the header and one entry
 
 // What one way of reaching a row has to work with, and the host's own blocks it
@@ -67,14 +70,6 @@ struct Reach {
 
 std::vector<uint8_t> sixteen() { return buildIcon({makeImage(8, 8, 16)}); }
 std::vector<uint8_t> blackWhite() { return buildIcon({makeImage(8, 8, 2)}); }
-std::vector<uint8_t> cut(std::vector<uint8_t> b, size_t n) {
-  b.resize(n);
-  return b;
-}
-std::vector<uint8_t> poke(std::vector<uint8_t> b, size_t at, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) b[at + i] = uint8_t(v >> (8 * i));
-  return b;
-}
 
 // Icons of true colour alone: their image is opened as 256 colours.
 std::vector<uint8_t> trueColour32() { return fixtures::buildIconFile({fixtures::softAlphaEntry(16)}); }
@@ -97,17 +92,16 @@ LONG_PTR inspect(Attempt& run, const std::vector<uint8_t>& bytes, const std::fun
   faults(run.spy);
   HGLOBAL handle = module().qvIcoGetFileData(open.get(), 0, 0, 0);
   run.spy.clearFaults();
-  if (handle != nullptr && handle != reinterpret_cast<HGLOBAL>(kMinusOne)) HostRecord(handle, &run.spy);
+  if (handle != nullptr && handle != kMinusOne) HostRecord(handle, &run.spy);
   return reinterpret_cast<LONG_PTR>(handle);
 }
 
 LONG WINAPI acceptRow(LONG, LONG, LONG, LONG, LONG, void**, LONG, LONG, LONG) { return 1; }
 
 // Opens the file (its record is then the host's), changes the record as the test
-// says, and decodes the file cut by `cutBy` bytes with the faults set.
-LONG_PTR decode(Attempt& run, const std::function<void(PlatformSpy&)>& faults,
-                const std::function<void(HostRecord&)>& change = nullptr, size_t cutBy = 0) {
-  const std::vector<uint8_t> bytes = sixteen();
+// says, and decodes the file without its last `shortBy` bytes with the faults set.
+LONG_PTR decode(Attempt& run, const std::vector<uint8_t>& bytes, const std::function<void(PlatformSpy&)>& faults,
+                const std::function<void(HostRecord&)>& change = nullptr, size_t shortBy = 0) {
   TempFile whole(bytes);
   HGLOBAL handle;
   {
@@ -120,29 +114,7 @@ LONG_PTR decode(Attempt& run, const std::function<void(PlatformSpy&)>& faults,
   run.spy.clearReports();
   if (change) change(record);
   run.hostBlocks.push_back(record.handle());
-  TempFile file(cut(bytes, bytes.size() - cutBy));
-  HostFile open(file.openRead());
-  faults(run.spy);
-  const LONG result = module().qvIcoFileRead(open.get(), 0, record.handle(), 0, acceptRow, 0);
-  run.spy.clearFaults();
-  return result;
-}
-
-// The same for a PNG icon, whose record is a true-colour one.
-LONG_PTR decodePng(Attempt& run, const std::function<void(PlatformSpy&)>& faults, size_t cutBy = 0) {
-  const std::vector<uint8_t> bytes = pngIcon();
-  TempFile whole(bytes);
-  HGLOBAL handle;
-  {
-    HostFile open(whole.openRead());
-    handle = module().qvIcoGetFileData(open.get(), 0, 0, 0);
-  }
-  static std::vector<HostRecord> kept;  // outlives the checks; freed with the program
-  kept.emplace_back(handle, &run.spy);
-  HostRecord& record = kept.back();
-  run.spy.clearReports();
-  run.hostBlocks.push_back(record.handle());
-  TempFile file(cut(bytes, bytes.size() - cutBy));
+  TempFile file(cutBy(bytes, shortBy));
   HostFile open(file.openRead());
   faults(run.spy);
   const LONG result = module().qvIcoFileRead(open.get(), 0, record.handle(), 0, acceptRow, 0);
@@ -293,9 +265,9 @@ std::vector<Reach> reaches() {
         {"the table cut short", [](Attempt& r) { return inspect(r, cut(sixteen(), kImage + 40 + 63), none); }},
         {"CreatePalette fails", [](Attempt& r) { return inspect(r, sixteen(), failNth(Fn::CreatePalette, 1)); }}}},
       {Failure::TrueColourCutShort,
-       {{"a PNG icon cut short", [](Attempt& r) { return inspect(r, cut(pngIcon(), pngIcon().size() - 20), none); }},
+       {{"a PNG icon cut short", [](Attempt& r) { return inspect(r, cutBy(pngIcon(), 20), none); }},
         {"a 32-bit icon whose rows lie past the end",
-         [](Attempt& r) { return inspect(r, cut(trueColour32(), trueColour32().size() - 16 * 16 * 4), none); }}}},
+         [](Attempt& r) { return inspect(r, cutBy(trueColour32(), 16 * 16 * 4), none); }}}},
       {Failure::TrueColourUnreadable,
        {{"a PNG icon whose image data fails its CRC",
          [](Attempt& r) { return inspect(r, crcBroken(pngIcon()), none); }}}},
@@ -316,24 +288,24 @@ std::vector<Reach> reaches() {
            return showFileData(r);
          }}}},
       {Failure::RecordTagWrong,
-       {{"tag 25", [](Attempt& r) { return decode(r, none, [](HostRecord& h) { h.setU32(kTag, 25); }); }}}},
+       {{"tag 25", [](Attempt& r) { return decode(r, sixteen(), none, [](HostRecord& h) { h.setU32(kTag, 25); }); }}}},
       {Failure::RowBlockNotAllocated,
-       {{"GlobalAlloc fails", [](Attempt& r) { return decode(r, failNth(Fn::GlobalAlloc, 1)); }},
+       {{"GlobalAlloc fails", [](Attempt& r) { return decode(r, sixteen(), failNth(Fn::GlobalAlloc, 1)); }},
         {"a record too large for any buffer",
-         [](Attempt& r) { return decode(r, none, [](HostRecord& h) { h.setU32(kWidth, 0x40000000u); }); }}}},
+         [](Attempt& r) { return decode(r, sixteen(), none, [](HostRecord& h) { h.setU32(kWidth, 0x40000000u); }); }}}},
       {Failure::RowBlockNotLocked,
-       {{"its GlobalLock fails", [](Attempt& r) { return decode(r, failNth(Fn::GlobalLock, 2)); }}}},
+       {{"its GlobalLock fails", [](Attempt& r) { return decode(r, sixteen(), failNth(Fn::GlobalLock, 2)); }}}},
       {Failure::MaskShort,
-       {{"the file one byte short", [](Attempt& r) { return decode(r, none, nullptr, 1); }},
-        {"the read comes up short", [](Attempt& r) { return decode(r, failNth(Fn::Lread, 1)); }}}},
+       {{"the file one byte short", [](Attempt& r) { return decode(r, sixteen(), none, nullptr, 1); }},
+        {"the read comes up short", [](Attempt& r) { return decode(r, sixteen(), failNth(Fn::Lread, 1)); }}}},
       {Failure::RowShort,
-       {{"the fourth row's read comes up short", [](Attempt& r) { return decode(r, failNth(Fn::Lread, 5)); }}}},
+       {{"the fourth row's read comes up short", [](Attempt& r) { return decode(r, sixteen(), failNth(Fn::Lread, 5)); }}}},
       {Failure::TrueColourBlockNotAllocated,
-       {{"GlobalAlloc fails", [](Attempt& r) { return decodePng(r, failNth(Fn::GlobalAlloc, 1)); }}}},
+       {{"GlobalAlloc fails", [](Attempt& r) { return decode(r, pngIcon(), failNth(Fn::GlobalAlloc, 1)); }}}},
       {Failure::TrueColourBlockNotLocked,
-       {{"its GlobalLock fails", [](Attempt& r) { return decodePng(r, failNth(Fn::GlobalLock, 2)); }}}},
+       {{"its GlobalLock fails", [](Attempt& r) { return decode(r, pngIcon(), failNth(Fn::GlobalLock, 2)); }}}},
       {Failure::TrueColourNotReread,
-       {{"the file cut short since it was opened", [](Attempt& r) { return decodePng(r, none, 20); }}}},
+       {{"the file cut short since it was opened", [](Attempt& r) { return decode(r, pngIcon(), none, nullptr, 20); }}}},
       {Failure::RecordNotResized,
        {{"GlobalReAlloc fails", [](Attempt& r) { return save(r, {700, 0, 8}, failNth(Fn::GlobalReAlloc, 1)); }}}},
       {Failure::DataTypeRefused,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tools/host_side/host_record_layout.h"
+#include "tests/kit/byte_edits.h"
 #include "tests/kit/icon_builder.h"
 #include "tests/kit/png_writer.h"
 #include "tests/kit/true_colour_builder.h"
@@ -27,6 +28,8 @@
 #include "tests/wine/harness/temp_file.h"
 
 using fixtures::buildIconFile;
+using fixtures::cut;
+using fixtures::cutBy;
 using fixtures::IconEntry;
 using fixtures::ReducedImage;
 
@@ -34,7 +37,6 @@ namespace {
 
 using namespace vuzazo::hostrec;
 
-const HGLOBAL kMinusOne = reinterpret_cast<HGLOBAL>(LONG_PTR(-1));
 
 uint32_t blockOf(const std::vector<uint8_t>& file, uint32_t entry) {
   const uint8_t* p = &file[6 + 16 * entry + 12];
@@ -258,10 +260,6 @@ std::vector<uint8_t> dib32File() { return buildIconFile({fixtures::softAlphaEntr
 std::vector<uint8_t> pngFile() { return buildIconFile({fixtures::pngIconEntry(20)}); }
 // A PNG file named as an icon: the block of pngFile's one entry on its own.
 std::vector<uint8_t> barePng() { return fixtures::pngIconEntry(20).block; }
-std::vector<uint8_t> cut(std::vector<uint8_t> b, size_t by) {
-  b.resize(b.size() - by);
-  return b;
-}
 // The first IDAT byte of the file's PNG changed: its CRC fails.
 std::vector<uint8_t> corrupt(std::vector<uint8_t> b) {
   for (size_t i = 0; i + 4 <= b.size(); ++i)
@@ -288,8 +286,8 @@ std::function<void(PlatformSpy&)> failNth(Fn fn, int nth) {
 
 TEST_F(TrueColourOpen, EachInspectionFailureOfTheFirstCandidateReportsOnceAndLeavesNothing) {
   const InspectFailure cases[] = {
-      {"the PNG cut short", [] { return cut(pngFile(), 20); }, noFaults, 4, 7020, nullptr},
-      {"the 32-bit rows past the end", [] { return cut(dib32File(), 16 * 16 * 4); }, noFaults, 4, 7020, nullptr},
+      {"the PNG cut short", [] { return cutBy(pngFile(), 20); }, noFaults, 4, 7020, nullptr},
+      {"the 32-bit rows past the end", [] { return cutBy(dib32File(), 16 * 16 * 4); }, noFaults, 4, 7020, nullptr},
       {"the PNG read short", pngFile, failNth(Fn::Lread, 12), 4, 7020, nullptr},
       {"the PNG corrupt", [] { return corrupt(pngFile()); }, noFaults, 7, 7023, nullptr},
       {"no working memory", dib32File, failNth(Fn::GlobalAlloc, 1), 6, 7015, kMinusOne},
@@ -299,12 +297,12 @@ TEST_F(TrueColourOpen, EachInspectionFailureOfTheFirstCandidateReportsOnceAndLea
       {"no palette block", dib32File, failNth(Fn::GlobalAlloc, 3), 10, 7025, kMinusOne},
       {"the palette block not locked", pngFile, failNth(Fn::GlobalLock, 3), 10, 7025, kMinusOne},
       {"CreatePalette fails", dib32File, failNth(Fn::CreatePalette, 1), 10, 7025, kMinusOne},
-      {"a PNG file cut short", [] { return cut(barePng(), 20); }, noFaults, 4, 7020, nullptr},
+      {"a PNG file cut short", [] { return cutBy(barePng(), 20); }, noFaults, 4, 7020, nullptr},
       {"a PNG file corrupt", [] { return corrupt(barePng()); }, noFaults, 7, 7023, nullptr},
       {"a PNG file 1025 wide", [] { return fixtures::softAlphaPng(1025, 1); }, noFaults, 2, 7020, nullptr},
-      {"a PNG file cut in its header", [] { return cut(barePng(), barePng().size() - 24); }, noFaults, 2, 7020,
+      {"a PNG file cut in its header", [] { return cut(barePng(), 24); }, noFaults, 2, 7020,
        nullptr},
-      {"a 256 x 256 bitmap cut short", [] { return cut(bitmap256(16), 100); }, noFaults, 4, 7020, nullptr},
+      {"a 256 x 256 bitmap cut short", [] { return cutBy(bitmap256(16), 100); }, noFaults, 4, 7020, nullptr},
   };
   for (const InspectFailure& c : cases) {
     reset();
@@ -449,7 +447,7 @@ TEST_F(TrueColourOpen, EachDecodingFailureReportsOnceDeletesThePaletteAndLeavesN
   const DecodeFailure cases[] = {
       {"no block", failNth(Fn::GlobalAlloc, 1), same, 1, 7015, 0},
       {"the block not locked", failNth(Fn::GlobalLock, 2), same, 2, 7015, 0},
-      {"the file cut short since", noFaults, [](std::vector<uint8_t> b) { return cut(b, 20); }, 4, 7021, 0},
+      {"the file cut short since", noFaults, [](std::vector<uint8_t> b) { return cutBy(b, 20); }, 4, 7021, 0},
       {"the image no longer decodes", noFaults, [](std::vector<uint8_t> b) { return corrupt(b); }, 4, 7021, 0},
       {"the host stops at the third row", noFaults, same, 0, 0, -2},
   };

@@ -30,8 +30,6 @@ namespace {
 
 using namespace vuzazo::hostrec;
 
-const HGLOBAL kMinusOne = reinterpret_cast<HGLOBAL>(static_cast<LONG_PTR>(-1));
-
 IconImage masked(IconImage image, unsigned every, int white = -1) {
   for (size_t i = 0; i < image.mask.size(); i += every) image.mask[i] = 1;
   if (white >= 0) image.palette[white] = {255, 255, 255, 0};

@@ -9,6 +9,9 @@
 
 class PlatformSpy;
 
+// What qvIcoGetFileData returns for a failure whose result is "no memory".
+inline const HGLOBAL kMinusOne = reinterpret_cast<HGLOBAL>(static_cast<LONG_PTR>(-1));
+
 class HostRecord {
  public:
   // Takes a record that the module handed over; with a spy, the record and its
