@@ -566,7 +566,7 @@ TEST(IcohostSourceLine, NamesTheFirstCandidateThatDecodesAtTheRecordsOffset) {
       {"indexed images only", fixtures::buildIcon(std::vector<IconImage>{fixtures::makeImage(16, 16, 0)}), 22, ""},
       {"no directory", {0, 0, 1, 0}, 0, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(icohost::trueColourSourceLine(c.file, c.offset), c.line) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(vuzazo::icohost::trueColourSourceLine(c.file, c.offset), c.line) << c.what;
 }
 
 TEST(IcohostInfo, SaysNothingMoreWhenTheFileOpensAsAnIndexedImage) {

@@ -6,6 +6,7 @@
 
 #include "core/common/bytes.h"
 
+namespace vuzazo {
 namespace icohost {
 namespace {
 
@@ -164,3 +165,4 @@ BmpPicture decodeBmp(const std::vector<uint8_t>& bytes) {
 }
 
 }  // namespace icohost
+}  // namespace vuzazo

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+namespace vuzazo {
 namespace icohost {
 
 struct Rgb {
@@ -51,3 +52,4 @@ std::vector<uint8_t> encodeBmp(const IndexedImage& image, unsigned bitCount);
 BmpPicture decodeBmp(const std::vector<uint8_t>& bytes);
 
 }  // namespace icohost
+}  // namespace vuzazo

@@ -18,8 +18,7 @@
 #include "tools/host_side/host_record_layout.h"
 #include "module/resources/resource_ids.h"
 
-namespace hostrec = vuzazo::hostrec;
-
+namespace vuzazo {
 namespace icohost {
 namespace {
 
@@ -326,3 +325,4 @@ int commandChoose(const FormatModule& module, const FileArg& icon, int index, co
 }
 
 }  // namespace icohost
+}  // namespace vuzazo

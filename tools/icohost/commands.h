@@ -9,6 +9,7 @@
 #include "tools/icohost/format_module.h"
 #include "tools/icohost/host_files.h"
 
+namespace vuzazo {
 namespace icohost {
 
 int commandInfo(const FormatModule& module, const FileArg& icon);
@@ -22,3 +23,4 @@ int commandChoose(const FormatModule& module, const FileArg& icon, int index, co
                   const DialogScript& script);
 
 }  // namespace icohost
+}  // namespace vuzazo

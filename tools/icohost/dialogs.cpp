@@ -10,6 +10,7 @@
 #include "tools/icohost/text.h"
 #include "module/resources/resource_ids.h"
 
+namespace vuzazo {
 namespace icohost {
 namespace {
 
@@ -231,3 +232,4 @@ LONG runDialog(const DialogScript& script, const std::function<LONG()>& show) {
 }
 
 }  // namespace icohost
+}  // namespace vuzazo

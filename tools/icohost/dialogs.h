@@ -9,6 +9,7 @@
 
 #include "tools/icohost/host_files.h"
 
+namespace vuzazo {
 namespace icohost {
 
 struct DialogScript {
@@ -31,3 +32,4 @@ LONG runDialog(const DialogScript& script, const std::function<LONG()>& show);
 int buttonIdForPress(const std::string& press);
 
 }  // namespace icohost
+}  // namespace vuzazo

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+namespace vuzazo {
 namespace icohost {
 
 constexpr int kExitSuccess = 0;
@@ -42,3 +43,4 @@ std::string lastErrorText();
 std::string lastErrorText(unsigned long code);
 
 }  // namespace icohost
+}  // namespace vuzazo

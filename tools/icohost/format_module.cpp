@@ -4,15 +4,9 @@
 #include "tools/icohost/reports.h"
 #include "tools/icohost/text.h"
 
+namespace vuzazo {
 namespace icohost {
 namespace {
-
-template <typename F>
-void resolve(const FormatModule& m, const char* name, F* out) {
-  FARPROC p = GetProcAddress(m.handle, name);
-  if (!p) throw InputError("module " + m.shown + " has no export " + name + " (it is not a format module)");
-  *out = reinterpret_cast<F>(reinterpret_cast<void*>(p));
-}
 
 // A DLL starts with "MZ"; anything else is named for what it is not before the
 // loader's own words ("Bad EXE format for %1") can be shown.
@@ -65,21 +59,11 @@ FormatModule loadFormatModule(const FileArg& file) {
     if (error == ERROR_MOD_NOT_FOUND) why += " (it needs DADUVUV.dll beside it)";
     throw InputError("cannot load module " + m.shown + ": " + why);
   }
-  resolve(m, "qvDLLGetFileFmtNum", &m.qvDLLGetFileFmtNum);
-  resolve(m, "qvIcoGetFormatInfo", &m.qvIcoGetFormatInfo);
-  resolve(m, "qvIcoGetFileData", &m.qvIcoGetFileData);
-  resolve(m, "qvIcoShowDlgFormatInfo", &m.qvIcoShowDlgFormatInfo);
-  resolve(m, "qvIcoShowDlgFileData", &m.qvIcoShowDlgFileData);
-  resolve(m, "qvIcoFileRead", &m.qvIcoFileRead);
-  resolve(m, "qvIcoFileWrite", &m.qvIcoFileWrite);
-  resolve(m, "qvIcoShowDlgSaveOption", &m.qvIcoShowDlgSaveOption);
-  resolve(m, "qvIcoGetOffsetTable", &m.qvIcoGetOffsetTable);
-  resolve(m, "qvIcoGetPreviewImage", &m.qvIcoGetPreviewImage);
-  resolve(m, "ViewIconProc", &m.ViewIconProc);
-  resolve(m, "DlgProcIcoInfo", &m.DlgProcIcoInfo);
-  resolve(m, "DlgProcFormatInfo", &m.DlgProcFormatInfo);
+  if (const char* missing = resolveModuleExports(m.handle, &m))
+    throw InputError("module " + m.shown + " has no export " + missing + " (it is not a format module)");
   m.reportsCollected = collectReports();
   return m;
 }
 
 }  // namespace icohost
+}  // namespace vuzazo

@@ -5,6 +5,7 @@
 #include "tools/icohost/errors.h"
 #include "tools/icohost/text.h"
 
+namespace vuzazo {
 namespace icohost {
 namespace {
 
@@ -182,3 +183,4 @@ bool endsWithNoCase(const std::string& name, const std::string& suffix) {
 }
 
 }  // namespace icohost
+}  // namespace vuzazo

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+namespace vuzazo {
 namespace icohost {
 
 // A file named on the command line.
@@ -75,3 +76,4 @@ void deleteFile(const FileArg& file);
 bool endsWithNoCase(const std::string& name, const std::string& suffix);
 
 }  // namespace icohost
+}  // namespace vuzazo

@@ -7,8 +7,7 @@
 #include "tools/icohost/errors.h"
 #include "tools/host_side/host_record_layout.h"
 
-namespace hostrec = vuzazo::hostrec;
-
+namespace vuzazo {
 namespace icohost {
 namespace {
 
@@ -130,3 +129,4 @@ HPALETTE makePalette(const std::vector<Rgb>& colours) {
 }
 
 }  // namespace icohost
+}  // namespace vuzazo

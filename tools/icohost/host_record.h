@@ -9,6 +9,7 @@
 
 #include "tools/icohost/bmp.h"
 
+namespace vuzazo {
 namespace icohost {
 
 // The fields of a record that icohost shows or uses.
@@ -63,3 +64,4 @@ std::vector<Rgb> paletteColours(HPALETTE palette);
 HPALETTE makePalette(const std::vector<Rgb>& colours);
 
 }  // namespace icohost
+}  // namespace vuzazo

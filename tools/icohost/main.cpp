@@ -20,6 +20,7 @@
 #include "tools/icohost/reports.h"
 #include "tools/icohost/text.h"
 
+namespace vuzazo {
 namespace icohost {
 namespace {
 
@@ -313,9 +314,10 @@ int finish(int status, const char* prefix, const char* text, const char* hint = 
 
 }  // namespace
 }  // namespace icohost
+}  // namespace vuzazo
 
 int main() {
-  using namespace icohost;
+  using namespace vuzazo::icohost;
   // Lines end in \n alone, on a console and in a pipe under Wine alike.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);

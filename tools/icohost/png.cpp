@@ -7,6 +7,7 @@
 
 #include "tools/icohost/errors.h"
 
+namespace vuzazo {
 namespace icohost {
 namespace {
 
@@ -107,3 +108,4 @@ void writePng(const FileArg& file, const IndexedImage& image) {
 }
 
 }  // namespace icohost
+}  // namespace vuzazo

@@ -8,6 +8,7 @@
 #include "tools/icohost/bmp.h"
 #include "tools/icohost/host_files.h"
 
+namespace vuzazo {
 namespace icohost {
 
 // Writes 24-bit rows (blue, green, red; top row first; `stride` bytes apart) as a
@@ -20,3 +21,4 @@ void writePng(const FileArg& file, uint32_t width, uint32_t height, const std::v
 void writePng(const FileArg& file, const IndexedImage& image);
 
 }  // namespace icohost
+}  // namespace vuzazo

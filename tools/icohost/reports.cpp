@@ -7,6 +7,7 @@
 #include "core/interface/failures.h"
 #include "tools/icohost/text.h"
 
+namespace vuzazo {
 namespace icohost {
 namespace {
 
@@ -167,3 +168,4 @@ std::string takeReportsExplained() {
 }
 
 }  // namespace icohost
+}  // namespace vuzazo

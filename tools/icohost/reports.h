@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+namespace vuzazo {
 namespace icohost {
 
 struct Report {
@@ -34,3 +35,4 @@ std::vector<Report> takeReports();
 std::string takeReportsExplained();
 
 }  // namespace icohost
+}  // namespace vuzazo

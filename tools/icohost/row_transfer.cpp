@@ -5,8 +5,7 @@
 
 #include "tools/host_side/host_record_layout.h"
 
-namespace hostrec = vuzazo::hostrec;
-
+namespace vuzazo {
 namespace icohost {
 namespace {
 
@@ -111,3 +110,4 @@ std::string missingRows(const RowTarget& target) {
 }
 
 }  // namespace icohost
+}  // namespace vuzazo

@@ -11,6 +11,7 @@
 #include "tools/icohost/bmp.h"
 #include "module/frame/row_transfer.h"
 
+namespace vuzazo {
 namespace icohost {
 
 struct RowTarget {
@@ -42,3 +43,4 @@ LONG_PTR WINAPI getRow(LONG context, LONG zero, LONG row, LONG width, LONG one, 
 std::string missingRows(const RowTarget& target);
 
 }  // namespace icohost
+}  // namespace vuzazo

@@ -5,6 +5,7 @@
 #include <io.h>
 #include <vector>
 
+namespace vuzazo {
 namespace icohost {
 
 std::wstring widen(const std::string& utf8) {
@@ -58,3 +59,4 @@ void writeText(FILE* stream, const std::string& utf8) {
 }
 
 }  // namespace icohost
+}  // namespace vuzazo

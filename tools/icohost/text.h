@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+namespace vuzazo {
 namespace icohost {
 
 std::wstring widen(const std::string& utf8);
@@ -22,3 +23,4 @@ bool environmentSays(const wchar_t* name);
 void writeText(FILE* stream, const std::string& utf8);
 
 }  // namespace icohost
+}  // namespace vuzazo

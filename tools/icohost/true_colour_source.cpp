@@ -6,6 +6,7 @@
 #include "core/ico/true_colour_inspection.h"
 #include "core/image/true_colour.h"
 
+namespace vuzazo {
 namespace icohost {
 namespace {
 
@@ -76,3 +77,4 @@ std::string trueColourSourceLine(const std::vector<uint8_t>& file, uint32_t imag
 }
 
 }  // namespace icohost
+}  // namespace vuzazo

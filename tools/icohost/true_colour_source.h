@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+namespace vuzazo {
 namespace icohost {
 
 // The line `info` prints for a record whose image came from the true-colour
@@ -20,3 +21,4 @@ namespace icohost {
 std::string trueColourSourceLine(const std::vector<uint8_t>& file, uint32_t imageOffset);
 
 }  // namespace icohost
+}  // namespace vuzazo

@@ -2,13 +2,6 @@
 
 #include <cstdlib>
 
-namespace {
-template <typename F>
-F resolve(HMODULE module, const char* name) {
-  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-}  // namespace
-
 std::string programFolder() {
   char path[MAX_PATH];
   DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -21,20 +14,8 @@ std::string shippedModulePath() { return programFolder() + "VUZAZO.fio"; }
 VuzazoModule VuzazoModule::load(const std::string& path) {
   VuzazoModule m;
   m.handle = LoadLibraryA(path.c_str());
-  if (!m.handle) return m;
-  m.qvDLLGetFileFmtNum = resolve<exports::GetFileFmtNum>(m.handle, "qvDLLGetFileFmtNum");
-  m.DlgProcIcoInfo = resolve<exports::DlgProc>(m.handle, "DlgProcIcoInfo");
-  m.DlgProcFormatInfo = resolve<exports::DlgProc>(m.handle, "DlgProcFormatInfo");
-  m.qvIcoGetFormatInfo = resolve<exports::GetFormatInfo>(m.handle, "qvIcoGetFormatInfo");
-  m.qvIcoGetFileData = resolve<exports::GetFileData>(m.handle, "qvIcoGetFileData");
-  m.qvIcoShowDlgFormatInfo = resolve<exports::ShowDlgFormatInfo>(m.handle, "qvIcoShowDlgFormatInfo");
-  m.qvIcoShowDlgFileData = resolve<exports::ShowDlgFileData>(m.handle, "qvIcoShowDlgFileData");
-  m.qvIcoShowDlgSaveOption = resolve<exports::ShowDlgSaveOption>(m.handle, "qvIcoShowDlgSaveOption");
-  m.qvIcoFileRead = resolve<exports::FileRead>(m.handle, "qvIcoFileRead");
-  m.qvIcoFileWrite = resolve<exports::FileWrite>(m.handle, "qvIcoFileWrite");
-  m.qvIcoGetOffsetTable = resolve<exports::TwoWords>(m.handle, "qvIcoGetOffsetTable");
-  m.qvIcoGetPreviewImage = resolve<exports::TwoWords>(m.handle, "qvIcoGetPreviewImage");
-  m.ViewIconProc = resolve<exports::DlgProc>(m.handle, "ViewIconProc");
+  // A module without some export is the tests' to find: its pointer stays null.
+  if (m.handle) vuzazo::resolveModuleExports(m.handle, &m);
   return m;
 }
 
