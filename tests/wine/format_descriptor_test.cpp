@@ -6,21 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "core/common/bytes.h"
 #include "tests/wine/harness/module.h"
 #include "tests/wine/harness/platform_spy.h"
 #include "tests/wine/harness/resource_edit.h"
+#include "tools/host_side/format_descriptor_layout.h"
 
 namespace {
 
+namespace hostdesc = vuzazo::hostdesc;
+
 // The whole block as the host must find it.
 std::vector<uint8_t> expectedDescriptor(const std::string& shortName, const std::string& longName) {
-  std::vector<uint8_t> b(112, 0);
-  b[0] = 0x07;
-  b[2] = 0x03;
-  b[3] = 0x40;
-  for (size_t i = 0; i < shortName.size(); ++i) b[28 + i] = static_cast<uint8_t>(shortName[i]);
-  for (size_t i = 0; i < longName.size(); ++i) b[32 + i] = static_cast<uint8_t>(longName[i]);
-  b[80] = 0x01;
+  std::vector<uint8_t> b(hostdesc::kSize, 0);
+  vuzazo::storeU16(&b[hostdesc::kHostValue0], hostdesc::kHostValue0Value);
+  vuzazo::storeU16(&b[hostdesc::kHostValue2], hostdesc::kHostValue2Value);
+  for (size_t i = 0; i < shortName.size(); ++i) b[hostdesc::kShortName + i] = static_cast<uint8_t>(shortName[i]);
+  for (size_t i = 0; i < longName.size(); ++i) b[hostdesc::kLongName + i] = static_cast<uint8_t>(longName[i]);
+  vuzazo::storeU32(&b[hostdesc::kHostValue80], hostdesc::kHostValue80Value);
   return b;
 }
 
@@ -46,7 +49,7 @@ std::string hex(const std::vector<uint8_t>& bytes) {
 std::vector<uint8_t> takeDescriptor(PlatformSpy& spy, HGLOBAL block) {
   spy.adoptBlock(block);
   EXPECT_EQ(GlobalFlags(block) & GMEM_LOCKCOUNT, 0u) << "handed over still locked";
-  EXPECT_EQ(GlobalSize(block), 112u);
+  EXPECT_EQ(GlobalSize(block), hostdesc::kSize);
   std::vector<uint8_t> bytes = blockBytes(block);
   GlobalFree(block);
   return bytes;
@@ -62,7 +65,7 @@ TEST(FormatDescriptor, HoldsTheNamesAndValuesByteForByte) {
   EXPECT_NE(first, second) << "every call makes a new block";
   ASSERT_EQ(spy.calls(Fn::GlobalAlloc), 2);
   EXPECT_EQ(spy.callsOf(Fn::GlobalAlloc)[0].args[0], UINT(GMEM_MOVEABLE | GMEM_ZEROINIT));
-  EXPECT_EQ(spy.callsOf(Fn::GlobalAlloc)[0].args[1], 112u);
+  EXPECT_EQ(spy.callsOf(Fn::GlobalAlloc)[0].args[1], hostdesc::kSize);
   EXPECT_EQ(spy.outstandingLocks(), 0);
   const std::vector<uint8_t> a = takeDescriptor(spy, first);
   const std::vector<uint8_t> b = takeDescriptor(spy, second);
@@ -137,7 +140,7 @@ TEST(FormatDescriptor, AModuleWithoutItsNamesGivesEmptyNamesAndEmptyMemoryText) 
 TEST(FormatDescriptor, ALongNameIsCutToFortySevenCharacters) {
   const std::string copy = programFolder() + "VUZAZO-longname.fio";
   const std::wstring sixty = L"Windows Icon, with a name much longer than its field of 48";
-  ASSERT_GT(sixty.size(), 48u);
+  ASSERT_GT(sixty.size(), hostdesc::kLongNameSize);
   ASSERT_TRUE(copyModuleWithStrings(shippedModulePath(), copy, {{113, sixty}}));
   {
     VuzazoModule module = VuzazoModule::load(copy);
@@ -145,7 +148,7 @@ TEST(FormatDescriptor, ALongNameIsCutToFortySevenCharacters) {
     PlatformSpy spy(module.handle);
     HGLOBAL block = module.qvIcoGetFormatInfo();
     ASSERT_NE(block, nullptr);
-    const std::string cut(sixty.begin(), sixty.begin() + 47);
+    const std::string cut(sixty.begin(), sixty.begin() + (hostdesc::kLongNameSize - 1));
     // hostValue80 right after the field is still 1: nothing ran over.
     EXPECT_EQ(takeDescriptor(spy, block), expectedDescriptor("ICO", cut));
   }

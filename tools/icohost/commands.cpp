@@ -6,6 +6,7 @@
 
 #include "core/common/bytes.h"
 #include "tools/host_side/chooser_state.h"
+#include "tools/host_side/format_descriptor_layout.h"
 #include "tools/icohost/bmp.h"
 #include "tools/icohost/errors.h"
 #include "tools/icohost/host_files.h"
@@ -21,14 +22,6 @@
 namespace vuzazo {
 namespace icohost {
 namespace {
-
-// FormatDescriptor: 112 bytes, the short name at 28 (4 bytes), the long name at 32
-// (48 bytes).
-constexpr size_t kDescriptorSize = 112;
-constexpr size_t kShortNameOffset = 28;
-constexpr size_t kShortNameSize = 4;
-constexpr size_t kLongNameOffset = 32;
-constexpr size_t kLongNameSize = 48;
 
 // Pictures larger than this are not taken from a module.
 constexpr uint64_t kMaxPixels = 64u << 20;
@@ -118,13 +111,13 @@ int commandInfo(const FormatModule& module, const FileArg& icon) {
   std::string longName;
   const SIZE_T descriptorSize = GlobalSize(descriptor);
   const uint8_t* d = static_cast<const uint8_t*>(GlobalLock(descriptor));
-  if (d && descriptorSize >= kDescriptorSize) {
-    shortName = boundedText(d + kShortNameOffset, kShortNameSize);
-    longName = boundedText(d + kLongNameOffset, kLongNameSize);
+  if (d && descriptorSize >= hostdesc::kSize) {
+    shortName = boundedText(d + hostdesc::kShortName, hostdesc::kShortNameSize);
+    longName = boundedText(d + hostdesc::kLongName, hostdesc::kLongNameSize);
   }
   if (d) GlobalUnlock(descriptor);
   GlobalFree(descriptor);
-  if (!d || descriptorSize < kDescriptorSize)
+  if (!d || descriptorSize < hostdesc::kSize)
     throw HostFault(module.name + " gave a format descriptor of " + std::to_string(descriptorSize) +
                     " bytes that cannot be read");
 

@@ -15,7 +15,8 @@ namespace {
 class LockedRecord {
  public:
   explicit LockedRecord(HGLOBAL record) : record_(record) {
-    if (GlobalSize(record) < hostrec::kRecordSize) throw HostFault("the module's record is smaller than 762 bytes");
+    if (GlobalSize(record) < hostrec::kRecordSize)
+      throw HostFault("the module's record is smaller than " + std::to_string(hostrec::kRecordSize) + " bytes");
     bytes_ = static_cast<uint8_t*>(GlobalLock(record));
     if (!bytes_) throw HostFault("the module's record cannot be locked: " + lastErrorText());
   }
