@@ -6,8 +6,7 @@
 
 #include "core/common/bytes.h"
 
-namespace vuzazo {
-namespace icohost {
+namespace vuzazo::icohost {
 namespace {
 
 constexpr size_t kFileHeaderSize = 14;
@@ -164,5 +163,4 @@ BmpPicture decodeBmp(const std::vector<uint8_t>& bytes) {
   return picture;
 }
 
-}  // namespace icohost
-}  // namespace vuzazo
+}  // namespace vuzazo::icohost

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vuzazo {
-namespace icohost {
+namespace vuzazo::icohost {
 
 struct Rgb {
   uint8_t red = 0;
@@ -51,5 +50,4 @@ std::vector<uint8_t> encodeBmp(const IndexedImage& image, unsigned bitCount);
 // any info header of 40 bytes or more). Anything else throws BmpError naming it.
 BmpPicture decodeBmp(const std::vector<uint8_t>& bytes);
 
-}  // namespace icohost
-}  // namespace vuzazo
+}  // namespace vuzazo::icohost

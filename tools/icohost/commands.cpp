@@ -19,8 +19,7 @@
 #include "tools/host_side/host_record_layout.h"
 #include "module/resources/resource_ids.h"
 
-namespace vuzazo {
-namespace icohost {
+namespace vuzazo::icohost {
 namespace {
 
 // Pictures larger than this are not taken from a module.
@@ -317,5 +316,4 @@ int commandChoose(const FormatModule& module, const FileArg& icon, int index, co
   return kExitSuccess;
 }
 
-}  // namespace icohost
-}  // namespace vuzazo
+}  // namespace vuzazo::icohost

@@ -9,8 +9,7 @@
 #include "tools/icohost/format_module.h"
 #include "tools/icohost/host_files.h"
 
-namespace vuzazo {
-namespace icohost {
+namespace vuzazo::icohost {
 
 int commandInfo(const FormatModule& module, const FileArg& icon);
 int commandOpen(const FormatModule& module, const FileArg& icon, const FileArg& out);
@@ -22,5 +21,4 @@ int commandProps(const FormatModule& module, const FileArg& icon, bool prev, boo
 int commandChoose(const FormatModule& module, const FileArg& icon, int index, const std::string& profile,
                   const DialogScript& script);
 
-}  // namespace icohost
-}  // namespace vuzazo
+}  // namespace vuzazo::icohost

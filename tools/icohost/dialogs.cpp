@@ -10,8 +10,7 @@
 #include "tools/icohost/text.h"
 #include "module/resources/resource_ids.h"
 
-namespace vuzazo {
-namespace icohost {
+namespace vuzazo::icohost {
 namespace {
 
 constexpr UINT_PTR kScriptTimer = 0x1c0;
@@ -231,5 +230,4 @@ LONG runDialog(const DialogScript& script, const std::function<LONG()>& show) {
   return result;
 }
 
-}  // namespace icohost
-}  // namespace vuzazo
+}  // namespace vuzazo::icohost

@@ -9,8 +9,7 @@
 
 #include "tools/icohost/host_files.h"
 
-namespace vuzazo {
-namespace icohost {
+namespace vuzazo::icohost {
 
 struct DialogScript {
   std::string press;        // "", "ok", "cancel", "prev" or "next"
@@ -31,5 +30,4 @@ LONG runDialog(const DialogScript& script, const std::function<LONG()>& show);
 // any other word.
 int buttonIdForPress(const std::string& press);
 
-}  // namespace icohost
-}  // namespace vuzazo
+}  // namespace vuzazo::icohost

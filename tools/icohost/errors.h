@@ -5,8 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace vuzazo {
-namespace icohost {
+namespace vuzazo::icohost {
 
 constexpr int kExitSuccess = 0;
 constexpr int kExitModuleRefused = 1;
@@ -42,5 +41,4 @@ struct HostFault : std::runtime_error {
 std::string lastErrorText();
 std::string lastErrorText(unsigned long code);
 
-}  // namespace icohost
-}  // namespace vuzazo
+}  // namespace vuzazo::icohost

@@ -4,8 +4,7 @@
 #include "tools/icohost/reports.h"
 #include "tools/icohost/text.h"
 
-namespace vuzazo {
-namespace icohost {
+namespace vuzazo::icohost {
 namespace {
 
 // A DLL starts with "MZ"; anything else is named for what it is not before the
@@ -65,5 +64,4 @@ FormatModule loadFormatModule(const FileArg& file) {
   return m;
 }
 
-}  // namespace icohost
-}  // namespace vuzazo
+}  // namespace vuzazo::icohost

@@ -8,8 +8,7 @@
 #include "tools/host_side/module_exports.h"
 #include "tools/icohost/host_files.h"
 
-namespace vuzazo {
-namespace icohost {
+namespace vuzazo::icohost {
 
 // The module's exports (tools/host_side/module_exports.h), all of them present,
 // with what icohost tells about the module.
@@ -30,5 +29,4 @@ FileArg defaultModule();
 // when it is not a DLL, cannot be loaded or lacks an export.
 FormatModule loadFormatModule(const FileArg& file);
 
-}  // namespace icohost
-}  // namespace vuzazo
+}  // namespace vuzazo::icohost

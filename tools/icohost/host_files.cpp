@@ -5,8 +5,7 @@
 #include "tools/icohost/errors.h"
 #include "tools/icohost/text.h"
 
-namespace vuzazo {
-namespace icohost {
+namespace vuzazo::icohost {
 namespace {
 
 // Pictures and icons larger than this are not something the host reads whole.
@@ -182,5 +181,4 @@ bool endsWithNoCase(const std::string& name, const std::string& suffix) {
   return true;
 }
 
-}  // namespace icohost
-}  // namespace vuzazo
+}  // namespace vuzazo::icohost

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vuzazo {
-namespace icohost {
+namespace vuzazo::icohost {
 
 // A file named on the command line.
 struct FileArg {
@@ -75,5 +74,4 @@ void deleteFile(const FileArg& file);
 // True when name ends with suffix, ignoring case (".png").
 bool endsWithNoCase(const std::string& name, const std::string& suffix);
 
-}  // namespace icohost
-}  // namespace vuzazo
+}  // namespace vuzazo::icohost

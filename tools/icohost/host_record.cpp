@@ -7,8 +7,7 @@
 #include "tools/icohost/errors.h"
 #include "tools/host_side/host_record_layout.h"
 
-namespace vuzazo {
-namespace icohost {
+namespace vuzazo::icohost {
 namespace {
 
 // Locks a record for the length of a scope and checks it is large enough.
@@ -129,5 +128,4 @@ HPALETTE makePalette(const std::vector<Rgb>& colours) {
   return palette;
 }
 
-}  // namespace icohost
-}  // namespace vuzazo
+}  // namespace vuzazo::icohost

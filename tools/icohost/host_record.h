@@ -9,8 +9,7 @@
 
 #include "tools/icohost/bmp.h"
 
-namespace vuzazo {
-namespace icohost {
+namespace vuzazo::icohost {
 
 // The fields of a record that icohost shows or uses.
 struct RecordView {
@@ -63,5 +62,4 @@ std::vector<Rgb> paletteColours(HPALETTE palette);
 // A GDI palette of these colours; throws HostError when GDI refuses.
 HPALETTE makePalette(const std::vector<Rgb>& colours);
 
-}  // namespace icohost
-}  // namespace vuzazo
+}  // namespace vuzazo::icohost

@@ -20,8 +20,7 @@
 #include "tools/icohost/reports.h"
 #include "tools/icohost/text.h"
 
-namespace vuzazo {
-namespace icohost {
+namespace vuzazo::icohost {
 namespace {
 
 const char kHelp[] =
@@ -313,8 +312,7 @@ int finish(int status, const char* prefix, const char* text, const char* hint = 
 }
 
 }  // namespace
-}  // namespace icohost
-}  // namespace vuzazo
+}  // namespace vuzazo::icohost
 
 int main() {
   using namespace vuzazo::icohost;

@@ -7,8 +7,7 @@
 
 #include "tools/icohost/errors.h"
 
-namespace vuzazo {
-namespace icohost {
+namespace vuzazo::icohost {
 namespace {
 
 template <typename T>
@@ -107,5 +106,4 @@ void writePng(const FileArg& file, const IndexedImage& image) {
   writePng(file, image.width, image.height, bgr, stride);
 }
 
-}  // namespace icohost
-}  // namespace vuzazo
+}  // namespace vuzazo::icohost

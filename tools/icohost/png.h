@@ -8,8 +8,7 @@
 #include "tools/icohost/bmp.h"
 #include "tools/icohost/host_files.h"
 
-namespace vuzazo {
-namespace icohost {
+namespace vuzazo::icohost {
 
 // Writes 24-bit rows (blue, green, red; top row first; `stride` bytes apart) as a
 // PNG. A file the codec cannot open throws InputError in the words of any output
@@ -20,5 +19,4 @@ void writePng(const FileArg& file, uint32_t width, uint32_t height, const std::v
 // Writes an indexed picture as a PNG, each pixel in its palette colour.
 void writePng(const FileArg& file, const IndexedImage& image);
 
-}  // namespace icohost
-}  // namespace vuzazo
+}  // namespace vuzazo::icohost

@@ -7,8 +7,7 @@
 #include "core/interface/failures.h"
 #include "tools/icohost/text.h"
 
-namespace vuzazo {
-namespace icohost {
+namespace vuzazo::icohost {
 namespace {
 
 using vuzazo::Failure;
@@ -167,5 +166,4 @@ std::string takeReportsExplained() {
   return text;
 }
 
-}  // namespace icohost
-}  // namespace vuzazo
+}  // namespace vuzazo::icohost

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace vuzazo {
-namespace icohost {
+namespace vuzazo::icohost {
 
 struct Report {
   int operation = 0;
@@ -34,5 +33,4 @@ std::vector<Report> takeReports();
 // "" when there were none.
 std::string takeReportsExplained();
 
-}  // namespace icohost
-}  // namespace vuzazo
+}  // namespace vuzazo::icohost

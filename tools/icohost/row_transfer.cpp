@@ -5,8 +5,7 @@
 
 #include "tools/host_side/host_record_layout.h"
 
-namespace vuzazo {
-namespace icohost {
+namespace vuzazo::icohost {
 namespace {
 
 std::string describe(const char* fmt, long a, long b = 0, long c = 0) {
@@ -109,5 +108,4 @@ std::string missingRows(const RowTarget& target) {
   return list;
 }
 
-}  // namespace icohost
-}  // namespace vuzazo
+}  // namespace vuzazo::icohost

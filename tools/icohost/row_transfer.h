@@ -11,8 +11,7 @@
 #include "tools/icohost/bmp.h"
 #include "module/frame/row_transfer.h"
 
-namespace vuzazo {
-namespace icohost {
+namespace vuzazo::icohost {
 
 struct RowTarget {
   // Width and height set; indexes sized, or left empty to check each row and let
@@ -42,5 +41,4 @@ LONG_PTR WINAPI getRow(LONG context, LONG zero, LONG row, LONG width, LONG one, 
 // Rows that the put form never received, as "3, 4, 5" (at most a few named).
 std::string missingRows(const RowTarget& target);
 
-}  // namespace icohost
-}  // namespace vuzazo
+}  // namespace vuzazo::icohost

@@ -5,8 +5,7 @@
 #include <io.h>
 #include <vector>
 
-namespace vuzazo {
-namespace icohost {
+namespace vuzazo::icohost {
 
 std::wstring widen(const std::string& utf8) {
   if (utf8.empty()) return std::wstring();
@@ -58,5 +57,4 @@ void writeText(FILE* stream, const std::string& utf8) {
   std::fflush(stream);
 }
 
-}  // namespace icohost
-}  // namespace vuzazo
+}  // namespace vuzazo::icohost

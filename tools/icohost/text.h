@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <string>
 
-namespace vuzazo {
-namespace icohost {
+namespace vuzazo::icohost {
 
 std::wstring widen(const std::string& utf8);
 std::string narrow(const std::wstring& wide);
@@ -22,5 +21,4 @@ bool environmentSays(const wchar_t* name);
 // Writes UTF-8 text to stdout or stderr in the form its reader takes, at once.
 void writeText(FILE* stream, const std::string& utf8);
 
-}  // namespace icohost
-}  // namespace vuzazo
+}  // namespace vuzazo::icohost

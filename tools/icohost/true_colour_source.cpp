@@ -6,8 +6,7 @@
 #include "core/ico/true_colour_inspection.h"
 #include "core/image/true_colour.h"
 
-namespace vuzazo {
-namespace icohost {
+namespace vuzazo::icohost {
 namespace {
 
 const char* statusText(vuzazo::ImageStatus status) {
@@ -76,5 +75,4 @@ std::string trueColourSourceLine(const std::vector<uint8_t>& file, uint32_t imag
   return "";
 }
 
-}  // namespace icohost
-}  // namespace vuzazo
+}  // namespace vuzazo::icohost

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace vuzazo {
-namespace icohost {
+namespace vuzazo::icohost {
 
 // The line `info` prints for a record whose image came from the true-colour
 // image at imageOffset, e.g. "source: entry 3, PNG 256 x 256, 1873 colours
@@ -20,5 +19,4 @@ namespace icohost {
 // named "source: PNG file, 16 x 16, ...".
 std::string trueColourSourceLine(const std::vector<uint8_t>& file, uint32_t imageOffset);
 
-}  // namespace icohost
-}  // namespace vuzazo
+}  // namespace vuzazo::icohost
