@@ -60,17 +60,12 @@ struct Disc {
   bool inside(unsigned x, unsigned y) const { return distance(x, y) <= radius; }
 };
 
+// The builder's image of that size and depth (a side of 256 kept in the bitmap
+// header), cleared to entry 0 under an opaque mask, with the given table.
 IconImage blank(unsigned w, unsigned h, uint8_t colorCount, std::vector<Rgbq> palette) {
-  IconImage image;
-  // A side of 256 is 0 in the directory; the bitmap header keeps the real size.
-  image.width = static_cast<uint8_t>(w);
-  image.height = static_cast<uint8_t>(h);
-  if (w > 255) image.bitmapWidth = static_cast<uint16_t>(w);
-  if (h > 255) image.bitmapHeight = static_cast<uint16_t>(h);
-  image.colorCount = colorCount;
+  IconImage image = fixtures::makeImage(w, h, colorCount);
   image.palette = std::move(palette);
   image.pixels.assign(w * h, 0);
-  image.mask.assign(w * h, 0);
   return image;
 }
 
