@@ -10,18 +10,6 @@
 namespace vuzazo {
 namespace {
 
-uint32_t indexAt(IcoDepth depth, const uint8_t* row, uint32_t x) {
-  return depth == IcoDepth::Bits8 ? row[x] : (x % 2) ? row[x / 2] & 0x0f : row[x / 2] >> 4;
-}
-
-// The first of the table's entries whose red + green + blue is 765, else entries.
-uint32_t firstWhite(const uint8_t* table, uint32_t entries) {
-  uint32_t i = 0;
-  for (; i < entries; ++i, table += kRgbQuadSize)
-    if (unsigned{table[0]} + table[1] + table[2] == kWhiteSum) break;
-  return i;
-}
-
 constexpr uint32_t kWhiteDibPixelBytes = kTrueColourDibBits / 8;
 constexpr uint8_t kWhiteQuad[kRgbQuadSize] = {255, 255, 255, 0};
 
@@ -63,7 +51,7 @@ IconBlockPlan planIconBlock(const IconDirEntry& entry, const uint8_t (&header)[k
 }
 
 uint8_t chooserWhiteIndex(const uint8_t* table, uint32_t entries) {
-  const uint32_t white = firstWhite(table, entries);
+  const uint32_t white = firstWhiteEntry(table, entries);
   return static_cast<uint8_t>(white < entries ? white : entries - 1);
 }
 
@@ -119,7 +107,7 @@ bool prepareIconBlock(const IconBlockPlan& plan, uint8_t* block, size_t size) {
 bool drawsOverWhite(const IconBlockPlan& plan, const uint8_t* block, size_t size) {
   if (!plan.drawable || size < plan.blockLength || (plan.depth != IcoDepth::Bits4 && plan.depth != IcoDepth::Bits8))
     return false;
-  if (firstWhite(block + kBitmapHeaderSize, plan.storedEntries) < plan.storedEntries) return false;
+  if (firstWhiteEntry(block + kBitmapHeaderSize, plan.storedEntries) < plan.storedEntries) return false;
   // Only the W pixels of a row count: a mask bit over row padding draws nothing.
   for (uint32_t y = 0; y < plan.height; ++y) {
     const uint8_t* m = block + plan.maskOffset + y * plan.maskRow;
@@ -139,13 +127,14 @@ bool writeOverWhiteDib(const IconBlockPlan& plan, const uint8_t* block, size_t s
   // The block holds all N entries, those past the stored ones zero: an index
   // past the file's table reads black.
   const uint8_t* table = block + kBitmapHeaderSize;
+  const uint32_t bits = bitsPerPixel(plan.depth);
   uint8_t* rows = dib + kBitmapHeaderSize;
   for (uint32_t y = 0; y < plan.height; ++y) {
     const uint8_t* from = block + plan.bitmapOffset + y * plan.colorRow;
     const uint8_t* m = block + plan.maskOffset + y * plan.maskRow;
     uint8_t* to = rows + y * plan.whiteRow;
     for (uint32_t x = 0; x < plan.width; ++x, to += kWhiteDibPixelBytes) {
-      const uint8_t* q = maskBit(m, plan.maskRow, x) ? kWhiteQuad : table + indexAt(plan.depth, from, x) * kRgbQuadSize;
+      const uint8_t* q = maskBit(m, plan.maskRow, x) ? kWhiteQuad : table + packedIndex(from, x, bits) * kRgbQuadSize;
       to[0] = q[0];
       to[1] = q[1];
       to[2] = q[2];

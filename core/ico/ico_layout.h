@@ -46,6 +46,18 @@ constexpr size_t kRgbQuadSize = 4;  // blue, green, red, reserved
 constexpr size_t kPaletteEntrySize = 4;  // a GDI palette entry: red, green, blue, flags
 constexpr unsigned kWhiteSum = 765;  // red + green + blue of pure white
 
+// The first of n four-byte entries whose first three bytes sum to kWhiteSum, else
+// n. A stored table (blue, green, red, reserved) and a palette (red, green, blue,
+// flags) hold the same three colour bytes, so either is read alike.
+uint32_t firstWhiteEntry(const uint8_t* entries, uint32_t n);
+
+// Index x of a row packed at bits (1, 4 or 8) a pixel, the first pixel in the
+// top bits of byte 0, as bitmaps store them.
+inline uint32_t packedIndex(const uint8_t* row, uint32_t x, uint32_t bits) {
+  const uint32_t at = x * bits;
+  return (row[at / 8] >> (8 - bits - at % 8)) & ((1u << bits) - 1);
+}
+
 struct IconDirHeader {
   uint16_t reserved;
   uint16_t type;

@@ -74,7 +74,7 @@ uint32_t paletteFromColourTable(ByteSource& file, InspectionPlatform& platform, 
     if (readWholeAt(file, plan.paletteOffset, raw, storedBytes)) {
       uint8_t* entries = logical + kLogPaletteEntries;
       *whiteIndex = convertColourTable(raw, stored, entries);
-      if (!hasWhiteEntry(entries, stored)) whiteForTransparency(file, platform, plan, chosen, entries, whiteIndex);
+      if (firstWhiteEntry(entries, stored) == stored) whiteForTransparency(file, platform, plan, chosen, entries, whiteIndex);
       palette = platform.createPalette(logical);
     }
   }
@@ -179,8 +179,7 @@ InspectionResult inspectFile(ByteSource& file, InspectionPlatform& platform) {
   if (!walkToChosenImage(file, &front, &failure)) {
     // A PNG file named as an icon: an icon of that one image.
     TrueColourCandidates whole;
-    if (failure == Failure::HeaderNotIcon && front.pngStart && listWholePngCandidate(file, &whole))
-      return inspectTrueColour(file, platform, whole);
+    if (isPngFile(file, front, failure, &whole)) return inspectTrueColour(file, platform, whole);
     return failInspection(platform, failure);
   }
   const ChosenImage chosen = front.choice.chosen();

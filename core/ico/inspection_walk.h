@@ -14,6 +14,7 @@
 #include "core/interface/failures.h"
 #include "core/ico/image_choice.h"
 #include "core/ico/inspection_plan.h"
+#include "core/ico/true_colour_candidates.h"
 
 namespace vuzazo {
 
@@ -98,6 +99,13 @@ struct FileFront {
 
 // False, with the failure to report, when the walk stops before the image is judged.
 bool walkToChosenImage(ByteSource& file, FileFront* front, Failure* failure);
+
+// After a walk that stopped with `failure`: whether the file is one PNG (a favicon
+// named .ico) the module opens, its one candidate then listed. Inspection and
+// decoding both tell such a file by this.
+inline bool isPngFile(ByteSource& file, const FileFront& front, Failure failure, TrueColourCandidates* candidates) {
+  return failure == Failure::HeaderNotIcon && front.pngStart && listWholePngCandidate(file, candidates);
+}
 
 // The record's block, allocated and locked, with the fields every record has
 // (tag, size, readable, the host's values) and the display's resolution; null,

@@ -100,8 +100,7 @@ bool trueColourCandidatesOf(ByteSource& file, TrueColourCandidates* candidates) 
   candidates->count = 0;
   FileFront front;
   Failure failure = Failure::HeaderShort;
-  if (!walkToChosenImage(file, &front, &failure))
-    return failure == Failure::HeaderNotIcon && front.pngStart && listWholePngCandidate(file, candidates);
+  if (!walkToChosenImage(file, &front, &failure)) return isPngFile(file, front, failure, candidates);
   if (!turnsToTrueColour(front.choice, front.image)) return false;
   listTrueColourCandidates(file, front.entryCount, candidates);
   return true;

@@ -6,7 +6,7 @@ namespace vuzazo {
 
 void markOpaqueIndices(const DecodeLayout& layout, uint32_t width, uint32_t height, const uint8_t* bitmap,
                        const uint8_t* mask, IndexUse* use) {
-  const bool nibbles = layout.kind == RowKind::Indexed16;
+  const uint32_t bits = layout.kind == RowKind::Indexed16 ? 4 : 8;
   for (uint32_t l = 0; l < height; ++l) {
     const uint8_t* row = bitmap + l * layout.colourRow;
     const uint8_t* maskRow = mask + l * layout.maskRow;
@@ -15,18 +15,9 @@ void markOpaqueIndices(const DecodeLayout& layout, uint32_t width, uint32_t heig
         use->anyTransparent = true;
         continue;
       }
-      const uint8_t index = nibbles ? static_cast<uint8_t>((x % 2) ? row[x / 2] & 0x0f : row[x / 2] >> 4) : row[x];
-      use->used[index] = true;
+      use->used[packedIndex(row, x, bits)] = true;
     }
   }
-}
-
-bool hasWhiteEntry(const uint8_t* entries, uint32_t n) {
-  for (uint32_t j = 0; j < n; ++j) {
-    const uint8_t* e = entries + j * kPaletteEntrySize;
-    if (unsigned(e[0]) + e[1] + e[2] == kWhiteSum) return true;
-  }
-  return false;
 }
 
 WhitePlacement placeWhite(const uint8_t* entries, uint32_t n, const IndexUse& use) {

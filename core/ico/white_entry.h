@@ -23,9 +23,6 @@ struct IndexUse {
 void markOpaqueIndices(const DecodeLayout& layout, uint32_t width, uint32_t height, const uint8_t* bitmap,
                        const uint8_t* mask, IndexUse* use);
 
-// True when one of the n palette entries (red, green, blue, flags) is white.
-bool hasWhiteEntry(const uint8_t* entries, uint32_t n);
-
 struct WhitePlacement {
   uint8_t index = 0;
   bool addWhite = false;  // entry `index` is to become white (255, 255, 255, flags 0)

@@ -166,12 +166,8 @@ __attribute__((noinline)) bool readTable(ByteSource& source, const Layout& layou
 // One stored row of 1, 4 or 8 bits a pixel to RGBA through the whole table.
 __attribute__((noinline)) void convertIndexedRow(const Layout& layout, const uint8_t* table, const uint8_t* row, uint8_t* out) {
   const uint32_t bits = layout.plan.bitCount;
-  const uint32_t valueMask = (1u << bits) - 1;
-  uint32_t at = 0;  // the pixel's first bit in the row, counted from the top bit of byte 0
-  for (uint32_t x = 0; x < layout.plan.width; ++x, at += bits, out += kRgbaSize) {
-    const uint32_t index = (row[at / 8] >> (8 - bits - at % 8)) & valueMask;
-    std::memcpy(out, table + index * kRgbaSize, kRgbaSize);
-  }
+  for (uint32_t x = 0; x < layout.plan.width; ++x, out += kRgbaSize)
+    std::memcpy(out, table + packedIndex(row, x, bits) * kRgbaSize, kRgbaSize);
 }
 
 // One stored row to RGBA. Returns whether any alpha byte was nonzero (32-bit
