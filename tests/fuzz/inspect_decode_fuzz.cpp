@@ -69,9 +69,7 @@ void writeSeeds(const std::string& dir) {
   fixtures::IconImage every16 = makeImage(16, 16, 16);
   every16.mask[0] = every16.mask[17] = 1;
   writeSeed(dir, "no-white-every-index.ico", buildIcon({every16}));
-  fixtures::IconImage shortTable = makeImage(12, 12, 0);
-  shortTable.palette.resize(5);
-  shortTable.biClrUsed = 5;
+  fixtures::IconImage shortTable = fixtures::shortTable(makeImage(12, 12, 0), 5);
   for (unsigned i = 0; i < shortTable.pixels.size(); ++i) shortTable.pixels[i] = uint8_t(i % 6);
   shortTable.mask[3] = 1;
   writeSeed(dir, "short-table-5.ico", buildIcon({shortTable}));

@@ -79,6 +79,23 @@ IconImage makeImage(unsigned w, unsigned h, uint8_t colorCount) {
   return image;
 }
 
+IconImage masked(IconImage image, unsigned every, int white) {
+  for (size_t i = 0; i < image.mask.size(); i += every) image.mask[i] = 1;
+  if (white >= 0) image.palette[white] = {255, 255, 255, 0};
+  return image;
+}
+
+IconImage shortTable(IconImage image, unsigned entries) {
+  image.palette.resize(entries);
+  image.biClrUsed = entries;
+  return image;
+}
+
+IconImage foldIndices(IconImage image, unsigned n) {
+  for (uint8_t& p : image.pixels) p = uint8_t(p % n);
+  return image;
+}
+
 std::vector<uint8_t> buildImageBlock(const IconImage& image) {
   const unsigned w = image.pixelWidth();
   const unsigned h = image.pixelHeight();

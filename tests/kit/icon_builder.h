@@ -57,6 +57,17 @@ uint16_t bitsForColorCount(uint8_t colorCount);
 // with no white entry. A side of 256 is written as 0 in the directory.
 IconImage makeImage(unsigned w, unsigned h, uint8_t colorCount);
 
+// Every `every`-th pixel transparent, from the first; with white >= 0, that entry
+// of the table made white.
+IconImage masked(IconImage image, unsigned every, int white = -1);
+
+// The table cut to its first `entries`, as biClrUsed then says; the pixels are
+// left as they are, so some may index past it.
+IconImage shortTable(IconImage image, unsigned entries);
+
+// Every pixel's index taken modulo n: an image that uses indices 0 .. n - 1 only.
+IconImage foldIndices(IconImage image, unsigned n);
+
 // A colour table of n distinct colours, none of them white.
 std::vector<Rgbq> distinctPalette(unsigned n);
 

@@ -300,9 +300,7 @@ uint32_t openedOffset(const OpenCase& c) { return c.entry < 0 ? 0 : blockOf(c.fi
 
 // An indexed image with every third pixel transparent.
 fixtures::IconImage maskedImage(unsigned w, unsigned h, uint8_t colours) {
-  fixtures::IconImage image = makeImage(w, h, colours);
-  for (size_t i = 0; i < image.mask.size(); i += 3) image.mask[i] = 1;
-  return image;
+  return fixtures::masked(makeImage(w, h, colours), 3);
 }
 
 std::vector<OpenCase> openCases() {
@@ -655,12 +653,8 @@ TEST(TrueColourInspection, AnIndexedImageOpensExactlyAsItLooksOnWhite) {
   };
   fixtures::IconImage oneBit = maskedImage(256, 256, 2);
   fixtures::IconImage opaque = makeImage(256, 256, 16);
-  fixtures::IconImage shortTable = maskedImage(256, 256, 0);
-  shortTable.palette.resize(40);
-  shortTable.biClrUsed = 40;
-  fixtures::IconImage shortSixteen = maskedImage(256, 256, 16);
-  shortSixteen.palette.resize(5);
-  shortSixteen.biClrUsed = 5;
+  const fixtures::IconImage shortTable = fixtures::shortTable(maskedImage(256, 256, 0), 40);
+  const fixtures::IconImage shortSixteen = fixtures::shortTable(maskedImage(256, 256, 16), 5);
   const Case cases[] = {
       {"1 bit with a mask", oneBit, 0},
       {"16 colours, opaque", opaque, 0},

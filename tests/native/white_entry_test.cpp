@@ -47,11 +47,6 @@ IconImage entry(IconImage im, unsigned j, fixtures::Rgbq q) {
   im.palette[j] = q;
   return im;
 }
-IconImage shortTable(IconImage im, unsigned entries) {
-  im.palette.resize(entries);
-  im.biClrUsed = entries;
-  return im;
-}
 
 struct WhiteCase {
   const char* what;

@@ -117,11 +117,6 @@ struct RowsCase {
   uint8_t white;
 };
 
-IconImage masked(IconImage image, unsigned every) {
-  for (size_t i = 0; i < image.mask.size(); i += every) image.mask[i] = 1;
-  return image;
-}
-
 IconImage whiteAt(IconImage image, unsigned index) {
   image.palette[index] = {255, 255, 255, 0};
   return image;
@@ -129,21 +124,12 @@ IconImage whiteAt(IconImage image, unsigned index) {
 
 // The pattern folded to indices 0 .. n - 1, and a table of `stored` entries with
 // biClrUsed saying so (0: the full table).
-IconImage folded(IconImage image, unsigned n, unsigned stored = 0) {
-  for (uint8_t& p : image.pixels) p = uint8_t(p % n);
-  if (stored) {
-    image.palette.resize(stored);
-    image.biClrUsed = stored;
-  }
-  return image;
-}
-
 const RowsCase kRows[] = {
     // No white in the table: transparent pixels take the lowest index no opaque
     // pixel uses, made white; after a short table, the first entry past it.
-    {"256 colours without white, 7 used", [] { return masked(folded(makeImage(30, 5, 0), 7), 4); }, 4, 0, 7},
-    {"16 colours without white, 11 used", [] { return masked(folded(makeImage(13, 6, 16), 11), 5); }, 8, 0, 11},
-    {"256 colours, a table of 5", [] { return masked(folded(makeImage(12, 4, 0), 5, 5), 3); }, 4, 0, 5},
+    {"256 colours without white, 7 used", [] { return masked(foldIndices(makeImage(30, 5, 0), 7), 4); }, 4, 0, 7},
+    {"16 colours without white, 11 used", [] { return masked(foldIndices(makeImage(13, 6, 16), 11), 5); }, 8, 0, 11},
+    {"256 colours, a table of 5", [] { return masked(shortTable(foldIndices(makeImage(12, 4, 0), 5), 5), 3); }, 4, 0, 5},
     {"32 x 32, 16 colours", [] { return masked(whiteAt(whiteAt(makeImage(32, 32, 16), 7), 15), 5); }, 8, 0, 15},
     {"16 colours, every mask bit clear", [] { return makeImage(32, 32, 16); }, 8, 0, 0},
     {"16 colours, 5 wide", [] { return masked(whiteAt(makeImage(5, 3, 16), 2), 2); }, 8, 0, 2},

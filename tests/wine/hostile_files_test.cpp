@@ -52,12 +52,6 @@ uint64_t envNumber(const char* name, uint64_t fallback) {
   return v && *v ? std::strtoull(v, nullptr, 0) : fallback;
 }
 
-IconImage masked(IconImage image, unsigned every, int white = -1) {
-  for (size_t i = 0; i < image.mask.size(); i += every) image.mask[i] = 1;
-  if (white >= 0) image.palette[white] = {255, 255, 255, 0};
-  return image;
-}
-
 // Valid files of every depth and shape the module reads, to start from.
 std::vector<std::vector<uint8_t>> baseFiles() {
   IconImage trueColour = makeImage(8, 8, 0);
@@ -66,10 +60,6 @@ std::vector<std::vector<uint8_t>> baseFiles() {
   IconImage disagree = makeImage(12, 9, 16);
   disagree.biBitCount = 8;
   // An 8-bit table of five entries (biClrUsed), no white among them.
-  IconImage shortTable = masked(makeImage(20, 14, 0), 6);
-  shortTable.palette.resize(5);
-  shortTable.biClrUsed = 5;
-  for (uint8_t& index : shortTable.pixels) index %= 5;
   return {
       buildIcon({masked(makeImage(32, 32, 16), 7, 5)}),
       buildIcon({masked(makeImage(30, 5, 0), 3, 200)}),
@@ -79,7 +69,7 @@ std::vector<std::vector<uint8_t>> baseFiles() {
       buildIcon({trueColour, masked(makeImage(5, 4, 16), 3, 15)}),
       buildIcon({makeImage(1, 1, 16)}),
       buildIcon({disagree}),
-      buildIcon({shortTable}),
+      buildIcon({foldIndices(shortTable(masked(makeImage(20, 14, 0), 6), 5), 5)}),
       // True colour alone: opened as 256 colours.
       fixtures::buildIconFile({fixtures::softAlphaEntry(12), fixtures::maskedRgb24Entry(9)}),
       fixtures::buildIconFile({fixtures::pngIconEntry(14)}),

@@ -129,14 +129,6 @@ IconImage corner(IconImage image) {
   return image;
 }
 
-// A colour table of `entries` stored and biClrUsed saying so, every pixel inside it.
-IconImage shortTable(IconImage image, unsigned entries) {
-  image.palette.resize(entries);
-  image.biClrUsed = entries;
-  for (uint8_t& p : image.pixels) p = uint8_t(p % entries);
-  return image;
-}
-
 // The builder always writes the bits it stored; a biBitCount of 0 is put in after.
 std::vector<uint8_t> zeroBitCount(std::vector<uint8_t> file, uint32_t imageOffset) {
   file[imageOffset + 14] = 0;
@@ -184,9 +176,9 @@ const RecordCase kRecords[] = {
     {"16 colours without white, every index used", [] { return std::vector<IconImage>{corner(makeImage(9, 9, 16))}; },
      0, 8, 8, 16, 104, 5},
     // A table as long as biClrUsed: 5 entries, then black, the pixels straight after.
-    {"256 colours, a table of 5", [] { return std::vector<IconImage>{corner(shortTable(makeImage(12, 12, 0), 5))}; },
+    {"256 colours, a table of 5", [] { return std::vector<IconImage>{corner(foldIndices(shortTable(makeImage(12, 12, 0), 5), 5))}; },
      0, 4, 8, 256, 60, 5},
-    {"16 colours, a table of 3 with white", [] { return std::vector<IconImage>{withWhite(corner(shortTable(makeImage(12, 12, 16), 3)), {1})}; },
+    {"16 colours, a table of 3 with white", [] { return std::vector<IconImage>{withWhite(corner(foldIndices(shortTable(makeImage(12, 12, 16), 3), 3)), {1})}; },
      0, 8, 8, 16, 52, 1},
 };
 

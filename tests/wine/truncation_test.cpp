@@ -30,22 +30,10 @@ namespace {
 
 using namespace vuzazo::hostrec;
 
-IconImage masked(IconImage image, unsigned every, int white = -1) {
-  for (size_t i = 0; i < image.mask.size(); i += every) image.mask[i] = 1;
-  if (white >= 0) image.palette[white] = {255, 255, 255, 0};
-  return image;
-}
-
 // Transparent pixels stored as index 0, as many writers leave them.
 IconImage storedAsZero(IconImage image) {
   for (size_t i = 0; i < image.mask.size(); ++i)
     if (image.mask[i]) image.pixels[i] = 0;
-  return image;
-}
-
-IconImage shortTable(IconImage image, unsigned entries) {
-  image.palette.resize(entries);
-  image.biClrUsed = entries;
   return image;
 }
 
