@@ -52,15 +52,9 @@ inline void roundedMean(const ColourMoments& m, uint8_t* rgb) {
 struct MomentSums {
   int64_t count, red, green, blue, squares;
 
-  MomentSums& operator+=(const ColourMoments& m) {
-    count += m.count;
-    red += m.red;
-    green += m.green;
-    blue += m.blue;
-    squares += m.squares;
-    return *this;
-  }
-  MomentSums& operator+=(const MomentSums& m) {
+  // Adds one item (ColourMoments) or other sums (MomentSums): the same fields.
+  template <typename Moments>
+  MomentSums& operator+=(const Moments& m) {
     count += m.count;
     red += m.red;
     green += m.green;
