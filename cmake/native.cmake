@@ -4,17 +4,21 @@
 
 set(VUZAZO_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
-# zlib is the PNG reader's inflate and the PNG writer's deflate; libspng is a
-# second PNG decoder the reader's tests, fuzzer and benchmark compare against.
+# libdeflate (Debian's libdeflate-dev, the version the module builds from source)
+# is the PNG reader's inflate; zlib is the test kit's PNG writer's deflate; libspng
+# is a second PNG decoder the reader's tests, fuzzer and benchmark compare against.
+find_library(VUZAZO_LIBDEFLATE deflate REQUIRED)
+find_path(VUZAZO_LIBDEFLATE_INCLUDE libdeflate.h REQUIRED)
 find_package(ZLIB REQUIRED)
 find_library(VUZAZO_SPNG spng REQUIRED)
 
-vuzazo_add_core(vuzazo_core OPTIONS ${VUZAZO_SANITIZE} LINK_OPTIONS ${VUZAZO_SANITIZE} LIBRARIES ZLIB::ZLIB)
-vuzazo_add_test_kit(vuzazo_test_kit CORE vuzazo_core OPTIONS ${VUZAZO_SANITIZE})
+vuzazo_add_core(vuzazo_core OPTIONS ${VUZAZO_SANITIZE} LINK_OPTIONS ${VUZAZO_SANITIZE} LIBRARIES ${VUZAZO_LIBDEFLATE})
+vuzazo_add_test_kit(vuzazo_test_kit CORE vuzazo_core OPTIONS ${VUZAZO_SANITIZE} LIBRARIES ZLIB::ZLIB)
 
 # Fuzzers need the core and the kit built with coverage instrumentation as well.
-vuzazo_add_core(vuzazo_core_fuzz OPTIONS ${VUZAZO_SANITIZE} -fsanitize=fuzzer-no-link LIBRARIES ZLIB::ZLIB)
-vuzazo_add_test_kit(vuzazo_test_kit_fuzz CORE vuzazo_core_fuzz OPTIONS ${VUZAZO_SANITIZE} -fsanitize=fuzzer-no-link)
+vuzazo_add_core(vuzazo_core_fuzz OPTIONS ${VUZAZO_SANITIZE} -fsanitize=fuzzer-no-link LIBRARIES ${VUZAZO_LIBDEFLATE})
+vuzazo_add_test_kit(vuzazo_test_kit_fuzz CORE vuzazo_core_fuzz OPTIONS ${VUZAZO_SANITIZE} -fsanitize=fuzzer-no-link
+  LIBRARIES ZLIB::ZLIB)
 
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)

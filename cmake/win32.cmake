@@ -29,17 +29,32 @@ function(vuzazo_fixed_timestamp target)
     CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;SOURCE_DATE_EPOCH=${VUZAZO_SOURCE_DATE_EPOCH}")
 endfunction()
 
-# The module must stay small (under 96 KiB). Nothing in it throws or unwinds, so it
+# The module must stay small (under 88 KiB). Nothing in it throws or unwinds, so it
 # needs no unwind tables; each function and constant in a section of its own lets
 # the linker drop whatever the exports never reach.
 set(VUZAZO_MODULE_SIZE_OPTIONS -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections)
 
-# The PNG reader's inflate: Debian's mingw-w64 zlib, linked in statically, so the
-# module imports no zlib1.dll. Whatever links the core links it too.
+# The PNG reader's inflate: libdeflate's decompressor, compiled here for i686 from
+# Debian's source package of the version the native lane links (scripts/setup
+# fetches it), with the module's flags, into a static library. Only the
+# decompressor, its Adler-32 and the CPU feature check it dispatches on are built.
+# At -O2: it is the loop every PNG's bytes pass through.
+set(VUZAZO_LIBDEFLATE_DIR /usr/src/vuzazo/libdeflate-1.14 CACHE PATH
+  "libdeflate's source tree (Debian's source package, fetched by scripts/setup)")
+if(NOT EXISTS ${VUZAZO_LIBDEFLATE_DIR}/lib/deflate_decompress.c)
+  message(FATAL_ERROR "no libdeflate sources in ${VUZAZO_LIBDEFLATE_DIR} (scripts/setup fetches them)")
+endif()
+add_library(vuzazo_libdeflate STATIC
+  ${VUZAZO_LIBDEFLATE_DIR}/lib/deflate_decompress.c
+  ${VUZAZO_LIBDEFLATE_DIR}/lib/adler32.c
+  ${VUZAZO_LIBDEFLATE_DIR}/lib/utils.c
+  ${VUZAZO_LIBDEFLATE_DIR}/lib/x86/cpu_features.c)
+target_include_directories(vuzazo_libdeflate PUBLIC ${VUZAZO_LIBDEFLATE_DIR})
+target_compile_options(vuzazo_libdeflate PRIVATE -O2 ${VUZAZO_MODULE_SIZE_OPTIONS})
+vuzazo_add_core(vuzazo_core OPTIONS -fno-exceptions -fno-rtti ${VUZAZO_MODULE_SIZE_OPTIONS} LIBRARIES vuzazo_libdeflate)
+# The kit's PNG writer deflates with Debian's mingw-w64 zlib, linked in statically.
 find_library(VUZAZO_ZLIB NAMES libz.a REQUIRED)
-vuzazo_add_core(vuzazo_core OPTIONS -fno-exceptions -fno-rtti ${VUZAZO_MODULE_SIZE_OPTIONS} LIBRARIES ${VUZAZO_ZLIB})
-# The kit's PNG writer deflates with the same zlib.
-vuzazo_add_test_kit(vuzazo_test_kit CORE vuzazo_core)
+vuzazo_add_test_kit(vuzazo_test_kit CORE vuzazo_core LIBRARIES ${VUZAZO_ZLIB})
 # The module's code is compiled for size: it runs once per file or per dialog,
 # where small beats fast. The loops over every pixel keep their speed: the row
 # conversion as it was tuned, the PNG reader's unfiltering and expansion, the
@@ -103,16 +118,16 @@ vuzazo_fixed_timestamp(vuzazo_module)
 target_link_options(vuzazo_module PRIVATE -nostartfiles -Wl,-e,_DllMain@12)
 # Nothing in the module unwinds: it is built without exceptions and starts without
 # the C runtime's start-up code, which is what would register unwind tables. The
-# static zlib and libgcc objects still bring theirs (.eh_frame, 2 KiB the module
+# libgcc objects still bring theirs (.eh_frame, 2 KiB the module
 # never reads), and ld keeps every such section, so they are dropped after the link
 # (objcopy writes the same fixed time stamp).
 # The size budget is checked then too: the host is an old program, and the module
-# stays under 96 KiB.
+# stays under 88 KiB.
 add_custom_command(TARGET vuzazo_module POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${VUZAZO_SOURCE_DATE_EPOCH}
     ${CMAKE_OBJCOPY} --remove-section=.eh_fram $<TARGET_FILE:vuzazo_module>
   COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:vuzazo_module> -DOBJDUMP=${CMAKE_OBJDUMP}
-    -DMAX_BYTES=98304 -P ${PROJECT_SOURCE_DIR}/cmake/check_module.cmake
+    -DMAX_BYTES=90112 -P ${PROJECT_SOURCE_DIR}/cmake/check_module.cmake
   VERBATIM)
 # The whole glue: nothing refers to DllMain or the exports but the entry point and
 # the .def file; --gc-sections then drops what the exports never reach.

@@ -25,10 +25,16 @@ bool planTrueColourWork(const TrueColourPlan& plan, uint32_t extra, TrueColourWo
   if (!trueColourPictureBytes(plan, &pictureBytes) || !checkedMul(plan.width, plan.height, &pixels)) return false;
   work->reductionBytes = reductionWorkBytes(pixels);
   if (work->reductionBytes == 0 && pixels != 0) return false;
-  uint32_t end = 0;
-  return place(plan.workBytes, &end, &work->readerAt) && place(pictureBytes, &end, &work->pictureAt) &&
-         place(pixels, &end, &work->indicesAt) && place(work->reductionBytes, &end, &work->reductionAt) &&
-         place(extra, &end, &work->extraAt) && (work->totalBytes = end, true);
+  // The reader's work is done with before the reduction starts, so the two
+  // share the block's last part: the memory a decode touches is then touched
+  // again by the reduction, not fresh.
+  uint32_t end = 0, shared = 0;
+  if (!place(pictureBytes, &end, &work->pictureAt) || !place(pixels, &end, &work->indicesAt) ||
+      !place(extra, &end, &work->extraAt) || !place(0, &end, &shared))
+    return false;
+  work->readerAt = work->reductionAt = shared;
+  const uint32_t largest = plan.workBytes > work->reductionBytes ? plan.workBytes : work->reductionBytes;
+  return checkedAdd(shared, largest, &work->totalBytes);
 }
 
 ImageStatus mapTrueColourImage(ByteSource& file, uint32_t offset, const TrueColourPlan& plan,

@@ -14,9 +14,10 @@
 
 namespace vuzazo {
 
-// Where each part lies in the one block: the reader's work, the RGBA picture, one
-// palette index per pixel, the reduction's work, then `extra` bytes for the
-// caller (decoding's row). Each part starts on a 16-byte boundary.
+// Where each part lies in the one block: the RGBA picture, one palette index per
+// pixel, `extra` bytes for the caller (decoding's row), then the reader's work
+// and, in the same bytes once the picture is decoded, the reduction's. Each part
+// starts on a 16-byte boundary.
 struct TrueColourWork {
   uint32_t readerAt = 0;
   uint32_t pictureAt = 0;

@@ -62,22 +62,24 @@ bool layoutFor(uint32_t pixelCount, WorkLayout* out) {
   const uint32_t exact = pixelCount < kExactSplitColours ? pixelCount : kExactSplitColours;
   out->items = 0;
   out->cellStart = itemBytes;
+  // The split and the refinement work on the exact colours or on the cells,
+  // never both: the two lists share their bytes.
+  const uint32_t listed = exact > cells ? exact : cells;
   const uint32_t sizes[] = {2 * (kColourCells + 1) * sizeof(uint32_t),
                             2 * kCellWords * sizeof(uint64_t),
                             kCellColours * sizeof(uint32_t),
                             kFewTableSlots,
                             sizeof(NearestSearch),
                             splitWorkBytes(cells),
-                            static_cast<uint32_t>(exact * sizeof(ColourMoments)),
-                            static_cast<uint32_t>(cells * sizeof(ColourMoments))};
-  uint32_t* starts[] = {&out->seen,  &out->count,   &out->ranks, &out->search,
-                        &out->order, &out->colours, &out->cells, &out->total};
+                            static_cast<uint32_t>(listed * sizeof(ColourMoments))};
+  uint32_t* starts[] = {&out->seen, &out->count, &out->ranks, &out->search, &out->order, &out->colours, &out->total};
   at = out->cellStart;
-  for (uint32_t i = 0; i < 8; ++i) {
+  for (uint32_t i = 0; i < 7; ++i) {
     uint32_t bytes = 0;
     if (!roundUp(sizes[i], &bytes) || !checkedAdd(at, bytes, &at)) return false;
     *starts[i] = at;
   }
+  out->cells = out->colours;
   return checkedAdd(out->total, kWorkAlignment, &out->total);
 }
 

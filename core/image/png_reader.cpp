@@ -1,8 +1,7 @@
-// The PNG reader's chunk walk and inflate; the layout of the inflated data, the
-// filters and the expansion to RGBA live in png_layout, png_unfilter, png_expand.
+// The PNG reader's chunk walk and the gathering of the image data; the inflate,
+// the layout of the inflated data, the filters and the expansion to RGBA live in
+// png_inflate, png_layout, png_unfilter, png_expand.
 #include "core/image/png_reader.h"
-
-#include <zlib.h>
 
 #include <cstring>
 
@@ -11,7 +10,7 @@
 #include "core/image/png_expand.h"
 #include "core/image/png_layout.h"
 #include "core/image/png_unfilter.h"
-#include "core/image/png_zlib_arena.h"
+#include "core/image/png_inflate.h"
 
 namespace vuzazo {
 
@@ -150,19 +149,34 @@ bool sameHeader(const PngHeader& a, const PngHeader& b) {
          a.interlace == b.interlace;
 }
 
-bool workFor(const PngLayout& layout, uint32_t* workBytes) {
+// Room for the compressed image data: the inflated size and what a stored or
+// poorly compressed stream adds to it, with much to spare. A stream longer than
+// that is read to its CRCs but inflated only as far as the room goes.
+bool spanFor(uint32_t inflated, uint32_t* span) {
+  uint32_t room = 0;
+  return checkedAdd(inflated, inflated / 64, &room) && checkedAdd(room, kPngSpanMargin, span);
+}
+
+// The parts of the working memory: the inflated image (with the slack inflate
+// may overrun into), the compressed data gathered from the IDAT chunks, and the
+// decompressor (also the buffer CRCs are read through once the span is full).
+struct PngWork {
+  uint32_t spanAt = 0, spanBytes = 0, inflaterAt = 0, total = 0;
+};
+
+bool workFor(const PngLayout& layout, PngWork* work) {
   if (layout.inflatedBytes > UINT32_MAX) return false;
-  uint32_t total = 0;
-  return checkedAdd(static_cast<uint32_t>(layout.inflatedBytes), kPngInputBufferBytes, &total) &&
-         checkedAdd(total, kPngZlibArenaBytes, workBytes);
+  const uint32_t inflated = static_cast<uint32_t>(layout.inflatedBytes);
+  return checkedAdd(inflated, kPngInflateSlack, &work->spanAt) && spanFor(inflated, &work->spanBytes) &&
+         checkedAdd(work->spanAt, work->spanBytes, &work->inflaterAt) &&
+         checkedAdd(work->inflaterAt, kPngInflaterBytes, &work->total);
 }
 
 class PngDecoder {
  public:
-  PngDecoder(ChunkStream& in, const PngHeader& header, const PngLayout& layout, uint8_t* work)
-      : in_(in), header_(header), layout_(layout), inflated_(work), input_(work + layout.inflatedBytes) {
-    arena_.base = input_ + kPngInputBufferBytes;
-    arena_.size = kPngZlibArenaBytes;
+  PngDecoder(ChunkStream& in, const PngHeader& header, const PngLayout& layout, const PngWork& parts, uint8_t* work)
+      : in_(in), header_(header), layout_(layout), inflated_(work), span_(work + parts.spanAt),
+        spanBytes_(parts.spanBytes), inflater_(work + parts.inflaterAt) {
     for (uint32_t i = 0; i < kMaxPaletteEntries; ++i) {
       uint8_t* entry = colours_.palette + i * kRgbaSize;
       entry[0] = entry[1] = entry[2] = 0;
@@ -254,81 +268,121 @@ class PngDecoder {
     return ImageStatus::Ok;
   }
 
-  // Consecutive IDAT chunks, streamed through the input buffer into inflate and
-  // their CRCs, until the chunk that holds the end of the zlib stream (or the
-  // first byte beyond the image).
+  // Consecutive IDAT chunks, their data gathered into the span and their CRCs
+  // checked, until the data shows where the stream ends (or fills the image),
+  // or until a chunk other than IDAT, or a fault, ends the image data.
   ImageStatus inflateImageData(ChunkHeader chunk) {
-    z_stream zs;
-    std::memset(&zs, 0, sizeof zs);
-    useZlibArena(&zs, &arena_);
-    const int init = inflateInit(&zs);
-    if (init == Z_MEM_ERROR) return ImageStatus::NoMemory;
-    if (init != Z_OK) return ImageStatus::Corrupt;
-    zs.next_out = inflated_;
-    zs.avail_out = static_cast<uInt>(layout_.inflatedBytes);
-    const ImageStatus status = inflateChunks(zs, chunk);
-    inflateEnd(&zs);
-    return status;
-  }
-
-  ImageStatus inflateChunks(z_stream& zs, ChunkHeader chunk) {
-    bool done = false;
-    for (;;) {
-      uint32_t crc = crc32Update(0, chunk.type, 4);
-      uint32_t left = chunk.length;
-      while (left != 0) {
-        const uint32_t n = left < kPngInputBufferBytes ? left : kPngInputBufferBytes;
-        ImageStatus status = in_.read(input_, n);
-        if (status != ImageStatus::Ok) return status;
-        crc = crc32Update(crc, input_, n);
-        left -= n;
-        if (done) continue;  // past the image: only the CRC still wants these bytes
-        zs.next_in = input_;
-        zs.avail_in = n;
-        status = inflateInput(zs, &done);
-        if (status != ImageStatus::Ok) return status;
+    uint32_t previousLength = 0;
+    for (bool first = true;; first = false) {
+      ImageStatus status = gatherChunk(chunk);
+      if (status != ImageStatus::Ok) return settle(status);
+      if (worthTrying(first, chunk.length, previousLength)) {
+        tryInflate();
+        if (outcome_ != ImageStatus::Ok || settled_) return outcome_;
       }
-      const ImageStatus status = checkCrc(in_, static_cast<uint32_t>(crc));
-      if (status != ImageStatus::Ok || done) return status;
-      const ImageStatus next = readChunkHeader(in_, &chunk);
-      if (next != ImageStatus::Ok) return next;
-      if (!chunk.is("IDAT")) {
-        // The image data ends here. With every byte of the image inflated, a
-        // stream left without its end (and so without its checksum) is
-        // accepted, as other decoders do; with bytes missing, it is not.
-        return zs.avail_out == 0 ? ImageStatus::Ok : ImageStatus::Corrupt;
-      }
+      previousLength = chunk.length;
+      status = readChunkHeader(in_, &chunk);
+      if (status != ImageStatus::Ok) return settle(status);
+      if (!chunk.is("IDAT")) return settle(ImageStatus::Ok);
     }
   }
 
-  // Inflates the input buffer into the image. done when the stream has ended,
-  // or when the image is full and the stream has more: that rest is passed over.
-  ImageStatus inflateInput(z_stream& zs, bool* done) {
-    while (zs.avail_in != 0) {
-      const int rc = inflate(&zs, Z_NO_FLUSH);
-      if (rc == Z_STREAM_END) {
-        if (zs.avail_out != 0) return ImageStatus::Corrupt;  // fewer bytes than the header implies
-        *done = true;
-        return ImageStatus::Ok;
-      }
-      if (rc == Z_BUF_ERROR && zs.avail_out == 0) {
-        // No room for what the stream still holds: more data than the image.
-        // Ignored, as libspng does; the exact-size buffer is all that was filled.
-        *done = true;
-        return ImageStatus::Ok;
-      }
-      if (rc == Z_MEM_ERROR) return ImageStatus::NoMemory;
-      if (rc != Z_OK) return ImageStatus::Corrupt;
+  // One chunk's data into the span, as far as it has room; the rest is read
+  // for the CRC alone.
+  ImageStatus gatherChunk(const ChunkHeader& chunk) {
+    uint32_t crc = crc32Update(0, chunk.type, 4);
+    const uint32_t room = spanBytes_ - gathered_;
+    const uint32_t kept = chunk.length < room ? chunk.length : room;
+    ImageStatus status = kept != 0 ? in_.read(span_ + gathered_, kept) : ImageStatus::Ok;
+    if (status != ImageStatus::Ok) return status;
+    crc = crc32Update(crc, span_ + gathered_, kept);
+    for (uint32_t left = chunk.length - kept; left != 0;) {
+      const uint32_t n = left < kPngInflaterBytes ? left : kPngInflaterBytes;
+      status = in_.read(inflater_, n);
+      if (status != ImageStatus::Ok) return status;
+      crc = crc32Update(crc, inflater_, n);
+      left -= n;
     }
+    // A chunk's data counts once its CRC has come and matched.
+    status = checkCrc(in_, crc);
+    if (status != ImageStatus::Ok) return status;
+    gathered_ += kept;
+    overflowed_ = overflowed_ || kept < chunk.length;
     return ImageStatus::Ok;
+  }
+
+  // Inflating is worth a try when the data may hold the stream's end: after the
+  // first chunk, after one shorter than the one before it (encoders cut the data
+  // into equal chunks and a shorter last), while the checksum is awaited, and
+  // once the span is full. A file of ever shorter chunks is tried each time the
+  // data doubles after the first few, so the tries cost at most a few inflates.
+  bool worthTrying(bool first, uint32_t length, uint32_t previousLength) {
+    if (gathered_ == triedAt_) return false;
+    constexpr uint32_t kFreeTries = 4;
+    const bool doubled = gathered_ / 2 >= triedAt_;
+    return first || awaitingChecksum_ || overflowed_ ||
+           (length < previousLength && (tries_ < kFreeTries || doubled));
+  }
+
+  // Inflates what is gathered; settled_ when that decides the image data
+  // whatever follows, with outcome_ the result.
+  void tryInflate() {
+    ++tries_;
+    triedAt_ = gathered_;
+    settled_ = false;
+    outcome_ = ImageStatus::Ok;
+    if (gathered_ < 2) return;
+    if (!zlibHeaderGood(span_)) return decide(ImageStatus::Corrupt);
+    const Inflated got = inflateZlib(span_, gathered_, inflated_, layout_.inflatedBytes, inflater_);
+    awaitingChecksum_ = false;
+    switch (got.end) {
+      case InflateEnd::NoMemory:
+        return decide(ImageStatus::NoMemory);
+      case InflateEnd::Full:
+        return decide(ImageStatus::Ok);
+      case InflateEnd::Bad:
+        return;
+      case InflateEnd::Ended:
+        break;
+    }
+    if (got.produced < layout_.inflatedBytes) return decide(ImageStatus::Corrupt);
+    // Beyond the image the stream is passed over, its checksum with it.
+    if (got.produced > layout_.inflatedBytes) return decide(ImageStatus::Ok);
+    if (got.checksumBytes == 4) return decide(got.checksumGood ? ImageStatus::Ok : ImageStatus::Corrupt);
+    awaitingChecksum_ = true;
+  }
+
+  void decide(ImageStatus status) {
+    settled_ = true;
+    outcome_ = status;
+  }
+
+  // The image data has ended, with `how`: Ok for a chunk other than IDAT, or
+  // the fault that stopped the reading. What was gathered before it decides
+  // first: a stream that ended, or filled the image, there is whole.
+  ImageStatus settle(ImageStatus how) {
+    if (triedAt_ != gathered_ || tries_ == 0) tryInflate();
+    if (settled_) return outcome_;
+    if (how != ImageStatus::Ok) return how;
+    // With every byte of the image inflated, a stream left without its
+    // checksum is accepted, as other decoders do; with bytes missing, it is not.
+    return awaitingChecksum_ ? ImageStatus::Ok : ImageStatus::Corrupt;
   }
 
   ChunkStream& in_;
   const PngHeader& header_;
   const PngLayout& layout_;
   uint8_t* inflated_;
-  uint8_t* input_;
-  ZlibArena arena_;
+  uint8_t* span_;
+  uint32_t spanBytes_;
+  uint8_t* inflater_;
+  uint32_t gathered_ = 0;   // bytes of the stream in the span
+  uint32_t triedAt_ = 0;    // gathered_ at the last try
+  uint32_t tries_ = 0;
+  bool overflowed_ = false;  // the stream went on beyond the span
+  bool awaitingChecksum_ = false;
+  bool settled_ = false;
+  ImageStatus outcome_ = ImageStatus::Ok;
   PngColours colours_;
   uint32_t paletteEntries_ = 0;
   bool seenTransparency_ = false;
@@ -347,7 +401,10 @@ bool hasPngSignature(const uint8_t* bytes, size_t size) {
 
 bool pngWorkBytes(const PngHeader& header, uint32_t* workBytes) {
   PngLayout layout;
-  return pngLayout(header, &layout) && workFor(layout, workBytes);
+  PngWork parts;
+  if (!pngLayout(header, &layout) || !workFor(layout, &parts)) return false;
+  *workBytes = parts.total;
+  return true;
 }
 
 ImageStatus probePng(ByteSource& source, uint32_t offset, PngPlan* plan) {
@@ -370,12 +427,12 @@ ImageStatus decodePng(ByteSource& source, uint32_t offset, const PngPlan& plan, 
   if (status != ImageStatus::Ok) return status;
   if (!sameHeader(header, plan.header)) return ImageStatus::Corrupt;  // the file changed under us
   PngLayout layout;
-  uint32_t needed = 0;
-  if (!pngLayout(header, &layout) || !workFor(layout, &needed)) return ImageStatus::TooLarge;
-  if (work == nullptr || workBytes < needed || picture.rgba == nullptr || picture.width != header.width ||
+  PngWork parts;
+  if (!pngLayout(header, &layout) || !workFor(layout, &parts)) return ImageStatus::TooLarge;
+  if (work == nullptr || workBytes < parts.total || picture.rgba == nullptr || picture.width != header.width ||
       picture.height != header.height)
     return ImageStatus::NoMemory;
-  PngDecoder decoder(in, header, layout, work);
+  PngDecoder decoder(in, header, layout, parts, work);
   status = decoder.readChunks();
   if (status != ImageStatus::Ok) return status;
   return decoder.writePicture(picture);

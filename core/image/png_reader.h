@@ -15,12 +15,10 @@ namespace vuzazo {
 
 constexpr size_t kPngSignatureSize = 8;
 
-// The fixed part of the working memory: the buffer IDAT bytes are read into on
-// their way to inflate, and the arena zlib's own allocations come from (its
-// state and its 32 KiB window, with room to spare). The rest is the inflated,
-// still filtered image data, every Adam7 pass included.
-constexpr uint32_t kPngInputBufferBytes = 16 * 1024;
-constexpr uint32_t kPngZlibArenaBytes = 48 * 1024;
+// The working memory: the inflated, still filtered image data (every Adam7
+// pass included), the IDAT chunks' compressed data gathered into one span of
+// that size and a sixty-fourth more, and a fixed part for the decompressor.
+constexpr uint32_t kPngSpanMargin = 1024;
 
 // True when the bytes begin with the eight-byte PNG signature.
 bool hasPngSignature(const uint8_t* bytes, size_t size);
@@ -55,8 +53,10 @@ bool pngWorkBytes(const PngHeader& header, uint32_t* workBytes);
 // exactly the bytes the header implies: too few are Corrupt; beyond them, the
 // rest of the stream is ignored (as libspng does), so a stream that would
 // inflate to far more than the image only fills the buffer the header sized.
-// Reading stops after the CRC of the chunk that holds the end of the stream, or
-// the first byte beyond the image: nothing after it is needed.
+// The IDAT chunks are gathered and inflated whole; reading stops after the CRC
+// of the chunk that holds the end of the stream (or the first byte beyond the
+// image) as soon as the data gathered shows it, which for a last chunk shorter
+// than the one before it, as encoders write them, is that chunk.
 ImageStatus decodePng(ByteSource& source, uint32_t offset, const PngPlan& plan, uint8_t* work, uint32_t workBytes,
                       PictureView picture);
 

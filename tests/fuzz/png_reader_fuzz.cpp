@@ -94,8 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t w = plan.header.width, h = plan.header.height;
   check(w >= 1 && h >= 1 && w <= kMaxTrueColourSide && h <= kMaxTrueColourSide, "probe passed a bad size");
   // Filtered data (at most 8 bytes a pixel, a filter byte a row of up to 7
-  // passes) and the fixed 64 KiB.
-  check(plan.workBytes <= uint64_t{h} * (uint64_t{w} * 8 + 7 * 2) + 64 * 1024, "work memory beyond its bound");
+  // passes) twice, once inflated and once compressed, with a sixty-fourth more,
+  // and the fixed part: room past the image, the span's margin, the decompressor.
+  const uint64_t filtered = uint64_t{h} * (uint64_t{w} * 8 + 7 * 2);
+  check(plan.workBytes <= filtered * 2 + filtered / 64 + 65535 + 1024 + 16 * 1024, "work memory beyond its bound");
 
   std::unique_ptr<uint8_t[]> work(new uint8_t[plan.workBytes]);
   std::vector<uint8_t> rgba(size_t{w} * h * kRgbaSize, 0xa5);

@@ -256,7 +256,11 @@ TEST(PngReader, ReadsAtAnOffsetInsideALargerFile) {
   EXPECT_TRUE(got.rgba == expectedRgba(r));
 }
 
-// The working memory is the filtered image data and a fixed 64 KiB.
+// The working memory: the filtered image data with 64 KiB of room beyond it, the
+// compressed data's span (as large and a sixty-fourth, and 1 KiB), and 16 KiB for
+// the decompressor.
+size_t pngWorkFor(size_t filtered) { return filtered + 65535 + filtered + filtered / 64 + 1024 + 16 * 1024; }
+
 TEST(PngReader, WorkMemoryIsTheFilteredImageAndAFixedPart) {
   for (const PngFormat& f : kPngFormats)
     for (bool interlaced : {false, true})
@@ -266,7 +270,7 @@ TEST(PngReader, WorkMemoryIsTheFilteredImageAndAFixedPart) {
         if (f.type == kPngPaletteType) r.palette = pngTestPalette(2);
         const PngReadResult got = readPngBytes(writePng(r));
         ASSERT_EQ(got.status, ImageStatus::Ok) << describe(r);
-        EXPECT_EQ(got.plan.workBytes, pngScanlines(r).size() + 64 * 1024) << describe(r);
+        EXPECT_EQ(got.plan.workBytes, pngWorkFor(pngScanlines(r).size())) << describe(r);
       }
 }
 
@@ -598,7 +602,7 @@ TEST(PngReader, DecompressionBombStaysInTheWorkMemoryTheProbeAsked) {
   ASSERT_LT(file.size(), 100000u);
   const PngReadResult got = readPngBytes(file);  // work exactly plan.workBytes: ASan sees any step beyond
   EXPECT_EQ(got.probe, ImageStatus::Ok);
-  EXPECT_EQ(got.plan.workBytes, 1024u * (1 + 4096) + 64 * 1024);
+  EXPECT_EQ(got.plan.workBytes, pngWorkFor(1024u * (1 + 4096)));
   ASSERT_EQ(got.status, ImageStatus::Ok);
   EXPECT_EQ(std::count(got.rgba.begin(), got.rgba.end(), 0), static_cast<long>(got.rgba.size()));
 }
