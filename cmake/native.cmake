@@ -59,3 +59,7 @@ endforeach()
 
 # Benchmarks of the row conversion and the PNG reader, built without sanitizers (run by scripts/bench).
 add_subdirectory(bench/native)
+
+# The digest of what the module delivers, through the core's walks (scripts/digest).
+add_subdirectory(tools/digest)
+target_link_libraries(native_tests PRIVATE vuzazo_native_delivery)

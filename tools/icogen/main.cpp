@@ -4,7 +4,9 @@
 // has no white entry or is shorter than its depth, and the true-colour samples
 // (32- and 24-bit bitmaps, PNGs, a modern multi-size icon, a bare PNG file).
 //
-//   icogen OUTDIR      writes OUTDIR\*.ico and prints one line per file
+//   icogen OUTDIR                     writes OUTDIR\*.ico and prints one line per file
+//   icogen --true-colour-set OUTDIR   writes the true-colour set (true_colour_set.h)
+//                                     instead, one line per file with its colours
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -18,6 +20,7 @@
 
 #include "tools/icogen/sample.h"
 #include "tools/icogen/true_colour_samples.h"
+#include "tools/icogen/true_colour_set.h"
 #include "tests/kit/icon_builder.h"
 
 namespace vuzazo::icogen {
@@ -216,15 +219,11 @@ std::vector<Sample> samples() {
 }  // namespace
 }  // namespace vuzazo::icogen
 
-int main(int argc, char** argv) {
-  _setmode(_fileno(stdout), _O_BINARY);
-  if (argc != 2 || argv[1][0] == '-') {
-    std::fprintf(stderr, "usage: icogen OUTDIR\nWrites the sample icons into OUTDIR (which must exist).\n");
-    return 2;
-  }
-  std::string folder = argv[1];
+namespace {
+
+int writeSamples(std::string folder, const std::vector<vuzazo::icogen::Sample>& list) {
   if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
-  for (const vuzazo::icogen::Sample& sample : vuzazo::icogen::samples()) {
+  for (const vuzazo::icogen::Sample& sample : list) {
     const std::vector<uint8_t>& bytes = sample.bytes;
     const std::string path = folder + sample.name + ".ico";
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -236,4 +235,19 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  _setmode(_fileno(stdout), _O_BINARY);
+  if (argc == 3 && std::string(argv[1]) == "--true-colour-set" && argv[2][0] != '-')
+    return writeSamples(argv[2], vuzazo::icogen::trueColourSet());
+  if (argc != 2 || argv[1][0] == '-') {
+    std::fprintf(stderr,
+                 "usage: icogen OUTDIR\n       icogen --true-colour-set OUTDIR\n"
+                 "Writes the sample icons (or the 256x256 true-colour set) into OUTDIR (which must exist).\n");
+    return 2;
+  }
+  return writeSamples(argv[1], vuzazo::icogen::samples());
 }
