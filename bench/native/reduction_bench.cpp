@@ -1,7 +1,8 @@
 // Google Benchmark of the reduction to 256 colours, box split, refinement and
 // mapping together, on pictures made here: at 256 x 256 a smooth colour field of
 // tens of thousands of colours, the same field laid over white around a soft-
-// edged disc, and a picture of 200 colours (the exact path); at 32 x 32 and
+// edged disc, the field in bands of a few thousand colours, each on many pixels,
+// and a picture of 200 colours (the exact path); at 32 x 32 and
 // 48 x 48, icon sizes, the field and the disc of several hundred colours, where
 // work that does not grow with the picture shows; and the mapping to a palette
 // already made, which decoding does instead of a second reduction. After the usual output, a
@@ -19,7 +20,7 @@
 
 namespace {
 
-enum class Picture { Field, DiscOverWhite, FewColours };
+enum class Picture { Field, DiscOverWhite, FewColours, Bands };
 
 // Sums of a few integer waves: smooth like a photograph's sky or skin, with no
 // floating point so every build draws the same picture.
@@ -55,6 +56,10 @@ std::vector<uint8_t> makePicture(Picture kind, uint32_t side) {
         p[0] = static_cast<uint8_t>(c * 37);
         p[1] = static_cast<uint8_t>(c * 11 + 3);
         p[2] = static_cast<uint8_t>(255 - c);
+      } else if (kind == Picture::Bands) {
+        // The field in 32 levels a channel: the few thousand colours of a
+        // drawn icon, each on many pixels.
+        for (uint32_t k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(p[k] & 0xf8);
       }
     }
   if (kind == Picture::DiscOverWhite) vuzazo::layOverWhite({rgba.data(), side, side});
@@ -134,9 +139,14 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("reduceColours/field", reduce, Picture::Field, 256)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("reduceColours/disc-over-white", reduce, Picture::DiscOverWhite, 256)
       ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("reduceColours/bands", reduce, Picture::Bands, 256)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("reduceColours/200-colours", reduce, Picture::FewColours, 256)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("mapToPalette/field", mapToItsPalette, Picture::Field, 256)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("mapToPalette/disc-over-white", mapToItsPalette, Picture::DiscOverWhite, 256)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("mapToPalette/bands", mapToItsPalette, Picture::Bands, 256)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("mapToPalette/disc-over-white/32x32", mapToItsPalette, Picture::DiscOverWhite, 32)
       ->Unit(benchmark::kMillisecond);

@@ -78,28 +78,44 @@ inline uint32_t nearestOfList(const NearestSearch& search, const uint8_t* list, 
 
 // Each pixel of a partitioned set to its nearest entry, 4-bit cell by 4-bit
 // cell; a pixel whose 5-bit cell has one candidate takes it, and only the
-// others measure their few.
+// others measure their few, once for each distinct colour: a drawn picture's
+// colours each cover many pixels, and a cell's items come in pixel order, not
+// colour order, so a run would not catch them. The set's count table (zero
+// between walks, one word for each colour of a cell) remembers a colour's entry
+// beside the cell it was found for, (cell + 1) << 8 | entry: a word left by an
+// earlier cell, or zero, reads as not yet measured, so nothing is cleared
+// between cells, and the table only once at the end.
 void mapByCells(const ColourSet& set, NearestSearch* search, uint8_t* indices) {
   constexpr uint32_t kMask = kCellColours - 1;
+  static_assert(kColourCells <= (uint32_t{1} << 24), "a cell's tag fits above the entry");
   uint8_t lists[8][kMaxNearestEntries];
   uint32_t listed[8] = {};
+  uint32_t* known = set.count;
   for (uint32_t cell = 0; cell < kColourCells; ++cell) {
     const uint32_t begin = set.cellStart[cell], end = set.cellStart[cell + 1];
     if (begin == end) continue;
     uint32_t level[3];
     cellLevels(cell, level);
     listCandidates(set, cell, level, search, lists, listed);
+    const uint32_t tag = (cell + 1) << 8;
     for (uint32_t at = begin; at < end; ++at) {
       const uint32_t item = set.items[at], half = (item >> 9) & 7;
       uint32_t entry = lists[half][0];
       if (listed[half] > 1) {
-        uint8_t rgb[3];
-        colourAt(level, item & kMask, rgb);
-        entry = nearestOfList(*search, lists[half], listed[half], rgb);
+        const uint32_t c = item & kMask;
+        uint32_t word = known[c];
+        if ((word & ~uint32_t{0xff}) != tag) {
+          uint8_t rgb[3];
+          colourAt(level, c, rgb);
+          word = tag | nearestOfList(*search, lists[half], listed[half], rgb);
+          known[c] = word;
+        }
+        entry = word & 0xff;
       }
       indices[item >> kCellColourBits] = static_cast<uint8_t>(entry);
     }
   }
+  std::memset(known, 0, kCellColours * sizeof(uint32_t));
 }
 
 }  // namespace

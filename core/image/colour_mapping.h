@@ -1,8 +1,8 @@
 // The reduction's last stage: each pixel to a palette entry. A picture of at
 // most 256 colours is indexed through a small hash table of its colours; any
 // other takes each pixel's exact nearest entry (the lowest of equals), found
-// among the few candidates of its 5-bit cell, or, in a small picture, by a
-// sweep of the entries in red order.
+// among the few candidates of its 5-bit cell once for each distinct colour, or,
+// in a small picture, by a sweep of the entries in red order.
 #pragma once
 #include <cstdint>
 

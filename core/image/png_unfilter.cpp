@@ -4,16 +4,6 @@ namespace vuzazo {
 
 namespace {
 
-inline uint8_t paethPredictor(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = p > a ? p - a : a - p;
-  const int pb = p > b ? p - b : b - p;
-  const int pc = p > c ? p - c : c - p;
-  if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
-  if (pb <= pc) return static_cast<uint8_t>(b);
-  return static_cast<uint8_t>(c);
-}
-
 // Paeth is the costly filter and the one encoders pick most for icons' smooth
 // shading; the common pixel sizes (palette or grey bytes, RGB, RGBA) get their
 // own loops with the stride known, kStride 0 takes it at run time. The module
