@@ -1160,7 +1160,8 @@ int main(int argc, char** argv) {
   std::vector<Breakdown> parts;
   for (const OpenCase& c : cases)
     if (c.moduleWorks && c.kind == MaskKind::Partial &&
-        (c.pair || (c.trueColour != TrueColourKind::None ? widthOf(c) == 256 : (widthOf(c) == 32 || widthOf(c) == 255))))
+        (c.pair || (c.trueColour != TrueColourKind::None ? (widthOf(c) == 48 || widthOf(c) == 256)
+                                                   : (widthOf(c) == 32 || widthOf(c) == 255))))
       parts.push_back({&c});
   for (Breakdown& b : parts) measureBreakdown(b, m, iterations, tpu);
   if (!parts.empty()) {
