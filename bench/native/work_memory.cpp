@@ -5,11 +5,14 @@
 // (counted with mincore: a page is resident once written or read). Fresh pages
 // are what a large allocation gets, and touching them is what costs.
 //
-//   work_memory
+//   work_memory              the pictures made here
+//   work_memory FILE.ico ...  the first image of each icon instead
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "core/common/byte_source.h"
@@ -40,10 +43,10 @@ struct Fresh {
   }
 };
 
-void measure(const char* what, const std::vector<uint8_t>& block) {
+void measure(const char* what, const std::vector<uint8_t>& block, uint32_t offset = 0) {
   vuzazo::BufferSource file(block.data(), block.size());
   vuzazo::TrueColourPlan plan;
-  if (vuzazo::probeTrueColour(file, 0, &plan, vuzazo::DibDepths::WithIndexed) != ImageStatus::Ok) {
+  if (vuzazo::probeTrueColour(file, offset, &plan, vuzazo::DibDepths::WithIndexed) != ImageStatus::Ok) {
     std::printf("%-24s probe failed\n", what);
     return;
   }
@@ -53,13 +56,13 @@ void measure(const char* what, const std::vector<uint8_t>& block) {
   vuzazo::ReductionResult result;
   Fresh inspection(work.totalBytes);
   if (!inspection.bytes ||
-      vuzazo::reduceTrueColourImage(file, 0, plan, work, inspection.bytes, false, &palette, &result) != ImageStatus::Ok) {
+      vuzazo::reduceTrueColourImage(file, offset, plan, work, inspection.bytes, false, &palette, &result) != ImageStatus::Ok) {
     std::printf("%-24s reduction failed\n", what);
     return;
   }
   Fresh decoding(work.totalBytes);
   if (!decoding.bytes ||
-      vuzazo::mapTrueColourImage(file, 0, plan, work, decoding.bytes, palette.rgb) != ImageStatus::Ok) {
+      vuzazo::mapTrueColourImage(file, offset, plan, work, decoding.bytes, palette.rgb) != ImageStatus::Ok) {
     std::printf("%-24s mapping failed\n", what);
     return;
   }
@@ -70,7 +73,20 @@ void measure(const char* what, const std::vector<uint8_t>& block) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::ifstream in(argv[i], std::ios::binary);
+    const std::vector<uint8_t> icon((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The first directory entry's image offset (header 6 bytes, offset at 12 of the entry).
+    const uint32_t offset = icon.size() >= 22 ? uint32_t{icon[18]} | uint32_t{icon[19]} << 8 |
+                                                    uint32_t{icon[20]} << 16 | uint32_t{icon[21]} << 24
+                                              : 0;
+    const char* name = argv[i];
+    for (const char* p = argv[i]; *p; ++p)
+      if (*p == '/') name = p + 1;
+    measure(name, icon, offset);
+  }
+  if (argc > 1) return 0;
   for (uint32_t side : {48u, 256u, 1024u}) {
     char name[64];
     std::snprintf(name, sizeof name, "PNG %u x %u", side, side);

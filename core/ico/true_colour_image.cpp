@@ -28,10 +28,14 @@ bool planTrueColourWork(const TrueColourPlan& plan, uint32_t extra, TrueColourWo
   // The reader's work is done with before the reduction starts, so the two
   // share the block's last part: the memory a decode touches is then touched
   // again by the reduction, not fresh.
+  // The indices are written over the picture they come from (the mapping
+  // writes each only where it has read already), so they take no bytes of
+  // their own.
   uint32_t end = 0, shared = 0;
-  if (!place(pictureBytes, &end, &work->pictureAt) || !place(pixels, &end, &work->indicesAt) ||
-      !place(extra, &end, &work->extraAt) || !place(0, &end, &shared))
+  if (!place(pictureBytes, &end, &work->pictureAt) || !place(extra, &end, &work->extraAt) ||
+      !place(0, &end, &shared))
     return false;
+  work->indicesAt = work->pictureAt;
   work->readerAt = work->reductionAt = shared;
   const uint32_t largest = plan.workBytes > work->reductionBytes ? plan.workBytes : work->reductionBytes;
   return checkedAdd(shared, largest, &work->totalBytes);

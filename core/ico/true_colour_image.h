@@ -14,10 +14,11 @@
 
 namespace vuzazo {
 
-// Where each part lies in the one block: the RGBA picture, one palette index per
-// pixel, `extra` bytes for the caller (decoding's row), then the reader's work
-// and, in the same bytes once the picture is decoded, the reduction's. Each part
-// starts on a 16-byte boundary.
+// Where each part lies in the one block: the RGBA picture (and, once it is
+// mapped, one palette index per pixel over its first bytes), `extra` bytes for
+// the caller (decoding's row), then the reader's work and, in the same bytes
+// once the picture is decoded, the reduction's. Each part starts on a 16-byte
+// boundary.
 struct TrueColourWork {
   uint32_t readerAt = 0;
   uint32_t pictureAt = 0;

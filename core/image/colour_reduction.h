@@ -32,8 +32,10 @@ struct ReductionResult {
 
 // Working memory reduceColours needs for pixelCount pixels; 0 when that does not
 // fit in 32 bits or pixelCount is above kMaxReductionPixels. 4 bytes a pixel,
-// 50 KiB, and up to 1.5 MiB more that grows with the first 32768 pixels:
-// 0.13 MiB at 32 x 32, 1.7 MiB at 256 x 256, 5.5 MiB at 1024 x 1024.
+// 50 KiB, and up to 1.3 MiB more that grows with the first 32768 pixels:
+// 0.10 MiB at 32 x 32, 1.6 MiB at 256 x 256, 5.4 MiB at 1024 x 1024. The
+// split's list and the refinement's only grow that large for a picture of
+// that many colours: the memory a reduction touches follows its colours.
 uint32_t reductionWorkBytes(uint32_t pixelCount);
 
 // rgba: pixelCount pixels of red, green, blue and a fourth byte that is ignored
@@ -41,6 +43,8 @@ uint32_t reductionWorkBytes(uint32_t pixelCount);
 // pixel into indices; indices null when only the palette is wanted, which
 // skips the final mapping (the palette is the same either way). False only when work is smaller than reductionWorkBytes asks
 // (so also for more than kMaxReductionPixels pixels). Work needs no alignment.
+// indices may be rgba itself: an index is written only once its pixel and every
+// one before it have been read, or once all have been.
 bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint32_t workBytes,
                    ReducedPalette* palette, uint8_t* indices, ReductionResult* result);
 
@@ -48,7 +52,7 @@ bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint
 // several equally near: the rule reduceColours ends with. So over a palette
 // reduceColours made, all 256 entries given (the unused ones black), this gives
 // the same indices again without choosing a palette, at a fraction of the cost.
-// rgba and work as for reduceColours (work of reductionWorkBytes); false only
+// rgba, indices and work as for reduceColours (work of reductionWorkBytes); false only
 // when work is too small or size is not 1 to 256.
 bool mapToPalette(const uint8_t* rgba, uint32_t pixelCount, const uint8_t (*rgb)[3], uint32_t size, uint8_t* work,
                   uint32_t workBytes, uint8_t* indices);

@@ -349,10 +349,11 @@ TEST(TrueColourInspection, TheRecordAndPaletteAreTheReductionOfTheOpenedImage) {
     } else {
       EXPECT_EQ(platform.record[info::kWhiteIndex], 0) << c.what;
     }
-    // One block for the attempt, sized before decoding for all of it.
+    // One block for the attempt, sized before decoding for all of it: the
+    // picture (its indices over it) and the reduction's work.
     ASSERT_EQ(platform.workSizes.size(), 1u) << c.what;
     const uint32_t pixels = want.width * want.height;
-    EXPECT_GE(platform.workSizes[0], pixels * 5 + reductionWorkBytes(pixels)) << c.what;
+    EXPECT_GE(platform.workSizes[0], pixels * 4 + reductionWorkBytes(pixels)) << c.what;
   }
 }
 
