@@ -3,16 +3,24 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/common/divide.h"
+#include "core/image/picture.h"
+
 namespace vuzazo {
 namespace {
 
 constexpr uint32_t kMaxBoxes = 256;
 
+// A box's pixel count: at most every pixel of the largest picture.
+static_assert(uint64_t{kMaxTrueColourSide} * kMaxTrueColourSide <= UINT32_MAX, "a count fits 32 bits");
+
 // Squared length of the summed colour over the count: what the pixels'
 // squared error falls by when they are measured from their mean, not from 0.
+// The sums are never negative.
 inline int64_t meanTerm(const MomentSums& m) {
   if (m.count == 0) return 0;
-  return (m.red * m.red + m.green * m.green + m.blue * m.blue) / m.count;
+  const uint64_t squares = static_cast<uint64_t>(m.red * m.red + m.green * m.green + m.blue * m.blue);
+  return static_cast<int64_t>(divideBy32(squares, static_cast<uint32_t>(m.count)));
 }
 
 inline int64_t boxError(const MomentSums& m) { return m.squares - meanTerm(m); }
@@ -187,11 +195,16 @@ bool cutRun(const ColourMoments* items, const SplitOrder& w, Run* run, Run* high
   return true;
 }
 
-// The run of largest error; of equals the first.
-uint32_t costliestRun(const Run* runs, uint32_t count) {
+// The run of largest error; of equals the first. The errors are kept apart
+// from the runs, so that the search reads one small array.
+uint32_t costliestRun(const int64_t* errors, uint32_t count) {
   uint32_t next = 0;
+  int64_t largest = errors[0];
   for (uint32_t i = 1; i < count; ++i)
-    if (runs[i].error > runs[next].error) next = i;
+    if (errors[i] > largest) {
+      largest = errors[i];
+      next = i;
+    }
   return next;
 }
 
@@ -203,15 +216,20 @@ uint32_t splitColours(const ColourMoments* items, uint32_t count, uint8_t* work,
   if (maxBoxes > kMaxBoxes) maxBoxes = kMaxBoxes;
   const SplitOrder w = orderIn(work, count);
   Run runs[kMaxBoxes];
+  int64_t errors[kMaxBoxes];
   startSplit(items, count, w, &runs[0]);
+  errors[0] = runs[0].error;
   uint32_t boxes = 1;
   while (boxes < maxBoxes) {
-    const uint32_t next = costliestRun(runs, boxes);
-    if (runs[next].error <= 0) break;
-    if (cutRun(items, w, &runs[next], &runs[boxes]))
+    const uint32_t next = costliestRun(errors, boxes);
+    if (errors[next] <= 0) break;
+    if (cutRun(items, w, &runs[next], &runs[boxes])) {
+      errors[next] = runs[next].error;
+      errors[boxes] = runs[boxes].error;
       ++boxes;
-    else
-      runs[next].error = 0;  // all one key: never cut again
+    } else {
+      errors[next] = 0;  // all one key: never cut again
+    }
   }
   for (uint32_t i = 0; i < boxes; ++i) roundedMean(runs[i].moments, means[i]);
   return boxes;
