@@ -1,6 +1,7 @@
 #include "core/image/box_split.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "core/common/divide.h"
@@ -195,18 +196,33 @@ bool cutRun(const ColourMoments* items, const SplitOrder& w, Run* run, Run* high
   return true;
 }
 
-// The run of largest error; of equals the first. The errors are kept apart
-// from the runs, so that the search reads one small array.
-uint32_t costliestRun(const int64_t* errors, uint32_t count) {
-  uint32_t next = 0;
-  int64_t largest = errors[0];
-  for (uint32_t i = 1; i < count; ++i)
-    if (errors[i] > largest) {
-      largest = errors[i];
-      next = i;
-    }
-  return next;
-}
+// The run of largest error, of equals the first, kept by a knockout of the
+// runs' errors: a cut changes two runs, and each change replays the eight
+// matches on its way to the top instead of a search through every run.
+class CostliestRun {
+ public:
+  CostliestRun() {
+    for (uint32_t i = 0; i < kMaxBoxes; ++i) errors_[i] = INT64_MIN;  // no run: never the costliest
+    for (uint32_t node = 1; node < kMaxBoxes; ++node) winner_[node] = 0;
+  }
+  void set(uint32_t run, int64_t error) {
+    errors_[run] = error;
+    uint32_t node = (kMaxBoxes + run) / 2;
+    uint32_t left = run & ~1u, right = run | 1u;  // the two runs of the lowest match
+    winner_[node] = better(left, right);
+    for (node /= 2; node >= 1; node /= 2) winner_[node] = better(winner_[2 * node], winner_[2 * node + 1]);
+  }
+  uint32_t costliest() const { return winner_[1]; }
+  int64_t error(uint32_t run) const { return errors_[run]; }
+
+ private:
+  uint32_t better(uint32_t a, uint32_t b) const {
+    if (errors_[a] != errors_[b]) return errors_[a] > errors_[b] ? a : b;
+    return a < b ? a : b;
+  }
+  int64_t errors_[kMaxBoxes];
+  uint16_t winner_[kMaxBoxes];  // of each match, node 1 the final; the leaves are the runs
+};
 
 }  // namespace
 
@@ -216,19 +232,19 @@ uint32_t splitColours(const ColourMoments* items, uint32_t count, uint8_t* work,
   if (maxBoxes > kMaxBoxes) maxBoxes = kMaxBoxes;
   const SplitOrder w = orderIn(work, count);
   Run runs[kMaxBoxes];
-  int64_t errors[kMaxBoxes];
+  CostliestRun costliest;
   startSplit(items, count, w, &runs[0]);
-  errors[0] = runs[0].error;
+  costliest.set(0, runs[0].error);
   uint32_t boxes = 1;
   while (boxes < maxBoxes) {
-    const uint32_t next = costliestRun(errors, boxes);
-    if (errors[next] <= 0) break;
+    const uint32_t next = costliest.costliest();
+    if (costliest.error(next) <= 0) break;
     if (cutRun(items, w, &runs[next], &runs[boxes])) {
-      errors[next] = runs[next].error;
-      errors[boxes] = runs[boxes].error;
+      costliest.set(next, runs[next].error);
+      costliest.set(boxes, runs[boxes].error);
       ++boxes;
     } else {
-      errors[next] = 0;  // all one key: never cut again
+      costliest.set(next, 0);  // all one key: never cut again
     }
   }
   for (uint32_t i = 0; i < boxes; ++i) roundedMean(runs[i].moments, means[i]);
