@@ -100,7 +100,8 @@ target_link_libraries(vuzazo_glue PUBLIC vuzazo_core ${DADUVUV_IMPORT_LIB} gdi32
 # module and into the tests that load strings without it.
 set(VUZAZO_RESOURCES ${PROJECT_SOURCE_DIR}/module/resources/vuzazo.rc)
 file(GLOB VUZAZO_RESOURCE_PARTS CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/module/resources/*.rc ${PROJECT_SOURCE_DIR}/module/resources/*.h)
+  ${PROJECT_SOURCE_DIR}/module/resources/*.rc ${PROJECT_SOURCE_DIR}/module/resources/*.h
+  ${PROJECT_SOURCE_DIR}/core/interface/string_ids.h)
 set_source_files_properties(${VUZAZO_RESOURCES} PROPERTIES OBJECT_DEPENDS "${VUZAZO_RESOURCE_PARTS}")
 
 add_library(vuzazo_module SHARED ${VUZAZO_RESOURCES} ${PROJECT_SOURCE_DIR}/module/frame/exports.def)

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "module/resources/resource_ids.h"
+#include "core/interface/string_ids.h"
 
 namespace vuzazo {
 
