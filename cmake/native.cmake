@@ -57,6 +57,10 @@ foreach(src ${VUZAZO_FUZZERS})
       -P ${PROJECT_SOURCE_DIR}/cmake/run_fuzzer.cmake)
 endforeach()
 
+# Includes point down the layers only (scripts/check-includes, which names each
+# layer and what it may include); run with the core's tests, as it is their tree.
+add_test(NAME include_layers COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check-includes ${PROJECT_SOURCE_DIR})
+
 # Benchmarks of the row conversion and the PNG reader, built without sanitizers (run by scripts/bench).
 add_subdirectory(bench/native)
 
