@@ -20,18 +20,12 @@ vuzazo_add_core(vuzazo_core_fuzz OPTIONS ${VUZAZO_SANITIZE} -fsanitize=fuzzer-no
 vuzazo_add_test_kit(vuzazo_test_kit_fuzz CORE vuzazo_core_fuzz OPTIONS ${VUZAZO_SANITIZE} -fsanitize=fuzzer-no-link
   LIBRARIES ZLIB::ZLIB)
 
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-add_subdirectory(${VUZAZO_GOOGLETEST_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-target_compile_options(gtest PRIVATE ${VUZAZO_SANITIZE})
-target_compile_options(gtest_main PRIVATE ${VUZAZO_SANITIZE})
+vuzazo_add_googletest(OPTIONS ${VUZAZO_SANITIZE})
 
 include(GoogleTest)
 file(GLOB VUZAZO_NATIVE_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/native/*_test.cpp)
-add_executable(native_tests ${VUZAZO_NATIVE_TESTS})
-target_include_directories(native_tests PRIVATE ${PROJECT_SOURCE_DIR})
-target_compile_options(native_tests PRIVATE ${VUZAZO_WARNINGS} ${VUZAZO_SANITIZE})
-target_link_libraries(native_tests PRIVATE vuzazo_test_kit vuzazo_core gtest_main ${VUZAZO_SPNG})
+vuzazo_add_program(native_tests SOURCES ${VUZAZO_NATIVE_TESTS} OPTIONS ${VUZAZO_SANITIZE}
+  LIBRARIES vuzazo_test_kit vuzazo_core gtest_main ${VUZAZO_SPNG})
 gtest_discover_tests(native_tests DISCOVERY_TIMEOUT 60)
 
 # Each tests/fuzz/NAME_fuzz.cpp is one libFuzzer target. CTest replays its seed
@@ -40,11 +34,9 @@ gtest_discover_tests(native_tests DISCOVERY_TIMEOUT 60)
 file(GLOB VUZAZO_FUZZERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/fuzz/*_fuzz.cpp)
 foreach(src ${VUZAZO_FUZZERS})
   get_filename_component(name ${src} NAME_WE)
-  add_executable(${name} ${src})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE ${VUZAZO_WARNINGS} ${VUZAZO_SANITIZE} -fsanitize=fuzzer)
-  target_link_options(${name} PRIVATE ${VUZAZO_SANITIZE} -fsanitize=fuzzer)
-  target_link_libraries(${name} PRIVATE vuzazo_test_kit_fuzz vuzazo_core_fuzz)
+  vuzazo_add_program(${name} SOURCES ${src}
+    OPTIONS ${VUZAZO_SANITIZE} -fsanitize=fuzzer LINK_OPTIONS ${VUZAZO_SANITIZE} -fsanitize=fuzzer
+    LIBRARIES vuzazo_test_kit_fuzz vuzazo_core_fuzz)
   if(name STREQUAL "png_reader_fuzz")
     target_link_libraries(${name} PRIVATE ${VUZAZO_SPNG})
   endif()
@@ -57,7 +49,14 @@ foreach(src ${VUZAZO_FUZZERS})
       -P ${PROJECT_SOURCE_DIR}/cmake/run_fuzzer.cmake)
 endforeach()
 
-# Benchmarks of the row conversion and the PNG reader, built without sanitizers (run by scripts/bench).
+# Includes point down the layers only (scripts/check-includes, which names each
+# layer and what it may include); run with the core's tests, as it is their tree.
+add_test(NAME include_layers COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check-includes ${PROJECT_SOURCE_DIR})
+
+# The native benchmarks (run by scripts/bench, never by CTest): the row conversion,
+# the PNG reader beside libspng, the reduction to 256 colours and its quality
+# tool, and the working memory of a true-colour open, over a core built again
+# without sanitizers.
 add_subdirectory(bench/native)
 
 # The digest of what the module delivers, through the core's walks (scripts/digest).

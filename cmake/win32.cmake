@@ -4,31 +4,6 @@
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
-# The module and everything that runs beside it carry their C++ runtime inside:
-# a plain Windows has no libstdc++-6.dll, libgcc_s or libwinpthread.
-set(VUZAZO_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
-
-# Every program and DLL a user receives (the package's and the demo's) is linked
-# with one time stamp, so that any clone of a commit builds them byte for byte:
-# the last commit's time (SOURCE_DATE_EPOCH when the environment sets it, as
-# reproducible-build tools do). ld writes it into the file header and the export
-# directory when SOURCE_DATE_EPOCH is set while it links, hence the launcher. A
-# tree without git history links at 0.
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(VUZAZO_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
-else()
-  execute_process(COMMAND git -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
-    OUTPUT_VARIABLE VUZAZO_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-endif()
-if(NOT VUZAZO_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
-  set(VUZAZO_SOURCE_DATE_EPOCH 0)
-endif()
-function(vuzazo_fixed_timestamp target)
-  set_target_properties(${target} PROPERTIES
-    C_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;SOURCE_DATE_EPOCH=${VUZAZO_SOURCE_DATE_EPOCH}"
-    CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;SOURCE_DATE_EPOCH=${VUZAZO_SOURCE_DATE_EPOCH}")
-endfunction()
-
 # The module must stay small (under 88 KiB). Nothing in it throws or unwinds, so it
 # needs no unwind tables; each function and constant in a section of its own lets
 # the linker drop whatever the exports never reach.
@@ -55,24 +30,29 @@ vuzazo_add_core(vuzazo_core OPTIONS -fno-exceptions -fno-rtti ${VUZAZO_MODULE_SI
 # The kit's PNG writer deflates with Debian's mingw-w64 zlib, linked in statically.
 find_library(VUZAZO_ZLIB NAMES libz.a REQUIRED)
 vuzazo_add_test_kit(vuzazo_test_kit CORE vuzazo_core LIBRARIES ${VUZAZO_ZLIB})
-# The module's code is compiled for size: it runs once per file or per dialog,
-# where small beats fast. The loops over every pixel keep their speed: the row
-# conversion as it was tuned, the PNG reader's unfiltering and expansion, the
-# true-colour bitmap rows and the reduction to 256 colours at -O2, without -O3's
-# unrolled and vectorised copies.
-file(GLOB VUZAZO_PIXEL_LOOP_SOURCES CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/core/image/png_unfilter.cpp
-  ${PROJECT_SOURCE_DIR}/core/image/png_expand.cpp
-  ${PROJECT_SOURCE_DIR}/core/image/dib_reader.cpp
-  ${PROJECT_SOURCE_DIR}/core/image/over_white.cpp
-  ${PROJECT_SOURCE_DIR}/core/image/colour_*.cpp
-  ${PROJECT_SOURCE_DIR}/core/image/box_split.cpp
-  ${PROJECT_SOURCE_DIR}/core/image/nearest_colour.cpp
-  ${PROJECT_SOURCE_DIR}/core/image/crc32.cpp)
+# Optimisation, by one rule: the module's code is compiled for size (-Os), for it
+# runs once per file, per picture or per dialog, where small beats fast; the loops
+# over every pixel keep their speed.
+# - core/image/ is pixels: its files run at -O2 (without -O3's unrolled and
+#   vectorised copies), all but those that read a picture's headers and chain its
+#   stages, once a picture, which are -Os: VUZAZO_IMAGE_ONCE_SOURCES below.
+# - the icon layer's one pixel loop, the row conversion (core/ico/row_convert.cpp),
+#   runs at -O3: its word-at-a-time masks and nibble tables were written and
+#   measured at that level, the build type's own before the rest went to -Os.
+# - libdeflate's inflate at -O2 (above), the glue at -Os (below).
+set(VUZAZO_IMAGE_ONCE_SOURCES
+  ${PROJECT_SOURCE_DIR}/core/image/png_inflate.cpp
+  ${PROJECT_SOURCE_DIR}/core/image/png_layout.cpp
+  ${PROJECT_SOURCE_DIR}/core/image/png_reader.cpp
+  ${PROJECT_SOURCE_DIR}/core/image/true_colour.cpp)
+set(VUZAZO_ROW_CONVERSION_SOURCE ${PROJECT_SOURCE_DIR}/core/ico/row_convert.cpp)
+file(GLOB VUZAZO_PIXEL_LOOP_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/core/image/*.cpp)
+list(REMOVE_ITEM VUZAZO_PIXEL_LOOP_SOURCES ${VUZAZO_IMAGE_ONCE_SOURCES})
 set(VUZAZO_SIZE_SOURCES ${VUZAZO_CORE_SOURCES})
-list(REMOVE_ITEM VUZAZO_SIZE_SOURCES ${VUZAZO_PIXEL_LOOP_SOURCES} ${PROJECT_SOURCE_DIR}/core/ico/row_convert.cpp)
+list(REMOVE_ITEM VUZAZO_SIZE_SOURCES ${VUZAZO_PIXEL_LOOP_SOURCES} ${VUZAZO_ROW_CONVERSION_SOURCE})
 set_source_files_properties(${VUZAZO_SIZE_SOURCES} PROPERTIES COMPILE_OPTIONS "-Os")
 set_source_files_properties(${VUZAZO_PIXEL_LOOP_SOURCES} PROPERTIES COMPILE_OPTIONS "-O2")
+set_source_files_properties(${VUZAZO_ROW_CONVERSION_SOURCE} PROPERTIES COMPILE_OPTIONS "-O3")
 
 # DADUVUV.dll is imported by ordinal only; the import library comes from a .def
 # that names each function NONAME.
@@ -100,7 +80,8 @@ target_link_libraries(vuzazo_glue PUBLIC vuzazo_core ${DADUVUV_IMPORT_LIB} gdi32
 # module and into the tests that load strings without it.
 set(VUZAZO_RESOURCES ${PROJECT_SOURCE_DIR}/module/resources/vuzazo.rc)
 file(GLOB VUZAZO_RESOURCE_PARTS CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/module/resources/*.rc ${PROJECT_SOURCE_DIR}/module/resources/*.h)
+  ${PROJECT_SOURCE_DIR}/module/resources/*.rc ${PROJECT_SOURCE_DIR}/module/resources/*.h
+  ${PROJECT_SOURCE_DIR}/core/interface/string_ids.h)
 set_source_files_properties(${VUZAZO_RESOURCES} PROPERTIES OBJECT_DEPENDS "${VUZAZO_RESOURCE_PARTS}")
 
 add_library(vuzazo_module SHARED ${VUZAZO_RESOURCES} ${PROJECT_SOURCE_DIR}/module/frame/exports.def)
@@ -135,11 +116,7 @@ target_link_libraries(vuzazo_module PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,vuzazo
 
 add_subdirectory(tools)
 
-# GoogleTest cross-built from the Debian source package.
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
-add_subdirectory(${VUZAZO_GOOGLETEST_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+vuzazo_add_googletest()
 
 add_subdirectory(tests/wine)
 

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   for (uint32_t width : {32u, 255u})
     for (Depth depth : {Depth::Bits1, Depth::Bits4, Depth::Bits8})
       for (Mask mask : {Mask::Opaque, Mask::Circle, Mask::Noise, Mask::Transparent}) {
-        const std::string name = std::string("convertRow/") + rowbench::depthName(depth) + "/" +
+        const std::string name = std::string("convertToHostRow/") + rowbench::depthName(depth) + "/" +
                                  rowbench::maskName(mask) + "/" + std::to_string(width);
         benchmark::RegisterBenchmark(name.c_str(), convertRows, depth, mask, width);
       }

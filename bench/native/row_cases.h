@@ -39,7 +39,7 @@ RowCase makeRowCase(Depth depth, Mask mask, uint32_t width);
 // The conversion's work depends on the mask alone, so the rows need not be
 // restored between runs.
 inline void convertImage(RowCase& c) {
-  for (uint32_t l = 0; l < c.height; ++l) vuzazo::convertRow(c.layout, c.area.data(), c.maskRow(l), c.white);
+  for (uint32_t l = 0; l < c.height; ++l) vuzazo::convertToHostRow(c.layout, c.area.data(), c.maskRow(l), c.white);
 }
 
 }  // namespace rowbench

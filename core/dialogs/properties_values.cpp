@@ -1,7 +1,7 @@
 #include "core/dialogs/properties_values.h"
 
 #include "core/interface/image_file_info.h"
-#include "module/resources/resource_ids.h"
+#include "core/interface/string_ids.h"
 
 namespace vuzazo {
 

@@ -44,7 +44,7 @@ int32_t decodeRows(ByteSource& file, const uint8_t* record, DecodingPlatform& pl
   if (!file.seek(pixelOffset) && height != 0) return failDecoding(platform, Failure::RowShort);
   for (uint32_t l = 0; l < height; ++l) {
     if (!readWhole(file, area + layout.unpackArea, layout.colourRow)) return failDecoding(platform, Failure::RowShort);
-    convertRow(layout, area, mask + l * layout.maskRow, white);
+    convertToHostRow(layout, area, mask + l * layout.maskRow, white);
     const int32_t result = platform.deliverRow(area, height - 1 - l, width, rowFlags(l, height));
     if (result <= 0) return result;
   }

@@ -75,9 +75,7 @@ uint32_t firstWhiteEntry(const uint8_t* entries, uint32_t n) {
 }
 
 uint32_t storedTableEntries(IcoDepth depth, uint32_t clrUsed) {
-  const uint32_t full = colorTableEntries(depth);
-  if ((depth == IcoDepth::Bits4 || depth == IcoDepth::Bits8) && clrUsed > 0 && clrUsed < full) return clrUsed;
-  return full;
+  return bitmapTableEntries(bitsPerPixel(depth), clrUsed);
 }
 
 uint32_t bitsPerPixel(IcoDepth depth) {

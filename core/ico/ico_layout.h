@@ -1,10 +1,13 @@
-// The icon file's byte layout, in one place: the file header, the directory entries
-// and the bitmap header, their field offsets, the row sizes, and the rule that
-// decides an image's colour depth. Shared by inspection, decoding, the encoder and
+// The icon file's byte layout, in one place: the file header and the directory
+// entries, their field offsets, the row sizes, and the rule that decides an
+// image's colour depth; the bitmap header's own layout is the image layer's
+// (core/image/bitmap_layout.h). Shared by inspection, decoding, the encoder and
 // the chooser.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+#include "core/image/bitmap_layout.h"
 
 namespace vuzazo {
 
@@ -28,21 +31,6 @@ constexpr size_t kEntryImageOffset = 12;
 
 constexpr uint32_t dirEntryOffset(uint32_t index) { return static_cast<uint32_t>(kIconDirSize + kDirEntrySize * index); }
 
-// Bitmap header (BITMAPINFOHEADER), 40 bytes at the start of the image block.
-constexpr size_t kBitmapHeaderSize = 40;
-constexpr size_t kBiSize = 0;
-constexpr size_t kBiWidth = 4;
-constexpr size_t kBiHeight = 8;
-constexpr size_t kBiPlanes = 12;
-constexpr size_t kBiBitCount = 14;
-constexpr size_t kBiCompression = 16;
-constexpr size_t kBiSizeImage = 20;
-constexpr size_t kBiXPelsPerMeter = 24;
-constexpr size_t kBiYPelsPerMeter = 28;
-constexpr size_t kBiClrUsed = 32;
-constexpr size_t kBiClrImportant = 36;
-
-constexpr size_t kRgbQuadSize = 4;  // blue, green, red, reserved
 constexpr size_t kPaletteEntrySize = 4;  // a GDI palette entry: red, green, blue, flags
 constexpr unsigned kWhiteSum = 765;  // red + green + blue of pure white
 
@@ -50,13 +38,6 @@ constexpr unsigned kWhiteSum = 765;  // red + green + blue of pure white
 // n. A stored table (blue, green, red, reserved) and a palette (red, green, blue,
 // flags) hold the same three colour bytes, so either is read alike.
 uint32_t firstWhiteEntry(const uint8_t* entries, uint32_t n);
-
-// Index x of a row packed at bits (1, 4 or 8) a pixel, the first pixel in the
-// top bits of byte 0, as bitmaps store them.
-inline uint32_t packedIndex(const uint8_t* row, uint32_t x, uint32_t bits) {
-  const uint32_t at = x * bits;
-  return (row[at / 8] >> (8 - bits - at % 8)) & ((1u << bits) - 1);
-}
 
 struct IconDirHeader {
   uint16_t reserved;
@@ -114,7 +95,8 @@ inline bool entryIsTrueColour(uint16_t wBitCount) { return wBitCount == 16 || wB
 uint32_t colorTableEntries(IcoDepth depth);
 // Entries actually stored in the file for a depth: biClrUsed when a 4- or 8-bit
 // header gives 0 < biClrUsed < 2^bits (a shortened table, as the platform's own
-// bitmap reader takes it), otherwise colorTableEntries(depth).
+// bitmap reader takes it), otherwise colorTableEntries(depth): bitmapTableEntries
+// at the depth's bits.
 uint32_t storedTableEntries(IcoDepth depth, uint32_t clrUsed);
 // Bits per pixel in the file: 1, 4 or 8 (0 for unsupported).
 uint32_t bitsPerPixel(IcoDepth depth);

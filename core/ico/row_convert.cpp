@@ -218,7 +218,7 @@ VUZAZO_ROW_STEP void convertIndexed16(const DecodeLayout& layout, uint8_t* area,
 
 }  // namespace
 
-void convertRow(const DecodeLayout& layout, uint8_t* area, const uint8_t* maskRow, uint8_t white) {
+void convertToHostRow(const DecodeLayout& layout, uint8_t* area, const uint8_t* maskRow, uint8_t white) {
   switch (layout.kind) {
     case RowKind::Indexed256:
       paintTransparent(area, layout.colourRow, maskRow, layout.maskRow, white);

@@ -52,6 +52,6 @@ void orMask(uint8_t* row, uint32_t s, const uint8_t* maskRow, uint32_t maskBytes
 
 // Converts the stored row in `area` (at area + U, as the decoder reads it) into
 // the host's row at area. `area` holds layout.rowArea bytes.
-void convertRow(const DecodeLayout& layout, uint8_t* area, const uint8_t* maskRow, uint8_t white);
+void convertToHostRow(const DecodeLayout& layout, uint8_t* area, const uint8_t* maskRow, uint8_t white);
 
 }  // namespace vuzazo

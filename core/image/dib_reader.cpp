@@ -6,7 +6,7 @@
 #include "core/common/bytes.h"
 #include "core/common/checked.h"
 #include "core/common/whole_reads.h"
-#include "core/ico/ico_layout.h"
+#include "core/image/bitmap_layout.h"
 
 namespace vuzazo {
 namespace {
@@ -35,10 +35,6 @@ struct Layout {
 constexpr uint32_t kIndexedTableEntries = 256;
 
 bool indexedDepth(uint16_t bitCount) { return bitCount == 1 || bitCount == 4 || bitCount == 8; }
-
-IcoDepth depthOf(uint16_t bitCount) {
-  return bitCount == 1 ? IcoDepth::Bits1 : bitCount == 4 ? IcoDepth::Bits4 : IcoDepth::Bits8;
-}
 
 bool rowBytes(uint32_t width, uint32_t bits, uint32_t* out) {
   // ((width * bits + 31) / 32) * 4, without letting the product wrap.
@@ -115,7 +111,7 @@ ImageStatus readLayout(ByteSource& source, uint32_t offset, DibDepths depths, La
   if (indexed) {
     // The colour table as the platform's bitmap reader takes it (biClrUsed may
     // shorten it), kept in the work as RGBA before the row.
-    plan.tableEntries = storedTableEntries(depthOf(bitCount), loadU32(header + kBiClrUsed));
+    plan.tableEntries = bitmapTableEntries(bitCount, loadU32(header + kBiClrUsed));
     layout->rowAt = kIndexedTableEntries * static_cast<uint32_t>(kRgbaSize);
     plan.workBytes = layout->rowAt + row;
     return ImageStatus::Ok;
@@ -172,7 +168,7 @@ __attribute__((noinline)) void convertIndexedRow(const Layout& layout, const uin
 
 // One stored row to RGBA. Returns whether any alpha byte was nonzero (32-bit
 // BI_RGB only); every other kind is written opaque for the mask to cut.
-bool convertRow(const Layout& layout, const uint8_t* row, uint8_t* out) {
+bool convertTrueColourRow(const Layout& layout, const uint8_t* row, uint8_t* out) {
   const DibPlan& plan = layout.plan;
   const uint32_t width = plan.width;
   bool anyAlpha = false;
@@ -242,7 +238,7 @@ ImageStatus decodeDib(ByteSource& source, uint32_t offset, const DibPlan& plan, 
     if (indexed)
       convertIndexedRow(layout, work, row, out);
     else
-      anyAlpha |= convertRow(layout, row, out);
+      anyAlpha |= convertTrueColourRow(layout, row, out);
   }
 
   // Windows draws a 32-bit icon by its alpha bytes when it has any, and by the AND

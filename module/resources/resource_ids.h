@@ -1,36 +1,22 @@
 // Resource ids shared by the .rc files and the code. Plain #defines: windres reads
-// this file too.
+// this file too. The ids of the strings the core names (the reports' messages, the
+// data types' names) are the core's own, in core/interface/string_ids.h.
 #pragma once
+#include "core/interface/string_ids.h"
 
 // Format names.
 #define IDS_SHORT_NAME 103
 #define IDS_LONG_NAME 113
-
-// Message table.
-#define IDS_NO_GLOBAL_MEMORY 7015
-#define IDS_NO_LOCAL_MEMORY 7016
-#define IDS_STRING_LOAD_FAILED 7017
-#define IDS_DIALOG_FAILED 7018
-#define IDS_INVALID_PARAMETER 7019
-#define IDS_UNKNOWN_FORMAT 7020
-#define IDS_READ_ERROR 7021
-#define IDS_WRITE_ERROR 7022
-#define IDS_UNSUPPORTED_FILE 7023
-#define IDS_DIALOG_TABLE_FULL 7024
-#define IDS_PALETTE_FAILED 7025
-#define IDS_UNSUPPORTED_DATA 7026
 
 // Dialog templates.
 #define IDD_FORMAT_INFO 103
 #define IDD_FILE_INFO 110
 #define IDD_ICON_CHOOSER 210
 
-// Properties dialog: texts (121-136) and controls (121-131, 201, 202).
+// Properties dialog: texts (121-136, the data types' among the core's) and
+// controls (121-131, 201, 202).
 #define IDS_YES 121
 #define IDS_NO 122
-#define IDS_DT_BLACKWHITE 123
-#define IDS_DT_INDEXED16 125
-#define IDS_DT_INDEXED256 126
 #define IDS_RES_PER_INCH 131
 #define IDS_RES_PER_CM 132
 #define IDS_SIZE_KB 133

@@ -103,7 +103,7 @@ TEST(RowConvertReference, EveryDepthWidthAndMaskMatchesThePixelByPixelRules) {
         // The decoder's block: row area, then whatever follows (here sentinels).
         std::vector<uint8_t> block(l.rowArea + 8, kSentinel);
         for (uint32_t i = 0; i < l.colourRow; ++i) block[l.unpackArea + i] = stored[i];
-        convertRow(l, block.data(), mask.data(), white);
+        convertToHostRow(l, block.data(), mask.data(), white);
 
         const std::vector<uint8_t> want = referenceConvert(l, stored, mask, white);
         const std::string what = "data type " + std::to_string(dataType) + ", width " + std::to_string(w) + ", " +

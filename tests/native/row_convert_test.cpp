@@ -115,7 +115,7 @@ TEST(ConvertRow, Indexed256PaintsMaskedBytesIncludingThePaddingWhite) {
   for (uint32_t x = 0; x < 32; ++x) b.stored()[x] = static_cast<uint8_t>(100 + x);
   // Pixels 0, 9 and 30 transparent (30 is fill, tested like a pixel); bit 31 clear.
   const uint8_t mask[4] = {0x80, 0x40, 0x00, 0x02};
-  convertRow(b.layout, b.area(), mask, 7);
+  convertToHostRow(b.layout, b.area(), mask, 7);
   for (uint32_t x = 0; x < 32; ++x) {
     const bool transparent = x == 0 || x == 9 || x == 30;
     EXPECT_EQ(b.area()[x], transparent ? 7 : 100 + x) << x;
@@ -130,7 +130,7 @@ TEST(ConvertRow, Indexed16UnpacksHighNibbleFirstThenPaintsOnlyTheRowsOwnPixels) 
   const uint8_t packed[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
   for (int j = 0; j < 8; ++j) b.stored()[j] = packed[j];
   const uint8_t mask[4] = {0x00, 0x01, 0xFF, 0xFF};  // pixel 15, then 16..31
-  convertRow(b.layout, b.area(), mask, 9);
+  convertToHostRow(b.layout, b.area(), mask, 9);
   for (uint32_t x = 0; x < 16; ++x) EXPECT_EQ(b.area()[x], x == 15 ? 9 : x) << x;
   b.expectNothingPastTheRowArea("16 colours");
 
@@ -140,7 +140,7 @@ TEST(ConvertRow, Indexed16UnpacksHighNibbleFirstThenPaintsOnlyTheRowsOwnPixels) 
   const uint8_t packedOdd[4] = {0x12, 0x34, 0x5A, 0xBC};
   for (int j = 0; j < 4; ++j) odd.stored()[j] = packedOdd[j];
   const uint8_t maskOdd[4] = {0x44, 0x00, 0x00, 0x00};  // pixels 1 and 5
-  convertRow(odd.layout, odd.area(), maskOdd, 15);
+  convertToHostRow(odd.layout, odd.area(), maskOdd, 15);
   const uint8_t want[8] = {1, 15, 3, 4, 5, 15, 0xB, 0xC};
   for (int x = 0; x < 8; ++x) EXPECT_EQ(odd.area()[x], want[x]) << x;
   odd.expectNothingPastTheRowArea("16 colours, odd width");
@@ -164,7 +164,7 @@ TEST(ConvertRow, BlackAndWhiteOrsTheMaskSoTransparentPixelsTakeColourOne) {
   const uint8_t colour[4] = {0x00, 0xF0, 0x80, 0x00};
   for (int j = 0; j < 4; ++j) b.stored()[j] = colour[j];
   const uint8_t mask[4] = {0x81, 0x0F, 0x00, 0x10};  // the last byte is fill: ORed all the same
-  convertRow(b.layout, b.area(), mask, 0);
+  convertToHostRow(b.layout, b.area(), mask, 0);
   const uint8_t want[4] = {0x81, 0xFF, 0x80, 0x10};
   for (int j = 0; j < 4; ++j) EXPECT_EQ(b.area()[j], want[j]) << j;
   b.expectNothingPastTheRowArea("black and white");
@@ -176,7 +176,7 @@ TEST(ConvertRow, ClearMaskChangesNothingAndMaskBitsPastTheRowReadClear) {
     for (uint32_t j = 0; j < b.layout.colourRow; ++j) b.stored()[j] = static_cast<uint8_t>(j * 5 + 1);
     std::vector<uint8_t> before(b.stored(), b.stored() + b.layout.colourRow);
     const std::vector<uint8_t> mask(b.layout.maskRow, 0);
-    convertRow(b.layout, b.area(), mask.data(), 3);
+    convertToHostRow(b.layout, b.area(), mask.data(), 3);
     if (type == info::DT_INDEXED16) {
       for (uint32_t j = 0; j < b.layout.colourRow; ++j) {
         EXPECT_EQ(b.area()[2 * j], before[j] >> 4);

@@ -10,8 +10,6 @@
 namespace vuzazo::icohost {
 namespace {
 
-using vuzazo::Failure;
-
 // Where in the module a report comes from, by its operation and stage.
 struct StageName {
   int operation;
@@ -34,66 +32,16 @@ constexpr StageName kStageNames[] = {
     {vuzazo::OP_FILE_WRITE, 4, "encoding the rows"},
 };
 
-// What each failure means to someone holding the file, in the order of Failure.
-struct Phrase {
-  Failure failure;
-  const char* text;
-};
-
-constexpr Phrase kPhrases[] = {
-    {Failure::StringNotLoaded, "a message's text is missing from the module"},
-    {Failure::DialogBlockNotAllocated, "no memory for the dialog"},
-    {Failure::DialogTableFull, "too many of the module's dialogs are open"},
-    {Failure::DialogBlockNotFound, "the dialog's block went missing"},
-    {Failure::DialogWindowUnknown, "a message came for a window the module does not know"},
-    {Failure::FormatInfoDialogNotCreated, "the dialog cannot be created"},
-    {Failure::DescriptorNotAllocated, "no memory for the descriptor"},
-    {Failure::HeaderShort, "the file is too short for an icon header"},
-    {Failure::HeaderNotIcon, "the file is not an icon"},
-    {Failure::EntryShort, "the icon directory is cut short"},
-    {Failure::BitmapHeaderShort, "the image's bitmap header is cut short"},
-    {Failure::BitmapHeaderNot40, "the image's header is not the 40-byte bitmap header"},
-    {Failure::RecordNotAllocated, "no memory for the record"},
-    {Failure::DepthUnsupported, "the image has a colour count the module does not open"},
-    {Failure::HostPaletteNotMade, "the host library made no black and white palette"},
-    {Failure::PaletteNotMade, "the image's palette cannot be made"},
-    {Failure::TrueColourCutShort, "the true-colour image tried is cut short"},
-    {Failure::TrueColourUnreadable, "the true-colour image tried is corrupt or of a kind not read"},
-    {Failure::TrueColourNoMemory, "no memory for the true-colour image"},
-    {Failure::TrueColourPaletteNotMade, "the palette of the reduced true-colour image cannot be made"},
-    {Failure::PropertiesDialogNotCreated, "the dialog cannot be created"},
-    {Failure::RecordTagWrong, "the record is not one inspection made"},
-    {Failure::RowBlockNotAllocated, "no memory to decode into"},
-    {Failure::RowBlockNotLocked, "the memory to decode into cannot be locked"},
-    {Failure::MaskShort, "the image is cut short before the end of its mask"},
-    {Failure::RowShort, "the image is cut short inside its pixel rows"},
-    {Failure::TrueColourBlockNotAllocated, "no memory to decode the true-colour image"},
-    {Failure::TrueColourBlockNotLocked, "the memory to decode the true-colour image cannot be locked"},
-    {Failure::TrueColourNotReread, "the true-colour image no longer reads in full"},
-    {Failure::RecordNotResized, "the record cannot be resized"},
-    {Failure::DataTypeRefused, "the picture is neither 16 colours nor black and white"},
-    {Failure::DirectoryNotWritten, "the icon's directory cannot be written"},
-    {Failure::BitmapHeaderNotWritten, "the bitmap header cannot be written"},
-    {Failure::PaletteNotWritten, "the colour table cannot be written"},
-    {Failure::RecordNotUpdated, "the record cannot be resized after the file was written"},
-    {Failure::RowBufferNotAllocated, "no memory for a row"},
-    {Failure::RowBufferNotLocked, "the memory for a row cannot be locked"},
-    {Failure::RowNotWritten, "a pixel row cannot be written in full"},
-    {Failure::MaskNotWritten, "the mask cannot be written in full"},
-};
-
-constexpr bool phrasesCoverTheTable() {
-  if (sizeof kPhrases / sizeof kPhrases[0] != vuzazo::kFailureCount) return false;
-  for (size_t i = 0; i < vuzazo::kFailureCount; ++i) {
-    if (static_cast<size_t>(kPhrases[i].failure) != i) return false;
+// Every row of the failure table is at a stage with a name.
+constexpr bool stagesCoverTheTable() {
+  for (const vuzazo::FailureRow& row : vuzazo::kFailures) {
     bool staged = false;
-    for (const StageName& s : kStageNames)
-      staged = staged || (s.operation == vuzazo::kFailures[i].operation && s.stage == vuzazo::kFailures[i].stage);
+    for (const StageName& s : kStageNames) staged = staged || (s.operation == row.operation && s.stage == row.stage);
     if (!staged) return false;
   }
   return true;
 }
-static_assert(phrasesCoverTheTable(), "a failure without its phrase, out of order, or at a stage without a name");
+static_assert(stagesCoverTheTable(), "a failure at a stage without a name");
 
 std::vector<Report>& received() {
   static std::vector<Report> reports;
@@ -134,7 +82,7 @@ std::string explainReport(const Report& report) {
   for (size_t i = 0; i < vuzazo::kFailureCount; ++i) {
     const vuzazo::FailureRow& row = vuzazo::kFailures[i];
     if (row.operation == report.operation && row.stage == report.stage && row.step == report.step)
-      what += (what.empty() ? "" : ", or ") + std::string(kPhrases[i].text);
+      what += (what.empty() ? "" : ", or ") + std::string(row.phrase);
   }
   char codes[96];
   std::snprintf(codes, sizeof codes, "%d/%d/%d, message %d \"", report.operation, report.stage, report.step,
