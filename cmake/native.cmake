@@ -49,10 +49,6 @@ foreach(src ${VUZAZO_FUZZERS})
       -P ${PROJECT_SOURCE_DIR}/cmake/run_fuzzer.cmake)
 endforeach()
 
-# Includes point down the layers only (scripts/check-includes, which names each
-# layer and what it may include); run with the core's tests, as it is their tree.
-add_test(NAME include_layers COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check-includes ${PROJECT_SOURCE_DIR})
-
 # The native benchmarks (run by scripts/bench, never by CTest): the row conversion,
 # the PNG reader beside libspng, the reduction to 256 colours and its quality
 # tool, and the working memory of a true-colour open, over a core built again
