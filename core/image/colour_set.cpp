@@ -4,25 +4,56 @@
 
 namespace vuzazo {
 
+namespace {
+
+// A pixel's cell and its colour within the cell (colour_set.h) in one word,
+// cell << 12 | colour, the sum of one word for each channel's byte: the channels'
+// bits never meet. The three tables are made for each partition in the first
+// 768 words of the set's count table, which is zero between walks and unused
+// while the pixels are placed, so they cost no memory and no constant bytes,
+// and a pixel costs a read a channel and none of the shifts of its bits.
+constexpr uint32_t kChannelKeyWords = 3 * 256;
+static_assert(kChannelKeyWords <= kCellColours, "the keys fit the colour set's count table");
+
+void makeChannelKeys(uint32_t* keys) {
+  for (uint32_t v = 0; v < 256; ++v) {
+    const uint32_t spread = ((v >> 7) & 1) << 9 | ((v >> 6) & 1) << 6 | ((v >> 5) & 1) << 3 | ((v >> 4) & 1);
+    const uint32_t fifth = (v >> 3) & 1, low = v & 7;
+    keys[v] = (spread << 2) << kCellColourBits | fifth << 11 | low << 6;
+    keys[256 + v] = (spread << 1) << kCellColourBits | fifth << 10 | low << 3;
+    keys[512 + v] = spread << kCellColourBits | fifth << 9 | low;
+  }
+}
+
+inline uint32_t keyOf(const uint32_t* keys, const uint8_t* rgb) {
+  return keys[rgb[0]] | keys[256 + rgb[1]] | keys[512 + rgb[2]];
+}
+
+}  // namespace
+
 void partitionPixels(const ColourSet& set, const uint8_t* rgba, uint32_t pixelCount) {
   uint32_t* start = set.cellStart;
   std::memset(start, 0, 2 * (kColourCells + 1) * sizeof(uint32_t));
-  std::memset(set.seen, 0, 2 * kCellWords * sizeof(uint64_t));
+  std::memset(set.seen, 0, 2 * kCellWords * sizeof(uint32_t));
   std::memset(set.count, 0, kCellColours * sizeof(uint32_t));
   if (pixelCount == 0) return;
+  uint32_t* keys = set.count;
+  makeChannelKeys(keys);
   // Pixels in turn count in two tables: a run of one cell (a flat area) then
   // makes two chains of increments of one word, each half as long, not one.
-  uint32_t* counts[2] = {start, start + kColourCells + 1};
-  for (uint32_t i = 0; i < pixelCount; ++i) ++counts[i & 1][cellOf(rgba + size_t{i} * kRgbaSize) + 1];
-  for (uint32_t c = 1; c <= kColourCells; ++c) start[c] += counts[1][c] + start[c - 1];
+  uint32_t* counts[2] = {start + 1, start + kColourCells + 2};
+  for (uint32_t i = 0; i < pixelCount; ++i) ++counts[i & 1][keyOf(keys, rgba + size_t{i} * kRgbaSize) >> kCellColourBits];
+  for (uint32_t c = 1; c <= kColourCells; ++c) start[c] += counts[1][c - 1] + start[c - 1];
   // Placing moves each cell's start to its end; the starts are the ends of the
   // cells before, so they are put back from those.
+  constexpr uint32_t kInCell = kCellColours - 1;
   for (uint32_t i = 0; i < pixelCount; ++i) {
-    const uint8_t* p = rgba + size_t{i} * kRgbaSize;
-    set.items[start[cellOf(p)]++] = i << kCellColourBits | colourInCell(p);
+    const uint32_t key = keyOf(keys, rgba + size_t{i} * kRgbaSize);
+    set.items[start[key >> kCellColourBits]++] = i << kCellColourBits | (key & kInCell);
   }
   for (uint32_t c = kColourCells; c > 0; --c) start[c] = start[c - 1];
   start[0] = 0;
+  std::memset(keys, 0, kChannelKeyWords * sizeof(uint32_t));
 }
 
 namespace {
@@ -42,18 +73,18 @@ void visitCellColours(const ColourSet& set, uint32_t cell, ColourVisit visit, vo
       ++run;
       continue;
     }
-    set.seen[last >> 6] |= uint64_t{1} << (last & 63);
+    set.seen[last >> 5] |= uint32_t{1} << (last & 31);
     set.count[last] += run;
     last = c;
     run = 1;
   }
-  set.seen[last >> 6] |= uint64_t{1} << (last & 63);
+  set.seen[last >> 5] |= uint32_t{1} << (last & 31);
   set.count[last] += run;
   uint32_t level[3];
   cellLevels(cell, level);
   for (uint32_t w = 0; w < kCellWords; ++w) {
-    for (uint64_t bits = set.seen[w]; bits; bits &= bits - 1) {
-      const uint32_t c = w << 6 | static_cast<uint32_t>(__builtin_ctzll(bits));
+    for (uint32_t bits = set.seen[w]; bits; bits &= bits - 1) {
+      const uint32_t c = w << 5 | static_cast<uint32_t>(__builtin_ctz(bits));
       uint8_t rgb[3];
       colourAt(level, c, rgb);
       visit(context, rgb, set.count[c]);
@@ -70,12 +101,40 @@ inline uint32_t halfKey(const uint32_t* level, uint32_t half) {
   return (level[0] << 1 | half >> 2) << 16 | (level[1] << 1 | ((half >> 1) & 1)) << 8 | (level[2] << 1 | (half & 1));
 }
 
-// The sums of one 4-bit cell's eight 5-bit cells, added up pixel by pixel.
+// The sums of one 4-bit cell's eight 5-bit cells. Within a 5-bit cell a
+// channel is base + low, base its levels (the cell's and the fifth bit) and low
+// the item's three bits, so its sums follow exactly from the sums of the lows
+// and of their squares, sum (base + low)^2 = n base^2 + 2 base sum low + sum
+// low^2, which a pixel adds in 32 bits from the item alone.
 void sumHalves(const ColourSet& set, uint32_t cell, const uint32_t* level, ColourMoments* sums) {
+  struct LowSums {
+    uint32_t count, red, green, blue, squares;
+  } low[8] = {};
   for (uint32_t at = set.cellStart[cell]; at < set.cellStart[cell + 1]; ++at) {
-    uint8_t rgb[3];
-    colourAt(level, set.items[at] & (kCellColours - 1), rgb);
-    sums[(set.items[at] >> 9) & 7].addPixel(rgb);
+    const uint32_t item = set.items[at];
+    const uint32_t r = (item >> 6) & 7, g = (item >> 3) & 7, b = item & 7;
+    LowSums& l = low[(item >> 9) & 7];
+    ++l.count;
+    l.red += r;
+    l.green += g;
+    l.blue += b;
+    l.squares += r * r + g * g + b * b;
+  }
+  for (uint32_t half = 0; half < 8; ++half) {
+    const LowSums& l = low[half];
+    if (l.count == 0) continue;
+    const uint32_t base[3] = {level[0] << 4 | (half >> 2) << 3, level[1] << 4 | ((half >> 1) & 1) << 3,
+                              level[2] << 4 | (half & 1) << 3};
+    const uint32_t lows[3] = {l.red, l.green, l.blue};
+    ColourMoments& m = sums[half];
+    m.count = l.count;
+    m.red = l.count * base[0] + l.red;
+    m.green = l.count * base[1] + l.green;
+    m.blue = l.count * base[2] + l.blue;
+    int64_t squares = l.squares;
+    for (uint32_t c = 0; c < 3; ++c)
+      squares += int64_t{base[c]} * (int64_t{l.count} * base[c] + 2 * int64_t{lows[c]});
+    m.squares = squares;
   }
 }
 
