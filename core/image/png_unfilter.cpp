@@ -31,40 +31,6 @@ void unfilterUp(uint8_t* row, const uint8_t* above, size_t n) {
   for (; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + above[i]);
 }
 
-// The filters that look left undo a row channel by channel: at a stride of s
-// bytes, bytes k, k + s, k + 2s, ... depend only on each other, so each such
-// run is a row of stride 1 whose left (and above-left) byte stays in a
-// register from one byte to the next, whatever s is. The first byte of a run
-// is the same step with zeros to the left, where Average's predictor is half
-// the byte above and Paeth's the byte above. k is the run's first byte.
-__attribute__((noinline)) void unpaethRun(uint8_t* row, const uint8_t* above, size_t k, size_t n, size_t s) {
-  int32_t left = 0, aboveLeft = 0;
-  for (size_t i = k; i < n; i += s) {
-    const int32_t b = above[i];
-    left = static_cast<uint8_t>(row[i] + paethPredictor(left, b, aboveLeft));
-    row[i] = static_cast<uint8_t>(left);
-    aboveLeft = b;
-  }
-}
-
-void unaverageRun(uint8_t* row, const uint8_t* above, size_t k, size_t n, size_t s) {
-  uint32_t left = 0;
-  for (size_t i = k; i < n; i += s) {
-    left = static_cast<uint8_t>(row[i] + ((left + above[i]) >> 1));
-    row[i] = static_cast<uint8_t>(left);
-  }
-}
-
-// Sub, and the first row's Paeth and Average, with no row above: Paeth's
-// predictor is then always the byte to the left, Average's half of it.
-void unsubRun(uint8_t* row, size_t k, size_t n, size_t s, bool half) {
-  uint32_t left = 0;
-  for (size_t i = k; i < n; i += s) {
-    left = static_cast<uint8_t>(row[i] + (half ? left >> 1 : left));
-    row[i] = static_cast<uint8_t>(left);
-  }
-}
-
 // Sub and Average at four bytes a pixel (RGBA, 16-bit grey and alpha) take a
 // pixel a word: the left pixel is the word just made.
 void unsubWords(uint8_t* row, size_t n) {
@@ -83,24 +49,95 @@ void unaverageWords(uint8_t* row, const uint8_t* above, size_t n) {
   }
 }
 
-// wordPixels: the row is a whole number of four-byte pixels, which the word
-// loops need (every row of a PNG of 32 bits a pixel).
-void unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* above, size_t n, size_t s, bool wordPixels) {
-  if (filter == kPngFilterNone) return;
-  if (filter == kPngFilterUp) {
-    if (above) unfilterUp(row, above, n);
+// Sub, and Paeth on the first row, whose predictor is always the byte to the
+// left. At one byte a pixel that byte stays in a register; at other strides
+// the loop reads it back, and the channels' chains of additions overlap.
+void unfilterSub(uint8_t* row, size_t n, size_t s, bool wordPixels) {
+  if (wordPixels) return unsubWords(row, n);
+  if (s == 1) {
+    uint8_t left = 0;
+    for (size_t i = 0; i < n; ++i) row[i] = left = static_cast<uint8_t>(row[i] + left);
     return;
   }
-  if (wordPixels && filter == kPngFilterSub) return unsubWords(row, n);
-  if (wordPixels && filter == kPngFilterAverage && above) return unaverageWords(row, above, n);
-  const size_t runs = s < n ? s : n;
-  for (size_t k = 0; k < runs; ++k) {
-    if (filter == kPngFilterSub || !above)
-      unsubRun(row, k, n, s, filter == kPngFilterAverage);
-    else if (filter == kPngFilterAverage)
-      unaverageRun(row, above, k, n, s);
-    else
-      unpaethRun(row, above, k, n, s);
+  for (size_t i = s; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - s]);
+}
+
+// Paeth is the costly filter and the one encoders pick most for icons' smooth
+// shading. At the common pixel sizes (palette or grey bytes, RGB, RGBA) a
+// pixel's channels are done in one step, each channel's left and above-left
+// bytes carried over from the step before rather than read again, and the
+// channels' chains side by side, where the processor overlaps them; the first
+// pixel is the same step with zeros to the left, where the predictor is the
+// byte above.
+template <uint32_t kStride>
+void unpaethPixels(uint8_t* row, const uint8_t* above, size_t n) {
+  int32_t left[kStride] = {}, aboveLeft[kStride] = {};
+  for (size_t i = 0; i + kStride <= n; i += kStride) {
+#pragma GCC unroll 4
+    for (uint32_t k = 0; k < kStride; ++k) {
+      const int32_t b = above[i + k];
+      left[k] = static_cast<uint8_t>(row[i + k] + paethPredictor(left[k], b, aboveLeft[k]));
+      row[i + k] = static_cast<uint8_t>(left[k]);
+      aboveLeft[k] = b;
+    }
+  }
+}
+
+// Any other stride (two, six, eight bytes), a byte at a time.
+void unpaethBytes(uint8_t* row, const uint8_t* above, size_t n, size_t s) {
+  const size_t lead = s < n ? s : n;
+  for (size_t i = 0; i < lead; ++i) row[i] = static_cast<uint8_t>(row[i] + above[i]);
+  for (size_t i = s; i < n; ++i)
+    row[i] = static_cast<uint8_t>(row[i] + paethPredictor(row[i - s], above[i], above[i - s]));
+}
+
+void unaverage(uint8_t* row, const uint8_t* above, size_t n, size_t s, bool wordPixels) {
+  if (!above) {
+    for (size_t i = s; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + (row[i - s] >> 1));
+  } else if (wordPixels) {
+    unaverageWords(row, above, n);
+  } else if (s == 1) {
+    uint32_t left = 0;
+    for (size_t i = 0; i < n; ++i) row[i] = static_cast<uint8_t>(left = (row[i] + ((left + above[i]) >> 1)) & 0xff);
+  } else {
+    const size_t lead = s < n ? s : n;
+    for (size_t i = 0; i < lead; ++i) row[i] = static_cast<uint8_t>(row[i] + (above[i] >> 1));
+    for (size_t i = s; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + ((row[i - s] + above[i]) >> 1));
+  }
+}
+
+void unpaeth(uint8_t* row, const uint8_t* above, size_t n, size_t s, size_t shape) {
+  switch (shape) {
+    case 1:
+      return unpaethPixels<1>(row, above, n);
+    case 3:
+      return unpaethPixels<3>(row, above, n);
+    case 4:
+      return unpaethPixels<4>(row, above, n);
+    default:
+      return unpaethBytes(row, above, n, s);
+  }
+}
+
+// shape is the stride when the row is a whole number of pixels (every row of a
+// PNG of 8 bits or more a pixel), which the loops of a pixel a step need, and 0
+// otherwise, which takes the loops of a byte a step.
+void unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* above, size_t n, size_t s, size_t shape) {
+  const bool wordPixels = shape == 4;
+  switch (filter) {
+    case kPngFilterSub:
+      return unfilterSub(row, n, s, wordPixels);
+    case kPngFilterUp:
+      if (above) unfilterUp(row, above, n);
+      return;
+    case kPngFilterAverage:
+      return unaverage(row, above, n, s, wordPixels);
+    case kPngFilterPaeth:
+      // With no row above, the predictor is always the byte to the left.
+      if (!above) return unfilterSub(row, n, s, wordPixels);
+      return unpaeth(row, above, n, s, shape);
+    default:
+      return;
   }
 }
 
@@ -109,12 +146,12 @@ void unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* above, size_t n, s
 bool unfilterPass(uint8_t* scanlines, size_t rowBytes, uint32_t rows, uint32_t stride) {
   const uint8_t* above = nullptr;
   uint8_t* line = scanlines;
-  const bool wordPixels = stride == 4 && rowBytes % 4 == 0;
+  const size_t shape = stride != 0 && rowBytes % stride == 0 ? stride : 0;
   for (uint32_t r = 0; r < rows; ++r) {
     const uint8_t filter = line[0];
     if (filter > kPngFilterPaeth) return false;
     uint8_t* row = line + 1;
-    unfilterRow(filter, row, above, rowBytes, stride, wordPixels);
+    unfilterRow(filter, row, above, rowBytes, stride, shape);
     above = row;
     line += rowBytes + 1;
   }
