@@ -41,19 +41,32 @@ void partitionPixels(const ColourSet& set, const uint8_t* rgba, uint32_t pixelCo
   makeChannelKeys(keys);
   // Pixels in turn count in two tables: a run of one cell (a flat area) then
   // makes two chains of increments of one word, each half as long, not one.
-  uint32_t* counts[2] = {start + 1, start + kColourCells + 2};
-  for (uint32_t i = 0; i < pixelCount; ++i) ++counts[i & 1][keyOf(keys, rgba + size_t{i} * kRgbaSize) >> kCellColourBits];
-  for (uint32_t c = 1; c <= kColourCells; ++c) start[c] += counts[1][c - 1] + start[c - 1];
-  // Placing moves each cell's start to its end; the starts are the ends of the
-  // cells before, so they are put back from those.
+  // Two pixels a step, one for each table.
+  uint32_t* even = start + 1;
+  uint32_t* odd = start + kColourCells + 2;
+  const uint8_t* p = rgba;
+  for (uint32_t pairs = pixelCount / 2; pairs > 0; --pairs, p += 2 * kRgbaSize) {
+    ++even[keyOf(keys, p) >> kCellColourBits];
+    ++odd[keyOf(keys, p + kRgbaSize) >> kCellColourBits];
+  }
+  if (pixelCount & 1) ++even[keyOf(keys, p) >> kCellColourBits];
+  for (uint32_t c = 1; c <= kColourCells; ++c) start[c] += odd[c - 1] + start[c - 1];
+  // The second count table is done with: the keys move in beside the starts,
+  // so that one register reaches both in the placing loop, which is short of
+  // them. Placing moves each cell's start to its end; the starts are the ends
+  // of the cells before, so they are put back from those.
+  std::memcpy(odd, keys, kChannelKeyWords * sizeof(uint32_t));
+  std::memset(keys, 0, kChannelKeyWords * sizeof(uint32_t));
   constexpr uint32_t kInCell = kCellColours - 1;
-  for (uint32_t i = 0; i < pixelCount; ++i) {
-    const uint32_t key = keyOf(keys, rgba + size_t{i} * kRgbaSize);
-    set.items[start[key >> kCellColourBits]++] = i << kCellColourBits | (key & kInCell);
+  uint32_t* items = set.items;
+  uint32_t tagged = 0;
+  for (const uint8_t* end = rgba + size_t{pixelCount} * kRgbaSize; rgba != end; rgba += kRgbaSize) {
+    const uint32_t key = keyOf(start + kColourCells + 2, rgba);
+    items[start[key >> kCellColourBits]++] = tagged | (key & kInCell);
+    tagged += uint32_t{1} << kCellColourBits;
   }
   for (uint32_t c = kColourCells; c > 0; --c) start[c] = start[c - 1];
   start[0] = 0;
-  std::memset(keys, 0, kChannelKeyWords * sizeof(uint32_t));
 }
 
 namespace {
