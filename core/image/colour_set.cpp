@@ -78,7 +78,11 @@ void visitCellColours(const ColourSet& set, uint32_t cell, ColourVisit visit, vo
   const uint32_t* end = set.items + set.cellStart[cell + 1];
   if (item == end) return;
   constexpr uint32_t kMask = kCellColours - 1;
-  // A run of one colour (a flat area) is counted in a register.
+  // A run of one colour (a flat area) is counted in a register. The tables'
+  // addresses are held apart from the set, whose fields the compiler would
+  // otherwise read again after every store.
+  uint32_t* const seen = set.seen;
+  uint32_t* const count = set.count;
   uint32_t last = *item & kMask, run = 0;
   for (const uint32_t* p = item; p != end; ++p) {
     const uint32_t c = *p & kMask;
@@ -86,24 +90,24 @@ void visitCellColours(const ColourSet& set, uint32_t cell, ColourVisit visit, vo
       ++run;
       continue;
     }
-    set.seen[last >> 5] |= uint32_t{1} << (last & 31);
-    set.count[last] += run;
+    seen[last >> 5] |= uint32_t{1} << (last & 31);
+    count[last] += run;
     last = c;
     run = 1;
   }
-  set.seen[last >> 5] |= uint32_t{1} << (last & 31);
-  set.count[last] += run;
+  seen[last >> 5] |= uint32_t{1} << (last & 31);
+  count[last] += run;
   uint32_t level[3];
   cellLevels(cell, level);
   for (uint32_t w = 0; w < kCellWords; ++w) {
-    for (uint32_t bits = set.seen[w]; bits; bits &= bits - 1) {
+    for (uint32_t bits = seen[w]; bits; bits &= bits - 1) {
       const uint32_t c = w << 5 | static_cast<uint32_t>(__builtin_ctz(bits));
       uint8_t rgb[3];
       colourAt(level, c, rgb);
-      visit(context, rgb, set.count[c]);
-      set.count[c] = 0;
+      visit(context, rgb, count[c]);
+      count[c] = 0;
     }
-    set.seen[w] = 0;
+    seen[w] = 0;
   }
 }
 

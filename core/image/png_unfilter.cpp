@@ -64,21 +64,21 @@ void unfilterSub(uint8_t* row, size_t n, size_t s, bool wordPixels) {
 
 // Paeth is the costly filter and the one encoders pick most for icons' smooth
 // shading. At the common pixel sizes (palette or grey bytes, RGB, RGBA) a
-// pixel's channels are done in one step, each channel's left and above-left
-// bytes carried over from the step before rather than read again, and the
-// channels' chains side by side, where the processor overlaps them; the first
-// pixel is the same step with zeros to the left, where the predictor is the
-// byte above.
+// pixel's channels are done in one step, the channels' chains side by side,
+// where the processor overlaps them, and each channel's left byte carried over
+// from the step before rather than read back (the bytes above are read; a
+// 32-bit build has too few registers to carry them too). The first pixel's
+// predictor is the byte above.
 template <uint32_t kStride>
 void unpaethPixels(uint8_t* row, const uint8_t* above, size_t n) {
-  int32_t left[kStride] = {}, aboveLeft[kStride] = {};
-  for (size_t i = 0; i + kStride <= n; i += kStride) {
+  if (n < kStride) return;
+  int32_t left[kStride];
+  for (uint32_t k = 0; k < kStride; ++k) left[k] = row[k] = static_cast<uint8_t>(row[k] + above[k]);
+  for (size_t i = kStride; i + kStride <= n; i += kStride) {
 #pragma GCC unroll 4
     for (uint32_t k = 0; k < kStride; ++k) {
-      const int32_t b = above[i + k];
-      left[k] = static_cast<uint8_t>(row[i + k] + paethPredictor(left[k], b, aboveLeft[k]));
+      left[k] = static_cast<uint8_t>(row[i + k] + paethPredictor(left[k], above[i + k], above[i + k - kStride]));
       row[i + k] = static_cast<uint8_t>(left[k]);
-      aboveLeft[k] = b;
     }
   }
 }
