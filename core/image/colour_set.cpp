@@ -127,8 +127,9 @@ void sumHalves(const ColourSet& set, uint32_t cell, const uint32_t* level, Colou
   struct LowSums {
     uint32_t count, red, green, blue, squares;
   } low[8] = {};
-  for (uint32_t at = set.cellStart[cell]; at < set.cellStart[cell + 1]; ++at) {
-    const uint32_t item = set.items[at];
+  const uint32_t* items = set.items;
+  for (uint32_t at = set.cellStart[cell], end = set.cellStart[cell + 1]; at < end; ++at) {
+    const uint32_t item = items[at];
     const uint32_t r = (item >> 6) & 7, g = (item >> 3) & 7, b = item & 7;
     LowSums& l = low[(item >> 9) & 7];
     ++l.count;

@@ -74,13 +74,24 @@ void partitionPixels(const ColourSet& set, const uint8_t* rgba, uint32_t pixelCo
 // bits cleared again); and which of its eight 5-bit cells hold any.
 inline uint32_t countCellColours(const ColourSet& set, uint32_t cell, uint32_t* halves) {
   constexpr uint32_t kMask = kCellColours - 1;
-  // Items in turn set bits in two tables: a run of one colour then makes two
-  // chains of updates of one word, each half as long, not one.
-  uint32_t* seen[2] = {set.seen, set.seen + kCellWords};
+  // Items in turn set bits in two tables, two items a step: a run of one
+  // colour then makes two chains of updates of one word, each half as long,
+  // not one. The cell's bounds are read once: the stores into the tables could
+  // be stores into the starts, as far as the compiler knows.
+  uint32_t* const first = set.seen;
+  uint32_t* const second = set.seen + kCellWords;
   uint32_t present = 0;
-  for (uint32_t at = set.cellStart[cell]; at < set.cellStart[cell + 1]; ++at) {
-    const uint32_t c = set.items[at] & kMask;
-    seen[at & 1][c >> 5] |= uint32_t{1} << (c & 31);
+  const uint32_t* item = set.items + set.cellStart[cell];
+  const uint32_t* const end = set.items + set.cellStart[cell + 1];
+  for (; end - item >= 2; item += 2) {
+    const uint32_t c = item[0] & kMask, d = item[1] & kMask;
+    first[c >> 5] |= uint32_t{1} << (c & 31);
+    second[d >> 5] |= uint32_t{1} << (d & 31);
+    present |= (1u << (c >> 9)) | (1u << (d >> 9));
+  }
+  if (item != end) {
+    const uint32_t c = *item & kMask;
+    first[c >> 5] |= uint32_t{1} << (c & 31);
     present |= 1u << (c >> 9);
   }
   // Only the words of the 5-bit cells in use can hold a bit (sixteen words
@@ -93,9 +104,9 @@ inline uint32_t countCellColours(const ColourSet& set, uint32_t cell, uint32_t* 
   for (uint32_t half = 0; half < 8; ++half) {
     if (!((present >> half) & 1)) continue;
     for (uint32_t w = half * 16; w < half * 16 + 16; ++w) {
-      uint32_t bits = seen[0][w] | seen[1][w];
+      uint32_t bits = first[w] | second[w];
       if (!bits) continue;
-      seen[0][w] = seen[1][w] = 0;
+      first[w] = second[w] = 0;
       bits -= (bits >> 1) & 0x55555555u;
       bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
       bits = (bits + (bits >> 4)) & 0x0f0f0f0fu;
