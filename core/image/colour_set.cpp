@@ -86,14 +86,13 @@ void visitCellColours(const ColourSet& set, uint32_t cell, ColourVisit visit, vo
   uint32_t last = *item & kMask, run = 0;
   for (const uint32_t* p = item; p != end; ++p) {
     const uint32_t c = *p & kMask;
-    if (c == last) {
-      ++run;
-      continue;
+    if (c != last) {
+      seen[last >> 5] |= uint32_t{1} << (last & 31);
+      count[last] += run;
+      last = c;
+      run = 0;
     }
-    seen[last >> 5] |= uint32_t{1} << (last & 31);
-    count[last] += run;
-    last = c;
-    run = 1;
+    ++run;
   }
   seen[last >> 5] |= uint32_t{1} << (last & 31);
   count[last] += run;

@@ -149,6 +149,36 @@ TEST(OverWhite, ChannelsAreLaidIndependently) {
   EXPECT_EQ(0, std::memcmp(px, want, sizeof want));
 }
 
+// Pixels are passed over two at a time when both are opaque: a translucent
+// pixel beside an opaque one, first or second of its pair, and the last pixel
+// of an odd count, are laid all the same, to the nearest of c a / 255 plus
+// what white shows through.
+TEST(OverWhite, EachPixelIsLaidWhateverItsNeighbourAndTheCountsParity) {
+  const uint8_t alphas[] = {255, 0, 255, 255, 128, 255, 1, 254, 255, 255, 77, 200, 255};
+  for (const uint32_t width : {1u, 2u, 3u, 5u, 13u}) {
+    for (const uint32_t height : {1u, 3u}) {
+      const uint32_t pixels = width * height;
+      std::vector<uint8_t> px(pixels * 4);
+      for (uint32_t i = 0; i < pixels; ++i) {
+        px[i * 4 + 0] = uint8_t(i * 37);
+        px[i * 4 + 1] = uint8_t(255 - i * 11);
+        px[i * 4 + 2] = uint8_t(i * 91 + 3);
+        px[i * 4 + 3] = alphas[(i + width) % sizeof alphas];
+      }
+      const std::vector<uint8_t> before = px;
+      layOverWhite({px.data(), width, height});
+      for (uint32_t i = 0; i < pixels; ++i) {
+        const uint32_t a = before[i * 4 + 3];
+        for (uint32_t c = 0; c < 3; ++c) {
+          const double laid = before[i * 4 + c] * a / 255.0 + (255 - a);
+          EXPECT_EQ(px[i * 4 + c], std::lround(laid)) << width << " x " << height << ", pixel " << i << " alpha " << a;
+        }
+        EXPECT_EQ(px[i * 4 + 3], 255) << width << " x " << height << ", pixel " << i;
+      }
+    }
+  }
+}
+
 TEST(ColourReduction, UpTo256ColoursEveryPixelKeepsItsColour) {
   struct Case {
     const char* name;
