@@ -149,16 +149,15 @@ TEST(OverWhite, ChannelsAreLaidIndependently) {
   EXPECT_EQ(0, std::memcmp(px, want, sizeof want));
 }
 
-// Pixels are passed over two at a time when both are opaque: a translucent
-// pixel beside an opaque one, first or second of its pair, and the last pixel
-// of an odd count, are laid all the same, to the nearest of c a / 255 plus
-// what white shows through.
+// Every pixel of a picture, translucent ones beside opaque ones and the last
+// of an odd count, laid to the nearest of c a / 255 plus what white shows
+// through, and no byte past the picture touched.
 TEST(OverWhite, EachPixelIsLaidWhateverItsNeighbourAndTheCountsParity) {
   const uint8_t alphas[] = {255, 0, 255, 255, 128, 255, 1, 254, 255, 255, 77, 200, 255};
   for (const uint32_t width : {1u, 2u, 3u, 5u, 13u}) {
     for (const uint32_t height : {1u, 3u}) {
       const uint32_t pixels = width * height;
-      std::vector<uint8_t> px(pixels * 4);
+      std::vector<uint8_t> px(pixels * 4 + 4, 0x5a);
       for (uint32_t i = 0; i < pixels; ++i) {
         px[i * 4 + 0] = uint8_t(i * 37);
         px[i * 4 + 1] = uint8_t(255 - i * 11);
@@ -175,6 +174,7 @@ TEST(OverWhite, EachPixelIsLaidWhateverItsNeighbourAndTheCountsParity) {
         }
         EXPECT_EQ(px[i * 4 + 3], 255) << width << " x " << height << ", pixel " << i;
       }
+      EXPECT_EQ(std::vector<uint8_t>(px.end() - 4, px.end()), std::vector<uint8_t>(4, 0x5a)) << width << " x " << height;
     }
   }
 }
