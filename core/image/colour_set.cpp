@@ -121,21 +121,32 @@ inline uint32_t halfKey(const uint32_t* level, uint32_t half) {
 // channel is base + low, base its levels (the cell's and the fifth bit) and low
 // the item's three bits, so its sums follow exactly from the sums of the lows
 // and of their squares, sum (base + low)^2 = n base^2 + 2 base sum low + sum
-// low^2, which a pixel adds in 32 bits from the item alone.
-void sumHalves(const ColourSet& set, uint32_t cell, const uint32_t* level, ColourMoments* sums) {
+// low^2. A pixel adds its three lows at once, as blue | green << 10 | red << 20
+// (spread, by the item's low nine bits), into a word that is taken apart every
+// kSpreadRun items, before a channel's ten bits could fill (7 x 146 < 1024).
+constexpr uint32_t kSpreadRun = 146;
+constexpr uint32_t kLowPatterns = 512;
+
+void sumHalves(const ColourSet& set, uint32_t cell, const uint32_t* level, const uint32_t* spread,
+               const uint32_t* squares, ColourMoments* sums) {
   struct LowSums {
     uint32_t count, red, green, blue, squares;
   } low[8] = {};
   const uint32_t* items = set.items;
-  for (uint32_t at = set.cellStart[cell], end = set.cellStart[cell + 1]; at < end; ++at) {
-    const uint32_t item = items[at];
-    const uint32_t r = (item >> 6) & 7, g = (item >> 3) & 7, b = item & 7;
-    LowSums& l = low[(item >> 9) & 7];
-    ++l.count;
-    l.red += r;
-    l.green += g;
-    l.blue += b;
-    l.squares += r * r + g * g + b * b;
+  for (uint32_t at = set.cellStart[cell], end = set.cellStart[cell + 1]; at < end;) {
+    const uint32_t stop = end - at > kSpreadRun ? at + kSpreadRun : end;
+    uint32_t packed[8] = {};
+    for (; at < stop; ++at) {
+      const uint32_t item = items[at], pattern = item & (kLowPatterns - 1), half = (item >> 9) & 7;
+      packed[half] += spread[pattern];
+      low[half].squares += squares[pattern];
+      ++low[half].count;
+    }
+    for (uint32_t half = 0; half < 8; ++half) {
+      low[half].blue += packed[half] & 1023;
+      low[half].green += (packed[half] >> 10) & 1023;
+      low[half].red += packed[half] >> 20;
+    }
   }
   for (uint32_t half = 0; half < 8; ++half) {
     const LowSums& l = low[half];
@@ -148,10 +159,9 @@ void sumHalves(const ColourSet& set, uint32_t cell, const uint32_t* level, Colou
     m.red = l.count * base[0] + l.red;
     m.green = l.count * base[1] + l.green;
     m.blue = l.count * base[2] + l.blue;
-    int64_t squares = l.squares;
-    for (uint32_t c = 0; c < 3; ++c)
-      squares += int64_t{base[c]} * (int64_t{l.count} * base[c] + 2 * int64_t{lows[c]});
-    m.squares = squares;
+    int64_t sum = l.squares;
+    for (uint32_t c = 0; c < 3; ++c) sum += int64_t{base[c]} * (int64_t{l.count} * base[c] + 2 * int64_t{lows[c]});
+    m.squares = sum;
   }
 }
 
@@ -176,19 +186,30 @@ void listColours(const ColourSet& set, ColourMoments* colours) {
 }
 
 uint32_t listCells(const ColourSet& set, ColourMoments* cells) {
+  // The tables of the lows' spread and squares, made in the count table, which
+  // is zero between walks and cleared again after.
+  static_assert(2 * kLowPatterns <= kCellColours, "the tables fit the colour set's count table");
+  uint32_t* spread = set.count;
+  uint32_t* squares = set.count + kLowPatterns;
+  for (uint32_t v = 0; v < kLowPatterns; ++v) {
+    const uint32_t r = v >> 6, g = (v >> 3) & 7, b = v & 7;
+    spread[v] = b | g << 10 | r << 20;
+    squares[v] = r * r + g * g + b * b;
+  }
   uint32_t listed = 0;
   for (uint32_t cell = 0; cell < kColourCells; ++cell) {
     if (!cellInUse(set, cell)) continue;
     uint32_t level[3];
     cellLevels(cell, level);
     ColourMoments sums[8] = {};
-    sumHalves(set, cell, level, sums);
+    sumHalves(set, cell, level, spread, squares, sums);
     for (uint32_t half = 0; half < 8; ++half) {
       if (sums[half].count == 0) continue;
       cells[listed] = sums[half];
       cells[listed++].key = halfKey(level, half);
     }
   }
+  std::memset(set.count, 0, 2 * kLowPatterns * sizeof(uint32_t));
   return listed;
 }
 

@@ -46,13 +46,20 @@ struct SetMemory {
 };
 
 // Pixels of every value in each channel, then random ones, many in runs and
-// of few colours, the fourth byte random (the set ignores it).
-std::vector<uint8_t> samplePixels(uint32_t pixels, uint32_t seed) {
+// of few colours, the fourth byte random (the set ignores it). clustered: all
+// but the first 256 in two 4-bit cells, so that a cell holds thousands of
+// items.
+std::vector<uint8_t> samplePixels(uint32_t pixels, uint32_t seed, bool clustered = false) {
   std::mt19937 random(seed);
   std::vector<uint8_t> rgba(size_t{pixels} * 4);
   for (uint32_t i = 0; i < pixels; ++i) {
     uint8_t* p = &rgba[size_t{i} * 4];
-    if (i < 256) {
+    if (clustered && i >= 256) {
+      const uint32_t v = random();
+      p[0] = static_cast<uint8_t>(0x40 | (v & 15));
+      p[1] = static_cast<uint8_t>((v & 0x100 ? 0x90 : 0xa0) | ((v >> 4) & 15));
+      p[2] = static_cast<uint8_t>(0xf0 | ((v >> 12) & 15));
+    } else if (i < 256) {
       p[0] = static_cast<uint8_t>(i);
       p[1] = static_cast<uint8_t>(255 - i);
       p[2] = static_cast<uint8_t>(i * 7);
@@ -94,8 +101,13 @@ TEST(ColourSet, PartitionIsAStableSortByCellAndLeavesTheWalkTablesClear) {
 }
 
 TEST(ColourSet, WalksGiveEachDistinctColourInCellOrderWithItsPixelsAndTheSumsOfEachFiveBitCell) {
-  for (const uint32_t pixels : {3u, 300u, 65536u}) {
-    const std::vector<uint8_t> rgba = samplePixels(pixels, 7 * pixels);
+  struct Case {
+    uint32_t pixels;
+    bool clustered;
+  };
+  for (const auto [pixels, clustered] : {Case{3, false}, Case{300, false}, Case{65536, false}, Case{9000, true}}) {
+    SCOPED_TRACE(clustered ? "clustered" : "spread");
+    const std::vector<uint8_t> rgba = samplePixels(pixels, 7 * pixels, clustered);
     SetMemory memory(pixels);
     partitionPixels(memory.set, rgba.data(), pixels);
 
