@@ -9,9 +9,9 @@ namespace {
 // A pixel's cell and its colour within the cell (colour_set.h) in one word,
 // cell << 12 | colour, the sum of one word for each channel's byte: the channels'
 // bits never meet. The three tables are made for each partition in the first
-// 768 words of the set's count table, which is zero between walks and unused
-// while the pixels are placed, so they cost no memory and no constant bytes,
-// and a pixel costs a read a channel and none of the shifts of its bits.
+// 768 words of the set's count table, which is zero between walks and free
+// while the set is made, so they cost no memory and no constant bytes, and a
+// pixel costs a read a channel and none of the shifts of its bits.
 constexpr uint32_t kChannelKeyWords = 3 * 256;
 static_assert(kChannelKeyWords <= kCellColours, "the keys fit the colour set's count table");
 

@@ -41,6 +41,7 @@ struct ColourSet {
 // a channel, 64, ...) follow each other. Its colour within the cell: bits 11 to
 // 9 the fifth bit of red, green and blue (which 5-bit cell), then the low three
 // bits of red, of green, of blue. partitionPixels makes both at once.
+
 // A cell's levels at 4 bits a channel.
 inline void cellLevels(uint32_t cell, uint32_t* level) {
   level[0] = level[1] = level[2] = 0;
