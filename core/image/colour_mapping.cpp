@@ -77,14 +77,14 @@ inline uint32_t nearestOfList(const NearestSearch& search, const uint8_t* list, 
 }
 
 // Each pixel of a partitioned set to its nearest entry, 4-bit cell by 4-bit
-// cell; a pixel whose 5-bit cell has one candidate takes it, and only the
-// others measure their few, once for each distinct colour: a drawn picture's
-// colours each cover many pixels, and a cell's items come in pixel order, not
-// colour order, so a run would not catch them. The set's count table (zero
-// between walks, one word for each colour of a cell) remembers a colour's entry
-// beside the cell it was found for, (cell + 1) << 8 | entry: a word left by an
-// earlier cell, or zero, reads as not yet measured, so nothing is cleared
-// between cells, and the table only once at the end.
+// cell; each distinct colour measures its 5-bit cell's few candidates once (a
+// cell of one candidate takes it unmeasured): a drawn picture's colours each
+// cover many pixels, and a cell's items come in pixel order, not colour order,
+// so a run would not catch them. The set's count table (zero between walks,
+// one word for each colour of a cell) remembers a colour's entry beside the
+// cell it was found for, (cell + 1) << 8 | entry: a word left by an earlier
+// cell, or zero, reads as not yet found, so nothing is cleared between cells,
+// and the table only once at the end. A pixel then costs the read of its word.
 void mapByCells(const ColourSet& set, NearestSearch* search, uint8_t* indices) {
   constexpr uint32_t kMask = kCellColours - 1;
   static_assert(kColourCells <= (uint32_t{1} << 24), "a cell's tag fits above the entry");
@@ -99,20 +99,20 @@ void mapByCells(const ColourSet& set, NearestSearch* search, uint8_t* indices) {
     listCandidates(set, cell, level, search, lists, listed);
     const uint32_t tag = (cell + 1) << 8;
     for (uint32_t at = begin; at < end; ++at) {
-      const uint32_t item = set.items[at], half = (item >> 9) & 7;
-      uint32_t entry = lists[half][0];
-      if (listed[half] > 1) {
-        const uint32_t c = item & kMask;
-        uint32_t word = known[c];
-        if ((word & ~uint32_t{0xff}) != tag) {
+      const uint32_t item = set.items[at], c = item & kMask;
+      uint32_t word = known[c];
+      if ((word ^ tag) > 0xff) {
+        const uint32_t half = c >> 9;
+        uint32_t entry = lists[half][0];
+        if (listed[half] > 1) {
           uint8_t rgb[3];
           colourAt(level, c, rgb);
-          word = tag | nearestOfList(*search, lists[half], listed[half], rgb);
-          known[c] = word;
+          entry = nearestOfList(*search, lists[half], listed[half], rgb);
         }
-        entry = word & 0xff;
+        word = tag | entry;
+        known[c] = word;
       }
-      indices[item >> kCellColourBits] = static_cast<uint8_t>(entry);
+      indices[item >> kCellColourBits] = static_cast<uint8_t>(word);
     }
   }
   std::memset(known, 0, kCellColours * sizeof(uint32_t));

@@ -66,7 +66,7 @@ bool layoutFor(uint32_t pixelCount, WorkLayout* out) {
   // never both: the two lists share their bytes.
   const uint32_t listed = exact > cells ? exact : cells;
   const uint32_t sizes[] = {2 * (kColourCells + 1) * sizeof(uint32_t),
-                            2 * kCellWords * sizeof(uint64_t),
+                            2 * kCellWords * sizeof(uint32_t),
                             kCellColours * sizeof(uint32_t),
                             kFewTableSlots,
                             sizeof(NearestSearch),
@@ -97,7 +97,7 @@ void workIn(uint8_t* work, const WorkLayout& layout, Work* out) {
   uint8_t* base = work + ((kWorkAlignment - reinterpret_cast<uintptr_t>(work) % kWorkAlignment) % kWorkAlignment);
   out->set.items = reinterpret_cast<uint32_t*>(base + layout.items);
   out->set.cellStart = reinterpret_cast<uint32_t*>(base + layout.cellStart);
-  out->set.seen = reinterpret_cast<uint64_t*>(base + layout.seen);
+  out->set.seen = reinterpret_cast<uint32_t*>(base + layout.seen);
   out->set.count = reinterpret_cast<uint32_t*>(base + layout.count);
   out->few.table = out->set.count;
   out->few.entry = base + layout.ranks;

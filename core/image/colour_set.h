@@ -22,7 +22,9 @@ namespace vuzazo {
 
 constexpr uint32_t kColourCells = 4096;  // 16 x 16 x 16
 constexpr uint32_t kCellColours = 4096;  // 16 x 16 x 16 colours in each
-constexpr uint32_t kCellWords = kCellColours / 64;
+// The seen tables are of 32-bit words: on the 32-bit module a 64-bit word's bit
+// takes a double-word shift, its count and lowest bit calls into the runtime.
+constexpr uint32_t kCellWords = kCellColours / 32;
 constexpr uint32_t kCellColourBits = 12;
 // A pixel's index takes the bits above the colour within its cell.
 constexpr uint32_t kMaxColourSetPixels = uint32_t{1} << (32 - kCellColourBits);
@@ -30,26 +32,15 @@ constexpr uint32_t kMaxColourSetPixels = uint32_t{1} << (32 - kCellColourBits);
 struct ColourSet {
   uint32_t* items = nullptr;      // one a pixel: index << 12 | colour within the cell, in cell order
   uint32_t* cellStart = nullptr;  // 2 x (kColourCells + 1): each cell's first item, then the end; then room to count
-  uint64_t* seen = nullptr;       // 2 x kCellWords: the colours of the cell being walked; zero between walks
+  uint32_t* seen = nullptr;       // 2 x kCellWords: the colours of the cell being walked; zero between walks
   uint32_t* count = nullptr;      // kCellColours: their pixels; zero between walks
 };
 
-// The four high bits of red, green and blue interleaved, highest first: the
-// cells of any larger box (32 levels a channel, 64, ...) follow each other.
-// A channel's four high bits spread three apart (bit 7 to bit 9, ..., bit 4 to
-// bit 0), for all 256 values.
-struct SpreadBits {
-  uint16_t of[256];
-  constexpr SpreadBits() : of() {
-    for (uint32_t v = 0; v < 256; ++v)
-      of[v] = static_cast<uint16_t>(((v >> 7) & 1) << 9 | ((v >> 6) & 1) << 6 | ((v >> 5) & 1) << 3 | ((v >> 4) & 1));
-  }
-};
-constexpr SpreadBits kSpreadBits{};
-
-inline uint32_t cellOf(const uint8_t* rgb) {
-  return uint32_t{kSpreadBits.of[rgb[0]]} << 2 | uint32_t{kSpreadBits.of[rgb[1]]} << 1 | kSpreadBits.of[rgb[2]];
-}
+// A pixel's cell: the four high bits of red, green and blue interleaved,
+// highest first (r7 g7 b7 r6 ... b4), so the cells of any larger box (32 levels
+// a channel, 64, ...) follow each other. Its colour within the cell: bits 11 to
+// 9 the fifth bit of red, green and blue (which 5-bit cell), then the low three
+// bits of red, of green, of blue. partitionPixels makes both at once.
 
 // A cell's levels at 4 bits a channel.
 inline void cellLevels(uint32_t cell, uint32_t* level) {
@@ -60,13 +51,6 @@ inline void cellLevels(uint32_t cell, uint32_t* level) {
     level[1] = level[1] << 1 | ((triple >> 1) & 1);
     level[2] = level[2] << 1 | (triple & 1);
   }
-}
-
-// Bits 11 to 9 the fifth bit of red, green and blue (which 5-bit cell), then
-// the low three bits of each.
-inline uint32_t colourInCell(const uint8_t* rgb) {
-  const uint32_t r = rgb[0], g = rgb[1], b = rgb[2];
-  return ((r >> 3) & 1) << 11 | ((g >> 3) & 1) << 10 | ((b >> 3) & 1) << 9 | (r & 7) << 6 | (g & 7) << 3 | (b & 7);
 }
 
 // The colour inCell of the cell of these levels (cellLevels): for loops over one
@@ -91,28 +75,43 @@ void partitionPixels(const ColourSet& set, const uint8_t* rgba, uint32_t pixelCo
 // bits cleared again); and which of its eight 5-bit cells hold any.
 inline uint32_t countCellColours(const ColourSet& set, uint32_t cell, uint32_t* halves) {
   constexpr uint32_t kMask = kCellColours - 1;
-  // Items in turn set bits in two tables: a run of one colour then makes two
-  // chains of updates of one word, each half as long, not one.
-  uint64_t* seen[2] = {set.seen, set.seen + kCellWords};
+  // Items in turn set bits in two tables, two items a step: a run of one
+  // colour then makes two chains of updates of one word, each half as long,
+  // not one. The cell's bounds are read once: the stores into the tables could
+  // be stores into the starts, as far as the compiler knows.
+  uint32_t* const first = set.seen;
+  uint32_t* const second = set.seen + kCellWords;
   uint32_t present = 0;
-  for (uint32_t at = set.cellStart[cell]; at < set.cellStart[cell + 1]; ++at) {
-    const uint32_t c = set.items[at] & kMask;
-    seen[at & 1][c >> 6] |= uint64_t{1} << (c & 63);
+  const uint32_t* item = set.items + set.cellStart[cell];
+  const uint32_t* const end = set.items + set.cellStart[cell + 1];
+  for (; end - item >= 2; item += 2) {
+    const uint32_t c = item[0] & kMask, d = item[1] & kMask;
+    first[c >> 5] |= uint32_t{1} << (c & 31);
+    second[d >> 5] |= uint32_t{1} << (d & 31);
+    present |= (1u << (c >> 9)) | (1u << (d >> 9));
+  }
+  if (item != end) {
+    const uint32_t c = *item & kMask;
+    first[c >> 5] |= uint32_t{1} << (c & 31);
     present |= 1u << (c >> 9);
   }
-  // Only the words of the 5-bit cells in use can hold a bit (eight words each),
-  // and a word without one needs no count: a sparse cell, as in a small
-  // picture, then costs its few words rather than all 64 (where the count is a
-  // call on a 32-bit build).
-  static_assert(kCellWords == 8 * 8, "eight words to a 5-bit cell");
+  // Only the words of the 5-bit cells in use can hold a bit (sixteen words
+  // each), and a word without one needs no count: a sparse cell, as in a small
+  // picture, then costs its few words rather than all 128. The count is the
+  // sum of bit pairs, nibbles and bytes, in line: no popcount instruction may
+  // be assumed, and the runtime's is a call.
+  static_assert(kCellWords == 8 * 16, "sixteen words to a 5-bit cell");
   uint32_t distinct = 0;
   for (uint32_t half = 0; half < 8; ++half) {
     if (!((present >> half) & 1)) continue;
-    for (uint32_t w = half * 8; w < half * 8 + 8; ++w) {
-      const uint64_t bits = seen[0][w] | seen[1][w];
+    for (uint32_t w = half * 16; w < half * 16 + 16; ++w) {
+      uint32_t bits = first[w] | second[w];
       if (!bits) continue;
-      distinct += static_cast<uint32_t>(__builtin_popcountll(bits));
-      seen[0][w] = seen[1][w] = 0;
+      first[w] = second[w] = 0;
+      bits -= (bits >> 1) & 0x55555555u;
+      bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
+      bits = (bits + (bits >> 4)) & 0x0f0f0f0fu;
+      distinct += (bits * 0x01010101u) >> 24;
     }
   }
   *halves = present;

@@ -1,5 +1,7 @@
 #include "core/image/crc32.h"
 
+#include "core/common/bytes.h"
+
 namespace vuzazo {
 namespace {
 
@@ -34,7 +36,18 @@ static_assert(checkValue() == 0xCBF43926u, "CRC-32 table");
 
 uint32_t crc32Update(uint32_t crc, const uint8_t* bytes, size_t count) {
   uint32_t c = crc ^ 0xFFFFFFFFu;
-  for (size_t i = 0; i < count; ++i) c = kTable.entries[(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
+  // Four bytes a step over the same table: taken in as one little-endian word
+  // and folded into the CRC at once, byte by byte from its lowest, as the byte
+  // loop would, with one read and one test of the end for all four.
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    c ^= loadU32(bytes + i);
+    c = kTable.entries[c & 0xFF] ^ (c >> 8);
+    c = kTable.entries[c & 0xFF] ^ (c >> 8);
+    c = kTable.entries[c & 0xFF] ^ (c >> 8);
+    c = kTable.entries[c & 0xFF] ^ (c >> 8);
+  }
+  for (; i < count; ++i) c = kTable.entries[(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
   return c ^ 0xFFFFFFFFu;
 }
 

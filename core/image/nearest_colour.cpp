@@ -18,11 +18,17 @@ uint32_t keepCandidates(const NearestSearch& s, uint32_t count, EntryOf entryOf,
                         uint8_t* out) {
   int32_t nearest[kMaxNearestEntries];
   int32_t least = 0x7fffffff;
+  // The channels unrolled, the box's bounds in locals: this runs for every
+  // entry of every list a mapping or a refinement makes. The box is a cube
+  // (boxOf), so b = v - hi = -(a + side) with side = hi - lo the same on every
+  // channel, one bound fewer to hold.
+  const int32_t low[3] = {lo[0], lo[1], lo[2]}, side = hi[0] - lo[0];
   for (uint32_t k = 0; k < count; ++k) {
     const uint32_t e = entryOf(k);
     int32_t near = 0, far = 0;
+#pragma GCC unroll 3
     for (uint32_t c = 0; c < 3; ++c) {
-      const int32_t a = lo[c] - s.rgb[c][e], b = s.rgb[c][e] - hi[c];
+      const int32_t a = low[c] - s.rgb[c][e], b = -(a + side);
       const int32_t n = largerOf(largerOf(a, b), 0), f = smallerOf(a, b);
       near += n * n;
       far += f * f;

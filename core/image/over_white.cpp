@@ -11,8 +11,9 @@ void layOverWhite(PictureView picture) {
   if (!picture.rgba || !checkedMul(picture.width, kPixelBytes, &rowBytes) ||
       !checkedMul(rowBytes, picture.height, &bytes))
     return;
-  for (uint32_t i = 0; i < bytes; i += kPixelBytes) {
-    uint8_t* p = picture.rgba + i;
+  // Most of an icon's pixels are opaque and stay as they are: the loop steps
+  // a pointer over them rather than an index it would add to the start.
+  for (uint8_t *p = picture.rgba, *end = picture.rgba + bytes; p != end; p += kPixelBytes) {
     const uint32_t a = p[3];
     if (a == 255) continue;
     // White shows through by what the pixel lacks of full cover; rounding to

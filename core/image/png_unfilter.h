@@ -15,19 +15,20 @@ constexpr uint8_t kPngFilterPaeth = 4;
 
 // The Paeth predictor of the byte to the left (a), above (b) and above left
 // (c): whichever of the three is nearest to a + b - c, a before b before c on a
-// tie. Chosen by masks, not branches: the choice follows the picture's content,
-// which a branch predictor cannot guess, and this runs for every byte of most
-// icons' rows. The distances are |b - c|, |a - c| and |a + b - 2c|, the
-// absolute values by the sign mask.
+// tie. Taken through the lower (lo) and higher (hi) of a and b, d = hi - lo
+// apart, and t = c - lo: the prediction sits d - t from lo, t from hi and
+// |d - 2t| from c, so lo wins when 3t >= 2d (always when c >= hi), hi when
+// 3t <= d (always when c <= lo), c otherwise. A tie of a and b needs c halfway,
+// where c is nearer still, so losing which of lo and hi was a loses nothing.
+// The choices are selects the compiler makes conditional moves: the choice
+// follows the picture's content, which a branch predictor cannot guess, and
+// this runs for every byte of most icons' rows; the form takes half the
+// operations of three absolute distances.
 inline uint8_t paethPredictor(int32_t a, int32_t b, int32_t c) {
-  const int32_t da = b - c, db = a - c, dc = da + db;
-  const int32_t sa = da >> 31, sb = db >> 31, sc = dc >> 31;
-  const int32_t pa = (da ^ sa) - sa, pb = (db ^ sb) - sb, pc = (dc ^ sc) - sc;
-  // All ones where b (or a) is the choice; a wins over b, which wins over c.
-  const int32_t takeB = -static_cast<int32_t>(pb <= pc);
-  const int32_t takeA = -static_cast<int32_t>((pa <= pb) & (pa <= pc));
-  const int32_t bOrC = c ^ ((b ^ c) & takeB);
-  return static_cast<uint8_t>(bOrC ^ ((a ^ bOrC) & takeA));
+  const int32_t lo = a < b ? a : b, hi = a < b ? b : a;
+  const int32_t t3 = 3 * (c - lo), d = hi - lo;
+  const int32_t hiOrC = t3 <= d ? hi : c;
+  return static_cast<uint8_t>(t3 >= 2 * d ? lo : hiOrC);
 }
 
 // stride is the distance in bytes to the corresponding byte of the pixel before

@@ -149,6 +149,36 @@ TEST(OverWhite, ChannelsAreLaidIndependently) {
   EXPECT_EQ(0, std::memcmp(px, want, sizeof want));
 }
 
+// Every pixel of a picture, translucent ones beside opaque ones and the last
+// of an odd count, laid to the nearest of c a / 255 plus what white shows
+// through, and no byte past the picture touched.
+TEST(OverWhite, EachPixelIsLaidWhateverItsNeighbourAndTheCountsParity) {
+  const uint8_t alphas[] = {255, 0, 255, 255, 128, 255, 1, 254, 255, 255, 77, 200, 255};
+  for (const uint32_t width : {1u, 2u, 3u, 5u, 13u}) {
+    for (const uint32_t height : {1u, 3u}) {
+      const uint32_t pixels = width * height;
+      std::vector<uint8_t> px(pixels * 4 + 4, 0x5a);
+      for (uint32_t i = 0; i < pixels; ++i) {
+        px[i * 4 + 0] = uint8_t(i * 37);
+        px[i * 4 + 1] = uint8_t(255 - i * 11);
+        px[i * 4 + 2] = uint8_t(i * 91 + 3);
+        px[i * 4 + 3] = alphas[(i + width) % sizeof alphas];
+      }
+      const std::vector<uint8_t> before = px;
+      layOverWhite({px.data(), width, height});
+      for (uint32_t i = 0; i < pixels; ++i) {
+        const uint32_t a = before[i * 4 + 3];
+        for (uint32_t c = 0; c < 3; ++c) {
+          const double laid = before[i * 4 + c] * a / 255.0 + (255 - a);
+          EXPECT_EQ(px[i * 4 + c], std::lround(laid)) << width << " x " << height << ", pixel " << i << " alpha " << a;
+        }
+        EXPECT_EQ(px[i * 4 + 3], 255) << width << " x " << height << ", pixel " << i;
+      }
+      EXPECT_EQ(std::vector<uint8_t>(px.end() - 4, px.end()), std::vector<uint8_t>(4, 0x5a)) << width << " x " << height;
+    }
+  }
+}
+
 TEST(ColourReduction, UpTo256ColoursEveryPixelKeepsItsColour) {
   struct Case {
     const char* name;

@@ -33,5 +33,18 @@ TEST(Crc32, AgreesWithZlibWholeAndInPieces) {
   EXPECT_EQ(crc32Update(0x12345678u, bytes.data(), 100), uint32_t(crc32(0x12345678uL, bytes.data(), 100)));
 }
 
+// The loop takes four bytes a step and the rest one at a time: every short
+// length from every start within a word, so each count of leftover bytes
+// follows each count of whole words, against zlib.
+TEST(Crc32, AgreesWithZlibForEveryShortLengthFromEveryStart) {
+  std::vector<uint8_t> bytes(64);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 97 + 31);
+  for (size_t start = 0; start < 4; ++start)
+    for (size_t length = 0; length + start <= 44; ++length)
+      EXPECT_EQ(crc32Update(0x9abcdef0u, bytes.data() + start, length),
+                uint32_t(crc32(0x9abcdef0uL, bytes.data() + start, uInt(length))))
+          << length << " bytes from " << start;
+}
+
 }  // namespace
 }  // namespace vuzazo
