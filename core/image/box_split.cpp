@@ -17,8 +17,9 @@ static_assert(uint64_t{kMaxTrueColourSide} * kMaxTrueColourSide <= UINT32_MAX, "
 
 // Squared length of the summed colour over the count: what the pixels'
 // squared error falls by when they are measured from their mean, not from 0.
-// The sums are never negative.
-inline int64_t meanTerm(const MomentSums& m) {
+// The sums are never negative. Kept out of line: the division is the cost, not
+// the call, and one copy of it keeps the module small.
+__attribute__((noinline)) int64_t meanTerm(const MomentSums& m) {
   if (m.count == 0) return 0;
   const uint64_t squares = static_cast<uint64_t>(m.red * m.red + m.green * m.green + m.blue * m.blue);
   return static_cast<int64_t>(divideBy32(squares, static_cast<uint32_t>(m.count)));
