@@ -84,7 +84,7 @@ uint32_t paletteFromColourTable(ByteSource& file, InspectionPlatform& platform, 
 
 }  // namespace
 
-uint8_t* openRecord(InspectionPlatform& platform, uint32_t width, uint32_t height) {
+uint8_t* makeInspectionRecord(InspectionPlatform& platform, uint32_t width, uint32_t height) {
   if (!platform.allocateRecord(info::kSize)) return nullptr;
   uint8_t* r = platform.lockRecord();
   if (!r) return nullptr;
@@ -195,7 +195,7 @@ InspectionResult inspectFile(ByteSource& file, InspectionPlatform& platform) {
     return failInspection(platform, failureOf(image.verdict));
 
   // The record.
-  uint8_t* r = openRecord(platform, chosen.width, chosen.height);
+  uint8_t* r = makeInspectionRecord(platform, chosen.width, chosen.height);
   if (!r) return failInspection(platform, Failure::RecordNotAllocated);
 
   // Colour depth and offsets.

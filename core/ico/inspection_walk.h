@@ -110,7 +110,7 @@ inline bool isPngFile(ByteSource& file, const FileFront& front, Failure failure,
 // The record's block, allocated and locked, with the fields every record has
 // (tag, size, readable, the host's values) and the display's resolution; null,
 // unreported, when the block cannot be had.
-uint8_t* openRecord(InspectionPlatform& platform, uint32_t width, uint32_t height);
+uint8_t* makeInspectionRecord(InspectionPlatform& platform, uint32_t width, uint32_t height);
 
 struct InspectionResult {
   bool ok = false;

@@ -80,7 +80,7 @@ InspectionResult inspectTrueColour(ByteSource& file, InspectionPlatform& platfor
   }
   if (!opened) return failInspection(platform, firstFailure);
 
-  uint8_t* r = openRecord(platform, plan.width, plan.height);
+  uint8_t* r = makeInspectionRecord(platform, plan.width, plan.height);
   if (!r) return failInspection(platform, Failure::TrueColourNoMemory);
   storeI32(r + info::kBitsPerPixel, 8);
   storeI32(r + info::kDataType, info::DT_INDEXED256);
