@@ -15,13 +15,15 @@ constexpr uint8_t kWhiteQuad[kRgbQuadSize] = {255, 255, 255, 0};
 
 }  // namespace
 
-IconBlockPlan planIconBlock(const IconDirEntry& entry, const uint8_t (&header)[kBitmapHeaderSize]) {
+IconBlockPlan planIconBlock(const DirectoryEntry& entry, const uint8_t (&header)[kBitmapHeaderSize]) {
   IconBlockPlan plan{};
-  const BitmapHeader bh = parseBitmapHeader(header);
-  plan.depth = imageDepth(bh.bitCount, entry.colorCount);
-  plan.width = entry.width;
-  plan.height = entry.height;
-  if (bh.size != kBitmapHeaderSize || plan.depth == IcoDepth::Unsupported || plan.width == 0 || plan.height == 0)
+  const BlockStart block = blockStart(header, entry.colorCount);
+  const BitmapHeader& bh = block.header;
+  plan.depth = block.depth;
+  // The stored bytes: an entry of size 0 (256) has no place here.
+  plan.width = entry.storedWidth;
+  plan.height = entry.storedHeight;
+  if (block.kind != BlockKind::Bitmap || plan.depth == IcoDepth::Unsupported || plan.width == 0 || plan.height == 0)
     return plan;
 
   plan.colorRow = colorRowSize(plan.depth, plan.width);

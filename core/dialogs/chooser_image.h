@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/ico/ico_layout.h"
+#include "core/ico/icon_directory.h"
 
 namespace vuzazo {
 
@@ -40,7 +41,7 @@ struct IconBlockPlan {
 // bytes as read, zeros past a short read) whether and how the icon is drawn. Not
 // drawn: a header whose size is not 40 (a compressed image), a depth the shared
 // rule refuses (true colour, an unknown colour count), a width or height of 0.
-IconBlockPlan planIconBlock(const IconDirEntry& entry, const uint8_t (&header)[kBitmapHeaderSize]);
+IconBlockPlan planIconBlock(const DirectoryEntry& entry, const uint8_t (&header)[kBitmapHeaderSize]);
 
 // The white index the chooser paints transparent pixels with: the first of the
 // table's entries whose red + green + blue is 765, else the last entry (15 for 16

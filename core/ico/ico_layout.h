@@ -107,9 +107,6 @@ IcoDepth depthFromColorCount(uint8_t colorCount);
 // true-colour image by its colour count alone would show its own bytes as noise.
 IcoDepth imageDepth(uint16_t biBitCount, uint8_t colorCount);
 
-// A directory entry whose wBitCount says true colour never replaces the chosen image.
-inline bool entryIsTrueColour(uint16_t wBitCount) { return wBitCount == 16 || wBitCount == 24 || wBitCount == 32; }
-
 // Colour table entries of a depth: 2, 16 or 256 (0 for unsupported).
 uint32_t colorTableEntries(IcoDepth depth);
 // Entries actually stored in the file for a depth: biClrUsed when a 4- or 8-bit

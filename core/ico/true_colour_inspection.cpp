@@ -96,14 +96,4 @@ InspectionResult inspectTrueColour(ByteSource& file, InspectionPlatform& platfor
   return {true, 1};
 }
 
-bool trueColourCandidatesOf(ByteSource& file, TrueColourCandidates* candidates) {
-  candidates->count = 0;
-  FileFront front;
-  Failure failure = Failure::HeaderShort;
-  if (!walkToChosenImage(file, &front, &failure)) return isPngFile(file, front, failure, candidates);
-  if (!turnsToTrueColour(front.choice, front.image)) return false;
-  listTrueColourCandidates(file, front.entryCount, candidates);
-  return true;
-}
-
 }  // namespace vuzazo

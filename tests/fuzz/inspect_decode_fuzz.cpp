@@ -18,7 +18,10 @@
 #include "core/interface/image_file_info.h"
 #include "core/interface/row_flags.h"
 #include "core/ico/decoding_walk.h"
+#include "core/ico/file_front.h"
 #include "core/ico/ico_layout.h"
+#include "core/ico/icon_directory.h"
+#include "core/ico/inspection_plan.h"
 #include "core/ico/inspection_walk.h"
 #include "core/ico/row_convert.h"
 #include "core/ico/true_colour_candidates.h"
@@ -247,8 +250,8 @@ bool chosenEntryListed(const uint8_t* data, size_t size, uint32_t width, uint32_
   for (uint32_t i = 0; i < count && dirEntryOffset(i) + kDirEntrySize <= size; ++i) {
     uint8_t raw[kDirEntrySize];
     std::memcpy(raw, data + dirEntryOffset(i), kDirEntrySize);
-    const IconDirEntry e = parseDirEntry(raw);
-    if (e.width == width && e.height == height && e.imageOffset == imageOffset && !entryIsTrueColour(e.bitCount))
+    const DirectoryEntry e = directoryEntry(i, parseDirEntry(raw));
+    if (e.storedWidth == width && e.storedHeight == height && e.offset == imageOffset && !e.statesTrueColour())
       return true;
   }
   return false;
