@@ -52,11 +52,6 @@ IconBlockPlan planIconBlock(const DirectoryEntry& entry, const uint8_t (&header)
   return plan;
 }
 
-uint8_t chooserWhiteIndex(const uint8_t* table, uint32_t entries) {
-  const uint32_t white = firstWhiteEntry(table, entries);
-  return static_cast<uint8_t>(white < entries ? white : entries - 1);
-}
-
 bool prepareIconBlock(const IconBlockPlan& plan, uint8_t* block, size_t size) {
   if (!plan.drawable || size < plan.blockLength) return false;
   // The mask's H rows of S1 bytes lie inside the second half of the block, since
@@ -109,7 +104,7 @@ bool prepareIconBlock(const IconBlockPlan& plan, uint8_t* block, size_t size) {
 bool drawsOverWhite(const IconBlockPlan& plan, const uint8_t* block, size_t size) {
   if (!plan.drawable || size < plan.blockLength || (plan.depth != IcoDepth::Bits4 && plan.depth != IcoDepth::Bits8))
     return false;
-  if (firstWhiteEntry(block + kBitmapHeaderSize, plan.storedEntries) < plan.storedEntries) return false;
+  if (holdsWhite(block + kBitmapHeaderSize, plan.storedEntries)) return false;
   // Only the W pixels of a row count: a mask bit over row padding draws nothing.
   for (uint32_t y = 0; y < plan.height; ++y) {
     const uint8_t* m = block + plan.maskOffset + y * plan.maskRow;

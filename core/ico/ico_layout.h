@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// The white rule, the stored table's length by biClrUsed among it, is white_entry.h's.
+#include "core/ico/white_entry.h"
+
 namespace vuzazo {
 
 // File header (ICONDIR), 6 bytes at offset 0.
@@ -44,12 +47,6 @@ constexpr size_t kBiClrImportant = 36;
 
 constexpr size_t kRgbQuadSize = 4;  // blue, green, red, reserved
 constexpr size_t kPaletteEntrySize = 4;  // a GDI palette entry: red, green, blue, flags
-constexpr unsigned kWhiteSum = 765;  // red + green + blue of pure white
-
-// The first of n four-byte entries whose first three bytes sum to kWhiteSum, else
-// n. A stored table (blue, green, red, reserved) and a palette (red, green, blue,
-// flags) hold the same three colour bytes, so either is read alike.
-uint32_t firstWhiteEntry(const uint8_t* entries, uint32_t n);
 
 // Index x of a row packed at bits (1, 4 or 8) a pixel, the first pixel in the
 // top bits of byte 0, as bitmaps store them.
@@ -109,10 +106,6 @@ IcoDepth imageDepth(uint16_t biBitCount, uint8_t colorCount);
 
 // Colour table entries of a depth: 2, 16 or 256 (0 for unsupported).
 uint32_t colorTableEntries(IcoDepth depth);
-// Entries actually stored in the file for a depth: biClrUsed when a 4- or 8-bit
-// header gives 0 < biClrUsed < 2^bits (a shortened table, as the platform's own
-// bitmap reader takes it), otherwise colorTableEntries(depth).
-uint32_t storedTableEntries(IcoDepth depth, uint32_t clrUsed);
 // Bits per pixel in the file: 1, 4 or 8 (0 for unsupported).
 uint32_t bitsPerPixel(IcoDepth depth);
 

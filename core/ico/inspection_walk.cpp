@@ -74,7 +74,7 @@ uint32_t paletteFromColourTable(ByteSource& file, InspectionPlatform& platform, 
     if (readWholeAt(file, plan.paletteOffset, raw, storedBytes)) {
       uint8_t* entries = logical + kLogPaletteEntries;
       *whiteIndex = convertColourTable(raw, stored, entries);
-      if (firstWhiteEntry(entries, stored) == stored) whiteForTransparency(file, platform, plan, chosen, entries, whiteIndex);
+      if (!holdsWhite(entries, stored)) whiteForTransparency(file, platform, plan, chosen, entries, whiteIndex);
       palette = platform.createPalette(logical);
     }
   }
