@@ -41,6 +41,7 @@ vuzazo_add_test_kit(vuzazo_test_kit CORE vuzazo_core LIBRARIES ${VUZAZO_ZLIB})
 #   measured at that level, the build type's own before the rest went to -Os.
 # - libdeflate's inflate at -O2 (above), the glue at -Os (below).
 set(VUZAZO_IMAGE_ONCE_SOURCES
+  ${PROJECT_SOURCE_DIR}/core/image/colour_reduction.cpp
   ${PROJECT_SOURCE_DIR}/core/image/png_inflate.cpp
   ${PROJECT_SOURCE_DIR}/core/image/png_layout.cpp
   ${PROJECT_SOURCE_DIR}/core/image/png_reader.cpp

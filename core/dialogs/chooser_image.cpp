@@ -15,13 +15,15 @@ constexpr uint8_t kWhiteQuad[kRgbQuadSize] = {255, 255, 255, 0};
 
 }  // namespace
 
-IconBlockPlan planIconBlock(const IconDirEntry& entry, const uint8_t (&header)[kBitmapHeaderSize]) {
+IconBlockPlan planIconBlock(const DirectoryEntry& entry, const uint8_t (&header)[kBitmapHeaderSize]) {
   IconBlockPlan plan{};
-  const BitmapHeader bh = parseBitmapHeader(header);
-  plan.depth = imageDepth(bh.bitCount, entry.colorCount);
-  plan.width = entry.width;
-  plan.height = entry.height;
-  if (bh.size != kBitmapHeaderSize || plan.depth == IcoDepth::Unsupported || plan.width == 0 || plan.height == 0)
+  const BlockStart block = blockStart(header, entry.colorCount);
+  const BitmapHeader& bh = block.header;
+  plan.depth = block.depth;
+  // The stored bytes: an entry of size 0 (256) has no place here.
+  plan.width = entry.storedWidth;
+  plan.height = entry.storedHeight;
+  if (block.kind != BlockKind::Bitmap || plan.depth == IcoDepth::Unsupported || plan.width == 0 || plan.height == 0)
     return plan;
 
   plan.colorRow = colorRowSize(plan.depth, plan.width);
@@ -48,11 +50,6 @@ IconBlockPlan planIconBlock(const IconDirEntry& entry, const uint8_t (&header)[k
     return plan;
   plan.drawable = true;
   return plan;
-}
-
-uint8_t chooserWhiteIndex(const uint8_t* table, uint32_t entries) {
-  const uint32_t white = firstWhiteEntry(table, entries);
-  return static_cast<uint8_t>(white < entries ? white : entries - 1);
 }
 
 bool prepareIconBlock(const IconBlockPlan& plan, uint8_t* block, size_t size) {
@@ -107,7 +104,7 @@ bool prepareIconBlock(const IconBlockPlan& plan, uint8_t* block, size_t size) {
 bool drawsOverWhite(const IconBlockPlan& plan, const uint8_t* block, size_t size) {
   if (!plan.drawable || size < plan.blockLength || (plan.depth != IcoDepth::Bits4 && plan.depth != IcoDepth::Bits8))
     return false;
-  if (firstWhiteEntry(block + kBitmapHeaderSize, plan.storedEntries) < plan.storedEntries) return false;
+  if (holdsWhite(block + kBitmapHeaderSize, plan.storedEntries)) return false;
   // Only the W pixels of a row count: a mask bit over row padding draws nothing.
   for (uint32_t y = 0; y < plan.height; ++y) {
     const uint8_t* m = block + plan.maskOffset + y * plan.maskRow;

@@ -11,6 +11,8 @@
 #include <cstdint>
 
 #include "core/ico/ico_layout.h"
+#include "core/ico/icon_directory.h"
+#include "core/ico/white_entry.h"  // chooserWhiteIndex, the white rule
 
 namespace vuzazo {
 
@@ -40,12 +42,7 @@ struct IconBlockPlan {
 // bytes as read, zeros past a short read) whether and how the icon is drawn. Not
 // drawn: a header whose size is not 40 (a compressed image), a depth the shared
 // rule refuses (true colour, an unknown colour count), a width or height of 0.
-IconBlockPlan planIconBlock(const IconDirEntry& entry, const uint8_t (&header)[kBitmapHeaderSize]);
-
-// The white index the chooser paints transparent pixels with: the first of the
-// table's entries whose red + green + blue is 765, else the last entry (15 for 16
-// colours, 255 for 256). table holds entries RGBQUADs.
-uint8_t chooserWhiteIndex(const uint8_t* table, uint32_t entries);
+IconBlockPlan planIconBlock(const DirectoryEntry& entry, const uint8_t (&header)[kBitmapHeaderSize]);
 
 // Makes a block of plan.blockLength bytes (as readIconBlock fills it, zeros
 // where the file ran short) ready to draw: our copy of the

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "core/common/checked.h"
 #include "core/image/over_white.h"
 
 namespace vuzazo {
@@ -19,15 +18,11 @@ void readAccepted(ByteSource& file, uint8_t* buffer, uint32_t length) {
 
 bool readIconStart(ByteSource& file, int32_t index, IconStart* start) {
   uint32_t entryOffset = 0;
-  if (index < 0 || !checkedMul(static_cast<uint32_t>(index), kDirEntrySize, &entryOffset) ||
-      !checkedAdd(entryOffset, kIconDirSize, &entryOffset))
-    return false;
-  if (!file.seek(0) || !file.seek(entryOffset)) return false;
-  uint8_t entryBytes[kDirEntrySize];
-  if (file.read(entryBytes, sizeof entryBytes) != sizeof entryBytes) return false;
-  const IconDirEntry entry = parseDirEntry(entryBytes);
+  if (index < 0 || !entryPlace(static_cast<uint32_t>(index), &entryOffset)) return false;
+  DirectoryEntry entry;
+  if (!file.seek(0) || !readEntryAt(file, static_cast<uint32_t>(index), &entry)) return false;
   start->entry = entry;
-  if (!file.seek(entry.imageOffset)) return false;
+  if (!file.seek(entry.offset)) return false;
 
   // The depth, and so the length of the block, comes from the stored bitmap
   // header: read it first, then the rest of the block after it.
@@ -55,8 +50,8 @@ void readIconBlock(ByteSource& file, const IconStart& start, uint8_t* block) {
 
 bool readTrueColourStart(ByteSource& file, const IconStart& start, TrueColourIconStart* trueColour) {
   *trueColour = TrueColourIconStart{};
-  if (start.plan.drawable || start.entry.width == 0 || start.entry.height == 0) return false;
-  trueColour->offset = start.entry.imageOffset;
+  if (start.plan.drawable || start.entry.storedWidth == 0 || start.entry.storedHeight == 0) return false;
+  trueColour->offset = start.entry.offset;
   if (probeTrueColour(file, trueColour->offset, &trueColour->probe) != ImageStatus::Ok) return false;
   trueColour->plan = planTrueColourIcon(start.entry, trueColour->probe);
   return trueColour->plan.drawable;

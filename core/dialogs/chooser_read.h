@@ -12,11 +12,12 @@
 #include "core/dialogs/chooser_image.h"
 #include "core/dialogs/chooser_true_colour.h"
 #include "core/ico/ico_layout.h"
+#include "core/ico/icon_directory.h"
 
 namespace vuzazo {
 
 struct IconStart {
-  IconDirEntry entry;
+  DirectoryEntry entry;
   uint8_t header[kBitmapHeaderSize];  // as read; zeros past a short read
   IconBlockPlan plan;
 };

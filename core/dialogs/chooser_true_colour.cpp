@@ -23,11 +23,12 @@ uint32_t smaller(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
 }  // namespace
 
-TrueColourIconPlan planTrueColourIcon(const IconDirEntry& entry, const TrueColourPlan& probe) {
+TrueColourIconPlan planTrueColourIcon(const DirectoryEntry& entry, const TrueColourPlan& probe) {
   TrueColourIconPlan plan;
-  if (entry.width == 0 || entry.height == 0 || probe.width == 0 || probe.height == 0) return plan;
-  plan.drawWidth = smaller(entry.width, probe.width);
-  plan.drawHeight = smaller(entry.height, probe.height);
+  // By the stored bytes: an entry of size 0 (256) has no place in the chooser.
+  if (entry.storedWidth == 0 || entry.storedHeight == 0 || probe.width == 0 || probe.height == 0) return plan;
+  plan.drawWidth = smaller(entry.storedWidth, probe.width);
+  plan.drawHeight = smaller(entry.storedHeight, probe.height);
   plan.workBytes = probe.workBytes;
 
   uint32_t dibPixels = 0, dibBits = 0;

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "core/ico/ico_layout.h"
+#include "core/ico/icon_directory.h"
 #include "core/image/picture.h"
 #include "core/image/true_colour.h"
 
@@ -39,7 +40,7 @@ struct TrueColourIconPlan {
 // (its plan, given only when the probe was Ok). Not drawable when the directory
 // says a width or height of 0 (its place stays empty), or when the
 // block would not fit in 32 bits.
-TrueColourIconPlan planTrueColourIcon(const IconDirEntry& entry, const TrueColourPlan& probe);
+TrueColourIconPlan planTrueColourIcon(const DirectoryEntry& entry, const TrueColourPlan& probe);
 
 // Writes the 40-byte header of a bottom-up 24-bit BI_RGB bitmap of w x h whose
 // rows are rowBytes long. Every bitmap the chooser draws over white has one.

@@ -37,7 +37,7 @@ class HeldUntilReturn {
 
 // A record of another tag, or too small to hold the whole layout (its tag would
 // lie outside it), is first made a full record of the module's tag.
-uint8_t* openRecord(EncodingPlatform& platform) {
+uint8_t* lockTaggedRecord(EncodingPlatform& platform) {
   uint8_t* r = platform.lockRecord();
   if (!r) return nullptr;
   if (platform.recordSize() >= info::kSize && loadU32(r + info::kTagOffset) == info::kTag) return r;
@@ -87,7 +87,7 @@ int32_t encodeIcon(EncodingPlatform& platform) {
   HeldUntilReturn held(platform);
 
   // 1. The record; one that cannot be locked cannot be made a full one either.
-  uint8_t* r = openRecord(platform);
+  uint8_t* r = lockTaggedRecord(platform);
   if (!r) return failEncoding(platform, Failure::RecordNotResized);
 
   // 2. The depth, from the data type; nothing is written for a type not handled.

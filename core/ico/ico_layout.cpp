@@ -67,17 +67,6 @@ uint32_t colorTableEntries(IcoDepth depth) {
   }
 }
 
-uint32_t firstWhiteEntry(const uint8_t* entries, uint32_t n) {
-  uint32_t i = 0;
-  for (; i < n; ++i, entries += kPaletteEntrySize)
-    if (unsigned{entries[0]} + entries[1] + entries[2] == kWhiteSum) break;
-  return i;
-}
-
-uint32_t storedTableEntries(IcoDepth depth, uint32_t clrUsed) {
-  return bitmapTableEntries(bitsPerPixel(depth), clrUsed);
-}
-
 uint32_t bitsPerPixel(IcoDepth depth) {
   switch (depth) {
     case IcoDepth::Bits1:

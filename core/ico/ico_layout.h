@@ -32,12 +32,6 @@ constexpr size_t kEntryImageOffset = 12;
 constexpr uint32_t dirEntryOffset(uint32_t index) { return static_cast<uint32_t>(kIconDirSize + kDirEntrySize * index); }
 
 constexpr size_t kPaletteEntrySize = 4;  // a GDI palette entry: red, green, blue, flags
-constexpr unsigned kWhiteSum = 765;  // red + green + blue of pure white
-
-// The first of n four-byte entries whose first three bytes sum to kWhiteSum, else
-// n. A stored table (blue, green, red, reserved) and a palette (red, green, blue,
-// flags) hold the same three colour bytes, so either is read alike.
-uint32_t firstWhiteEntry(const uint8_t* entries, uint32_t n);
 
 struct IconDirHeader {
   uint16_t reserved;
@@ -88,16 +82,8 @@ IcoDepth depthFromColorCount(uint8_t colorCount);
 // true-colour image by its colour count alone would show its own bytes as noise.
 IcoDepth imageDepth(uint16_t biBitCount, uint8_t colorCount);
 
-// A directory entry whose wBitCount says true colour never replaces the chosen image.
-inline bool entryIsTrueColour(uint16_t wBitCount) { return wBitCount == 16 || wBitCount == 24 || wBitCount == 32; }
-
 // Colour table entries of a depth: 2, 16 or 256 (0 for unsupported).
 uint32_t colorTableEntries(IcoDepth depth);
-// Entries actually stored in the file for a depth: biClrUsed when a 4- or 8-bit
-// header gives 0 < biClrUsed < 2^bits (a shortened table, as the platform's own
-// bitmap reader takes it), otherwise colorTableEntries(depth): bitmapTableEntries
-// at the depth's bits.
-uint32_t storedTableEntries(IcoDepth depth, uint32_t clrUsed);
 // Bits per pixel in the file: 1, 4 or 8 (0 for unsupported).
 uint32_t bitsPerPixel(IcoDepth depth);
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/ico/ico_layout.h"
+#include "core/ico/icon_directory.h"
 
 namespace vuzazo {
 
@@ -15,13 +15,14 @@ struct ChosenImage {
   uint32_t imageOffset = 0;
 };
 
-// The four tests, in order, on the raw bytes: does `entry` replace `chosen`?
+// The four tests, in order, on the entry's bytes as stored: does `entry` replace
+// `chosen`?
 //  1. its colour count is not 8, or the chosen colour count is 0;
 //  2. its colour count is at least the chosen one, as unsigned bytes (so 0, the
 //     256-colour count, ranks lowest);
 //  3. it is strictly wider;
 //  4. it is strictly higher.
-bool entryReplaces(const ChosenImage& chosen, const IconDirEntry& entry);
+bool entryReplaces(const ChosenImage& chosen, const DirectoryEntry& entry);
 
 class ImageChoice {
  public:
@@ -29,7 +30,7 @@ class ImageChoice {
   // An entry whose wBitCount says true colour (16, 24, 32) never does: the module
   // cannot read such an image, and a colour count byte of 0 would otherwise let it
   // pass for a 256-colour one.
-  bool offer(const IconDirEntry& entry);
+  bool offer(const DirectoryEntry& entry);
 
   // True once any entry was chosen (the first one taken always has a nonzero size).
   bool anyChosen() const { return current_.width != 0; }

@@ -2,6 +2,7 @@
 
 #include "core/common/bytes.h"
 #include "core/common/checked.h"
+#include "core/ico/white_entry.h"
 #include "core/interface/image_file_info.h"
 
 namespace vuzazo {
@@ -49,7 +50,6 @@ bool planInspection(const ChosenImage& chosen, uint16_t biBitCount, uint32_t clr
 
 uint8_t convertColourTable(const uint8_t* stored, uint32_t n, uint8_t* entries) {
   if (n > 256) n = 256;
-  uint8_t white = 0;
   for (uint32_t j = 0; j < n; ++j) {
     const uint8_t* q = stored + j * kRgbQuadSize;
     uint8_t* e = entries + j * kPaletteEntrySize;
@@ -58,9 +58,8 @@ uint8_t convertColourTable(const uint8_t* stored, uint32_t n, uint8_t* entries) 
     e[1] = green;
     e[2] = blue;
     e[3] = reserved;
-    if (unsigned(red) + green + blue == kWhiteSum) white = static_cast<uint8_t>(j);
   }
-  return white;
+  return tableWhiteIndex(entries, n);
 }
 
 }  // namespace vuzazo

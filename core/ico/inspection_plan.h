@@ -48,7 +48,7 @@ constexpr uint16_t kLogPaletteVersion300 = 0x300;
 
 // Converts n stored colour table entries (blue, green, red, reserved) into n
 // palette entries (red, green, blue, flags = the stored reserved byte) and returns
-// the white index: the last entry whose red + green + blue is 765, 0 without one.
+// the white index by the white rule (tableWhiteIndex, white_entry.h).
 // n is at most 256, the largest table the module reads.
 uint8_t convertColourTable(const uint8_t* stored, uint32_t n, uint8_t* entries);
 

@@ -4,12 +4,12 @@
 #include "core/common/checked.h"
 #include "core/common/whole_reads.h"
 #include "core/interface/image_file_info.h"
+#include "core/ico/file_front.h"
 #include "core/ico/ico_layout.h"
 #include "core/ico/true_colour_candidates.h"
 #include "core/ico/row_convert.h"
 #include "core/ico/true_colour_inspection.h"
 #include "core/ico/white_entry.h"
-#include "core/image/png_reader.h"
 
 namespace vuzazo {
 namespace {
@@ -74,7 +74,7 @@ uint32_t paletteFromColourTable(ByteSource& file, InspectionPlatform& platform, 
     if (readWholeAt(file, plan.paletteOffset, raw, storedBytes)) {
       uint8_t* entries = logical + kLogPaletteEntries;
       *whiteIndex = convertColourTable(raw, stored, entries);
-      if (firstWhiteEntry(entries, stored) == stored) whiteForTransparency(file, platform, plan, chosen, entries, whiteIndex);
+      if (!holdsWhite(entries, stored)) whiteForTransparency(file, platform, plan, chosen, entries, whiteIndex);
       palette = platform.createPalette(logical);
     }
   }
@@ -84,7 +84,7 @@ uint32_t paletteFromColourTable(ByteSource& file, InspectionPlatform& platform, 
 
 }  // namespace
 
-uint8_t* openRecord(InspectionPlatform& platform, uint32_t width, uint32_t height) {
+uint8_t* makeInspectionRecord(InspectionPlatform& platform, uint32_t width, uint32_t height) {
   if (!platform.allocateRecord(info::kSize)) return nullptr;
   uint8_t* r = platform.lockRecord();
   if (!r) return nullptr;
@@ -106,71 +106,6 @@ uint8_t* openRecord(InspectionPlatform& platform, uint32_t width, uint32_t heigh
 
 InspectionResult failInspection(InspectionPlatform& platform, Failure failure) {
   return {false, reportFailure(platform, failure)};
-}
-
-ChosenImageRead readChosenImage(ByteSource& file, const ImageChoice& choice) {
-  ChosenImageRead read;
-  const ChosenImage chosen = choice.chosen();
-  // With nothing chosen the offset is 0, and the file's own header fails the size test.
-  uint8_t bytes[kBitmapHeaderSize];
-  if (!readWholeAt(file, chosen.imageOffset, bytes, kBitmapHeaderSize)) return read;
-  read.headerRead = true;
-  const BitmapHeader header = parseBitmapHeader(bytes);
-  read.pngSignature = hasPngSignature(bytes, kBitmapHeaderSize);
-  read.bitCount = header.bitCount;
-  switch (judgeBitmapHeader(choice, header)) {
-    case HeaderVerdict::BadSize:
-      read.verdict = ChosenVerdict::HeaderNot40;
-      return read;
-    case HeaderVerdict::OnlyTrueColour:
-      read.verdict = ChosenVerdict::OnlyTrueColour;
-      return read;
-    case HeaderVerdict::Accepted:
-      break;
-  }
-  read.verdict = planInspection(chosen, header.bitCount, header.clrUsed, &read.plan) ? ChosenVerdict::Readable
-                                                                      : ChosenVerdict::DepthNotRead;
-  return read;
-}
-
-Failure failureOf(ChosenVerdict verdict) {
-  return verdict == ChosenVerdict::HeaderNot40 ? Failure::BitmapHeaderNot40 : Failure::DepthUnsupported;
-}
-
-bool turnsToTrueColour(const ImageChoice& choice, const ChosenImageRead& image) {
-  switch (image.verdict) {
-    case ChosenVerdict::Readable:
-      return false;
-    case ChosenVerdict::HeaderNot40:
-      return !choice.anyChosen() || image.pngSignature;
-    case ChosenVerdict::OnlyTrueColour:
-      return true;
-    case ChosenVerdict::DepthNotRead:
-      return entryIsTrueColour(image.bitCount);
-  }
-  return false;
-}
-
-bool walkToChosenImage(ByteSource& file, FileFront* front, Failure* failure) {
-  // Header.
-  uint8_t headerBytes[kIconDirSize];
-  if (!readWholeAt(file, 0, headerBytes, kIconDirSize)) return *failure = Failure::HeaderShort, false;
-  front->pngStart = beginsLikePng(headerBytes, kIconDirSize);
-  const IconDirHeader header = parseIconDir(headerBytes);
-  if (!iconDirValid(header)) return *failure = Failure::HeaderNotIcon, false;
-  front->entryCount = header.count;
-
-  // The choice of image: the entries follow the header, read one after another.
-  for (uint32_t i = 0; i < header.count; ++i) {
-    uint8_t entryBytes[kDirEntrySize];
-    if (!readWhole(file, entryBytes, kDirEntrySize)) return *failure = Failure::EntryShort, false;
-    front->choice.offer(parseDirEntry(entryBytes));
-  }
-
-  // Bitmap header and depth.
-  front->image = readChosenImage(file, front->choice);
-  if (!front->image.headerRead) return *failure = Failure::BitmapHeaderShort, false;
-  return true;
 }
 
 InspectionResult inspectFile(ByteSource& file, InspectionPlatform& platform) {
@@ -195,7 +130,7 @@ InspectionResult inspectFile(ByteSource& file, InspectionPlatform& platform) {
     return failInspection(platform, failureOf(image.verdict));
 
   // The record.
-  uint8_t* r = openRecord(platform, chosen.width, chosen.height);
+  uint8_t* r = makeInspectionRecord(platform, chosen.width, chosen.height);
   if (!r) return failInspection(platform, Failure::RecordNotAllocated);
 
   // Colour depth and offsets.

@@ -1,8 +1,6 @@
 #include "core/ico/true_colour_candidates.h"
 
-#include "core/common/bytes.h"
-#include "core/common/whole_reads.h"
-#include "core/ico/ico_layout.h"
+#include "core/ico/icon_directory.h"
 
 namespace vuzazo {
 namespace {
@@ -44,12 +42,11 @@ void insert(TrueColourCandidates* list, const TrueColourCandidate& c) {
 void listTrueColourCandidates(ByteSource& file, uint32_t entryCount, TrueColourCandidates* candidates) {
   candidates->count = 0;
   for (uint32_t i = 0; i < entryCount; ++i) {
-    uint8_t bytes[kDirEntrySize];
-    if (!readWholeAt(file, dirEntryOffset(i), bytes, kDirEntrySize)) return;
-    const IconDirEntry entry = parseDirEntry(bytes);
+    DirectoryEntry entry;
+    if (!readEntryAt(file, i, &entry)) return;
     TrueColourPlan plan;
-    if (probeTrueColour(file, entry.imageOffset, &plan, DibDepths::WithIndexed) != ImageStatus::Ok) continue;
-    insert(candidates, candidateOf(i, entry.imageOffset, plan));
+    if (probeTrueColour(file, entry.offset, &plan, DibDepths::WithIndexed) != ImageStatus::Ok) continue;
+    insert(candidates, candidateOf(entry.index, entry.offset, plan));
   }
 }
 

@@ -5,9 +5,9 @@
 #include "core/common/bytes.h"
 #include "core/interface/image_file_info.h"
 #include "core/interface/row_flags.h"
+#include "core/ico/file_front.h"
 #include "core/ico/ico_layout.h"
 #include "core/ico/true_colour_image.h"
-#include "core/ico/true_colour_inspection.h"
 
 namespace vuzazo {
 bool confirmTrueColourRecord(ByteSource& file, const uint8_t* record, TrueColourCandidate* candidate) {

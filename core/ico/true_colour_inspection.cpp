@@ -80,7 +80,7 @@ InspectionResult inspectTrueColour(ByteSource& file, InspectionPlatform& platfor
   }
   if (!opened) return failInspection(platform, firstFailure);
 
-  uint8_t* r = openRecord(platform, plan.width, plan.height);
+  uint8_t* r = makeInspectionRecord(platform, plan.width, plan.height);
   if (!r) return failInspection(platform, Failure::TrueColourNoMemory);
   storeI32(r + info::kBitsPerPixel, 8);
   storeI32(r + info::kDataType, info::DT_INDEXED256);
@@ -94,16 +94,6 @@ InspectionResult inspectTrueColour(ByteSource& file, InspectionPlatform& platfor
   storeU32(r + info::kPalette, palette);
   r[info::kWhiteIndex] = reduced.result.whiteIndex;
   return {true, 1};
-}
-
-bool trueColourCandidatesOf(ByteSource& file, TrueColourCandidates* candidates) {
-  candidates->count = 0;
-  FileFront front;
-  Failure failure = Failure::HeaderShort;
-  if (!walkToChosenImage(file, &front, &failure)) return isPngFile(file, front, failure, candidates);
-  if (!turnsToTrueColour(front.choice, front.image)) return false;
-  listTrueColourCandidates(file, front.entryCount, candidates);
-  return true;
 }
 
 }  // namespace vuzazo

@@ -22,10 +22,4 @@ Failure trueColourFailureOf(ImageStatus status);
 InspectionResult inspectTrueColour(ByteSource& file, InspectionPlatform& platform,
                                    const TrueColourCandidates& candidates);
 
-// The candidates a file's own bytes give, by the same walk and the same rule as
-// inspection: false when the walk stops early or the rule does not turn to true
-// colour (an ordinary file), true with the list (possibly empty) otherwise; for
-// a file that is one PNG, true with its one candidate when it is one.
-bool trueColourCandidatesOf(ByteSource& file, TrueColourCandidates* candidates);
-
 }  // namespace vuzazo

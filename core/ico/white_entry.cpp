@@ -3,6 +3,34 @@
 #include "core/ico/ico_layout.h"
 
 namespace vuzazo {
+namespace {
+
+bool isWhite(const uint8_t* entry) { return unsigned{entry[0]} + entry[1] + entry[2] == kWhiteSum; }
+
+}  // namespace
+
+uint32_t storedTableEntries(IcoDepth depth, uint32_t clrUsed) {
+  return bitmapTableEntries(bitsPerPixel(depth), clrUsed);
+}
+
+uint32_t firstWhiteEntry(const uint8_t* entries, uint32_t n) {
+  uint32_t i = 0;
+  for (; i < n; ++i, entries += kPaletteEntrySize)
+    if (isWhite(entries)) break;
+  return i;
+}
+
+uint8_t tableWhiteIndex(const uint8_t* entries, uint32_t n) {
+  uint8_t white = 0;
+  for (uint32_t j = 0; j < n; ++j)
+    if (isWhite(entries + j * kPaletteEntrySize)) white = static_cast<uint8_t>(j);
+  return white;
+}
+
+uint8_t chooserWhiteIndex(const uint8_t* table, uint32_t entries) {
+  const uint32_t white = firstWhiteEntry(table, entries);
+  return static_cast<uint8_t>(white < entries ? white : entries - 1);
+}
 
 void markOpaqueIndices(const DecodeLayout& layout, uint32_t width, uint32_t height, const uint8_t* bitmap,
                        const uint8_t* mask, IndexUse* use) {

@@ -308,7 +308,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const IconDirEntry entry = parseDirEntry(entryBytes);
     const IconBlockPlan& plan = start.plan;
     checkPlan(entry, start.header, plan);
-    check(std::memcmp(&start.entry, &entry, sizeof entry) == 0, "the entry kept is not the one read");
+    const DirectoryEntry& kept = start.entry;
+    check(kept.index == i && kept.storedWidth == entry.width && kept.storedHeight == entry.height &&
+              kept.width == (entry.width ? entry.width : 256u) && kept.height == (entry.height ? entry.height : 256u) &&
+              kept.colorCount == entry.colorCount && kept.reserved == entry.reserved && kept.planes == entry.planes &&
+              kept.bitCount == entry.bitCount && kept.size == entry.bytesInRes && kept.offset == entry.imageOffset,
+          "the entry kept is not the one read");
     if (!plan.drawable) {
       checkTrueColour(file, start);
       continue;

@@ -18,13 +18,18 @@
 #include "core/interface/image_file_info.h"
 #include "core/interface/row_flags.h"
 #include "core/ico/decoding_walk.h"
+#include "core/ico/file_front.h"
 #include "core/ico/ico_layout.h"
+#include "core/ico/icon_directory.h"
+#include "core/ico/inspection_plan.h"
 #include "core/ico/inspection_walk.h"
 #include "core/ico/row_convert.h"
 #include "core/ico/true_colour_candidates.h"
 #include "core/ico/true_colour_inspection.h"
+#include "core/ico/white_entry.h"
 #include "tests/kit/icon_builder.h"
 #include "tests/kit/recording_decoding.h"
+#include "tests/kit/recording_inspection.h"
 #include "tests/kit/true_colour_icons.h"
 #include "tests/kit/true_colour_reference.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -100,91 +105,6 @@ void fuzzLayout(const uint8_t* data, size_t size) {
 }
 
 
-// The platform's share of inspection, in memory: the record and the colour
-// table's blocks are vectors, the display has 96 pixels per inch, and every
-// palette is made. What the walk asks of it is checked as it asks.
-class FakeInspection final : public InspectionPlatform {
- public:
-  bool allocateRecord(uint32_t size) override {
-    check(record.empty(), "the record allocated twice");
-    record.assign(size, 0);
-    return true;
-  }
-  uint8_t* lockRecord() override {
-    check(!record.empty(), "the record locked before it was allocated");
-    return record.data();
-  }
-  bool displayResolution(int32_t* x, int32_t* y) override {
-    *x = 96;
-    *y = 96;
-    return true;
-  }
-  uint32_t hostPalette() override {
-    ++palettes;
-    return kHostPalette;
-  }
-  bool openColourTable(uint32_t rawSize, uint32_t logicalSize, uint8_t** raw, uint8_t** logical) override {
-    check(!tableOpen, "the colour table opened twice");
-    tableOpen = true;
-    rawBlock.assign(rawSize, 0);
-    logicalBlock.assign(logicalSize, 0);
-    *raw = rawBlock.data();
-    *logical = logicalBlock.data();
-    return true;
-  }
-  uint32_t createPalette(const uint8_t* logical) override {
-    check((tableOpen || paletteBlockOpen) && logical == logicalBlock.data(), "a palette made from another block");
-    const uint32_t n = loadU16(logical + kLogPaletteCount);
-    check(loadU16(logical + kLogPaletteVersion) == kLogPaletteVersion300, "palette version");
-    check(n == 16 || n == 256, "a palette of a size the module does not read");
-    check(kLogPaletteEntries + kPaletteEntrySize * n <= logicalBlock.size(), "palette entries past their block");
-    check(paletteBlockOpen || kRgbQuadSize * n <= rawBlock.size(), "colour table past its block");
-    entries = n;
-    paletteEntries.assign(logical + kLogPaletteEntries, logical + kLogPaletteEntries + kPaletteEntrySize * n);
-    ++palettes;
-    return kTablePalette;
-  }
-  void closeColourTable() override {
-    check(tableOpen, "a colour table closed that was not opened");
-    tableOpen = false;
-  }
-  uint8_t* takeWork(uint32_t size) override {
-    check(!workTaken, "working memory taken twice");
-    workTaken = true;
-    work.assign(size, 0);
-    return work.data();
-  }
-  void releaseWork() override {
-    check(workTaken, "working memory released that was not taken");
-    workTaken = false;
-    ++attempts;
-  }
-  uint8_t* openPaletteBlock(uint32_t size) override {
-    check(!paletteBlockOpen, "the palette block opened twice");
-    paletteBlockOpen = true;
-    logicalBlock.assign(size, 0);
-    return logicalBlock.data();
-  }
-  void closePaletteBlock() override {
-    check(paletteBlockOpen, "a palette block closed that was not opened");
-    paletteBlockOpen = false;
-  }
-  void report(Failure failure) override { reports.push_back(failure); }
-
-  static constexpr uint32_t kHostPalette = 0x1002;
-  static constexpr uint32_t kTablePalette = 0x2002;
-  std::vector<uint8_t> record, rawBlock, logicalBlock;
-  std::vector<uint8_t> paletteEntries;  // red, green, blue, flags of the last palette made
-  std::vector<uint8_t> work;
-  bool tableOpen = false;
-  bool workTaken = false;
-  bool paletteBlockOpen = false;
-  int attempts = 0;
-  uint32_t entries = 0;
-  int palettes = 0;
-  std::vector<Failure> reports;
-};
-
 // Every row handed over comes bottom row first with its flags.
 void checkOrder(const fixtures::DeliveredRow& r, uint32_t height) {
   check(r.number == height - 1 - r.index, "rows not bottom row first");
@@ -247,8 +167,8 @@ bool chosenEntryListed(const uint8_t* data, size_t size, uint32_t width, uint32_
   for (uint32_t i = 0; i < count && dirEntryOffset(i) + kDirEntrySize <= size; ++i) {
     uint8_t raw[kDirEntrySize];
     std::memcpy(raw, data + dirEntryOffset(i), kDirEntrySize);
-    const IconDirEntry e = parseDirEntry(raw);
-    if (e.width == width && e.height == height && e.imageOffset == imageOffset && !entryIsTrueColour(e.bitCount))
+    const DirectoryEntry e = directoryEntry(i, parseDirEntry(raw));
+    if (e.storedWidth == width && e.storedHeight == height && e.offset == imageOffset && !e.statesTrueColour())
       return true;
   }
   return false;
@@ -256,14 +176,14 @@ bool chosenEntryListed(const uint8_t* data, size_t size, uint32_t width, uint32_
 // A record of a true-colour image: 256 colours from the reduction of one of the
 // file's candidates, of that candidate's own size, and rows that are the
 // reduction's indices.
-int trueColourRecord(const uint8_t* data, size_t size, BufferSource& file, const FakeInspection& inspection,
+int trueColourRecord(const uint8_t* data, size_t size, BufferSource& file, const fixtures::RecordingInspection& inspection,
                      const uint8_t* r) {
   const uint32_t width = loadU32(r + info::kWidth), height = loadU32(r + info::kHeight);
   const uint32_t offset = loadU32(r + info::kPixelOffset);
   check(loadI32(r + info::kDataType) == info::DT_INDEXED256 && loadI32(r + info::kBitsPerPixel) == 8 &&
-            loadU32(r + info::kColorCount) == 256 && inspection.entries == 256,
+            loadU32(r + info::kColorCount) == 256 && inspection.paletteSize() == 256,
         "a true-colour record not of 256 colours");
-  check(inspection.attempts >= 1, "a true-colour record without an attempt");
+  check(inspection.workReleased >= 1, "a true-colour record without an attempt");
   TrueColourCandidates candidates;
   check(trueColourCandidatesOf(file, &candidates), "a true-colour record of a file the rule does not turn on");
   bool listed = false;
@@ -276,7 +196,7 @@ int trueColourRecord(const uint8_t* data, size_t size, BufferSource& file, const
   check(reduced.ok && reduced.width == width && reduced.height == height, "the record's image does not decode");
   check(r[info::kWhiteIndex] == reduced.result.whiteIndex, "white index not the reduction's");
   for (uint32_t j = 0; j < 256; ++j) {
-    const uint8_t* e = inspection.logicalBlock.data() + kLogPaletteEntries + kPaletteEntrySize * j;
+    const uint8_t* e = inspection.palette.data() + kLogPaletteEntries + kPaletteEntrySize * j;
     const bool used = j < reduced.palette.size;
     check(e[0] == (used ? reduced.palette.rgb[j][0] : 0) && e[1] == (used ? reduced.palette.rgb[j][1] : 0) &&
               e[2] == (used ? reduced.palette.rgb[j][2] : 0) && e[3] == 0,
@@ -301,14 +221,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Inspection, as the module walks the file.
   BufferSource file(data, size);
-  FakeInspection inspection;
+  // The display has 96 pixels per inch both ways; working memory comes zeroed.
+  fixtures::RecordingInspection inspection;
+  inspection.dpiY = 96;
+  inspection.workFill = 0;
   const InspectionResult inspected = inspectFile(file, inspection);
   checkReported(inspection.reports, inspected.ok, inspected.result, OP_FILE_DATA);
-  check(!inspection.tableOpen, "a colour table left open");
-  check(!inspection.workTaken, "working memory left taken");
-  check(!inspection.paletteBlockOpen, "a palette block left open");
+  check(inspection.misuse.empty(), inspection.misuse.c_str());
+  check(!inspection.tableHeld, "a colour table left open");
+  check(!inspection.workHeld, "working memory left taken");
+  check(!inspection.paletteBlockHeld, "a palette block left open");
   if (!inspected.ok) {
-    check(inspection.palettes == 0 || inspection.reports[0] == Failure::PaletteNotMade ||
+    check(inspection.palettesMade == 0 || inspection.reports[0] == Failure::PaletteNotMade ||
               inspection.reports[0] == Failure::HostPaletteNotMade ||
               inspection.reports[0] == Failure::TrueColourPaletteNotMade,
           "a palette made and the inspection failed");
@@ -332,15 +256,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (dataType) {
     case info::DT_INDEXED256:
       tableEntries = 256;
-      check(colorCount == 256 && inspection.entries == 256, "256 colours");
+      check(colorCount == 256 && inspection.paletteSize() == 256, "256 colours");
       break;
     case info::DT_INDEXED16:
       tableEntries = 16;
-      check(colorCount == 16 && inspection.entries == 16, "16 colours (8 read as 16)");
+      check(colorCount == 16 && inspection.paletteSize() == 16, "16 colours (8 read as 16)");
       break;
     case info::DT_BLACKWHITE:
       tableEntries = 2;
-      check(colorCount == 0 && white == 0 && loadU32(r + info::kPalette) == FakeInspection::kHostPalette,
+      check(colorCount == 0 && white == 0 && loadU32(r + info::kPalette) == fixtures::RecordingInspection::kHostPalette,
             "black and white takes the host's palette");
       break;
     default:
@@ -355,7 +279,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(pixelOffset - paletteOffset == kRgbQuadSize * stored, "offsets");
   check(dataType == info::DT_BLACKWHITE || white < tableEntries, "white index outside the table");
   if (dataType != info::DT_BLACKWHITE) {
-    const std::vector<uint8_t>& e = inspection.paletteEntries;
+    const uint8_t* e = inspection.palette.data() + kLogPaletteEntries;
     // The stored entries as the file has them, but where a table without white
     // gave one of them up for white.
     bool tableWhite = false;
@@ -365,16 +289,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (uint32_t j = 0; j < stored; ++j) {
       const uint8_t* q = data + paletteOffset + kRgbQuadSize * j;
-      const uint8_t* p = e.data() + kPaletteEntrySize * j;
+      const uint8_t* p = e + kPaletteEntrySize * j;
       const bool asStored = p[0] == q[2] && p[1] == q[1] && p[2] == q[0] && p[3] == q[3];
       const bool madeWhite = !tableWhite && j == white && loadU32(p) == 0x00FFFFFFu;
       check(asStored || madeWhite, "a stored entry changed");
     }
     for (uint32_t j = stored; j < tableEntries; ++j) {
-      const uint32_t rgb = loadU32(e.data() + kPaletteEntrySize * j);
+      const uint32_t rgb = loadU32(e + kPaletteEntrySize * j);
       check(rgb == 0 || (j == white && rgb == 0x00FFFFFFu), "an entry past the table neither black nor the white");
     }
-    check(inspection.attempts <= 1, "the rows scanned more than once");
+    check(inspection.workReleased <= 1, "the rows scanned more than once");
   }
   check(loadU32(r + info::kXResolution) == 960000 && loadU32(r + info::kYResolution) == 960000, "resolution");
 

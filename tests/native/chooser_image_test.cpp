@@ -17,8 +17,8 @@ namespace {
 
 using fixtures::IconImage;
 
-IconDirEntry entryOf(const IconImage& image) {
-  return {image.width, image.height, image.colorCount, 0, 0, 0, 0, 0};
+DirectoryEntry entryOf(const IconImage& image) {
+  return directoryEntry(0, {image.width, image.height, image.colorCount, 0, 0, 0, 0, 0});
 }
 
 // The image's block as the chooser reads it: plan.blockLength bytes from the
@@ -125,7 +125,7 @@ TEST(ChooserImage, PlanSizesTheBlockByTheDepthOfTheSharedRule) {
     storeU32(header + kBiSize, c.biSize);
     storeU16(header + kBiBitCount, c.biBitCount);
     const IconDirEntry entry{static_cast<uint8_t>(c.w), static_cast<uint8_t>(c.h), c.colorCount, 0, 0, 0, 0, 0};
-    const IconBlockPlan plan = planIconBlock(entry, header);
+    const IconBlockPlan plan = planIconBlock(directoryEntry(0, entry), header);
     EXPECT_EQ(plan.drawable, c.drawable) << c.name;
     EXPECT_EQ(plan.depth, c.depth) << c.name;
     if (!c.drawable) continue;

@@ -18,7 +18,7 @@ namespace {
 
 using fixtures::Rgba;
 
-IconDirEntry entrySized(uint8_t w, uint8_t h) { return {w, h, 0, 0, 1, 32, 0, 0}; }
+DirectoryEntry entrySized(uint8_t w, uint8_t h) { return directoryEntry(0, {w, h, 0, 0, 1, 32, 0, 0}); }
 
 TrueColourPlan probeSized(uint32_t w, uint32_t h, uint32_t work) {
   TrueColourPlan p;

@@ -12,14 +12,14 @@ struct E {
   uint16_t bitCount;
 };
 
-IconDirEntry entry(const E& e, uint32_t offset) {
+DirectoryEntry entry(const E& e, uint32_t offset) {
   IconDirEntry d{};
   d.width = e.w;
   d.height = e.h;
   d.colorCount = e.colours;
   d.bitCount = e.bitCount;
   d.imageOffset = offset;
-  return d;
+  return directoryEntry(0, d);
 }
 
 struct ChoiceCase {
@@ -97,26 +97,26 @@ TEST(ImageChoice, ReplacementTestsInIsolation) {
   e.width = 17;
   e.height = 17;
   e.colorCount = 16;
-  EXPECT_TRUE(entryReplaces(chosen, e));
+  EXPECT_TRUE(entryReplaces(chosen, directoryEntry(0, e)));
   e.colorCount = 8;
-  EXPECT_FALSE(entryReplaces(chosen, e)) << "test 1";
+  EXPECT_FALSE(entryReplaces(chosen, directoryEntry(0, e))) << "test 1";
   e.colorCount = 15;
-  EXPECT_FALSE(entryReplaces(chosen, e)) << "test 2";
+  EXPECT_FALSE(entryReplaces(chosen, directoryEntry(0, e))) << "test 2";
   e.colorCount = 255;
-  EXPECT_TRUE(entryReplaces(chosen, e)) << "test 2, unsigned";
+  EXPECT_TRUE(entryReplaces(chosen, directoryEntry(0, e))) << "test 2, unsigned";
   e.width = 16;
-  EXPECT_FALSE(entryReplaces(chosen, e)) << "test 3";
+  EXPECT_FALSE(entryReplaces(chosen, directoryEntry(0, e))) << "test 3";
   e.width = 255;
   e.height = 16;
-  EXPECT_FALSE(entryReplaces(chosen, e)) << "test 4";
+  EXPECT_FALSE(entryReplaces(chosen, directoryEntry(0, e))) << "test 4";
   // The empty choice: any entry with a size, any colour count.
   const ChosenImage none{};
   e.width = 1;
   e.height = 1;
   e.colorCount = 8;
-  EXPECT_TRUE(entryReplaces(none, e));
+  EXPECT_TRUE(entryReplaces(none, directoryEntry(0, e)));
   e.colorCount = 0;
-  EXPECT_TRUE(entryReplaces(none, e));
+  EXPECT_TRUE(entryReplaces(none, directoryEntry(0, e)));
 }
 
 }  // namespace

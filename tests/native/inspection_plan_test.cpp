@@ -100,7 +100,7 @@ TEST(BitmapHeaderVerdict, SizeFortyOnlyAndTrueColourInPlaceOfAnEmptyChoice) {
     return h;
   };
   auto offerAll = [](ImageChoice& choice, std::vector<IconDirEntry> entries) {
-    for (const auto& e : entries) choice.offer(e);
+    for (const auto& e : entries) choice.offer(directoryEntry(0, e));
   };
   IconDirEntry paletted{32, 32, 16, 0, 0, 4, 0, 22};
   IconDirEntry trueColour{48, 48, 0, 0, 1, 32, 0, 900};

@@ -23,11 +23,11 @@
 #include "tests/kit/icon_builder.h"
 #include "tests/kit/png_writer.h"
 #include "tests/kit/recording_decoding.h"
+#include "tests/kit/recording_inspection.h"
 #include "tests/kit/recording_source.h"
 #include "tests/kit/true_colour_builder.h"
 #include "tests/kit/true_colour_icons.h"
 #include "tests/kit/true_colour_reference.h"
-#include "tests/native/logging_inspection.h"
 
 namespace vuzazo {
 namespace {
@@ -37,10 +37,13 @@ using fixtures::cutBy;
 using fixtures::IconEntry;
 using fixtures::makeImage;
 using fixtures::ReducedImage;
+using fixtures::RecordingInspection;
 
-InspectionResult inspect(const std::vector<uint8_t>& file, LoggingInspection& platform) {
+InspectionResult inspect(const std::vector<uint8_t>& file, RecordingInspection& platform) {
   BufferSource source(file.data(), file.size());
-  return inspectFile(source, platform);
+  const InspectionResult r = inspectFile(source, platform);
+  EXPECT_EQ(platform.misuse, "") << platform.log;
+  return r;
 }
 
 // Where entry i's block starts.
@@ -235,7 +238,7 @@ TEST(TrueColourInspection, TurnsToTrueColourOnlyWhereNoIndexedImageCanBeUsed) {
   };
   for (const TriggerCase& c : cases) {
     const std::vector<uint8_t> file = buildIconFile(c.entries);
-    LoggingInspection platform;
+    RecordingInspection platform;
     const InspectionResult r = inspect(file, platform);
     if (c.log) EXPECT_EQ(platform.log, c.log) << c.what;
     EXPECT_EQ(platform.workTaken, platform.workReleased) << c.what;
@@ -281,7 +284,7 @@ std::vector<uint8_t> expectedRecord(const ReducedImage& image, uint32_t offset) 
   storeU32(&r[info::kYResolution], 1200000);
   storeI32(&r[info::kBitsPerPixel], 8);
   storeI32(&r[info::kDataType], info::DT_INDEXED256);
-  storeU32(&r[info::kPalette], LoggingInspection::kPalette);
+  storeU32(&r[info::kPalette], RecordingInspection::kPalette);
   storeU32(&r[info::kPaletteOffset], offset);
   storeU32(&r[info::kPixelOffset], offset);
   storeU32(&r[info::kColorCount], 256);
@@ -326,7 +329,7 @@ TEST(TrueColourInspection, TheRecordAndPaletteAreTheReductionOfTheOpenedImage) {
     const uint32_t offset = openedOffset(c);
     const ReducedImage want = fixtures::reduceAsTheModuleDoes(c.file, offset);
     ASSERT_TRUE(want.ok) << c.what;
-    LoggingInspection platform;
+    RecordingInspection platform;
     ASSERT_TRUE(inspect(c.file, platform).ok) << c.what << platform.log;
     EXPECT_EQ(platform.log, " work release record lock resolution paletteBlock palette closePalette") << c.what;
     EXPECT_EQ(platform.record, expectedRecord(want, offset)) << c.what;
@@ -409,7 +412,7 @@ TEST(TrueColourInspection, TheFirstCandidateThatDecodesIsOpenedAndOtherwiseTheFi
       {"no palette", buildIconFile({dib32(16)}), "palette", "TrueColourPaletteNotMade", kResultNoMemory},
   };
   for (const FailCase& c : cases) {
-    LoggingInspection platform(c.refuse);
+    RecordingInspection platform(c.refuse);
     const InspectionResult r = inspect(c.file, platform);
     EXPECT_EQ(platform.workTaken, c.attempts) << c.what << platform.log;
     EXPECT_EQ(platform.workReleased, platform.workTaken) << c.what;
@@ -475,7 +478,7 @@ fixtures::RecordingDecoding rowsOf8(const char* refuse = "", int stopAfter = 0) 
 }
 
 std::vector<uint8_t> inspectedRecord(const std::vector<uint8_t>& file) {
-  LoggingInspection platform;
+  RecordingInspection platform;
   EXPECT_TRUE(inspect(file, platform).ok) << platform.log;
   return platform.record;
 }
@@ -510,7 +513,7 @@ TEST(TrueColourDecoding, DeliversTheInspectionsIndicesBottomRowFirstWithZeroPadd
 // it: the entries inspection laid out in its LOGPALETTE.
 fixtures::RecordingDecoding paletteRows(const std::vector<uint8_t>& logical) {
   fixtures::RecordingDecoding rows = rowsOf8();
-  rows.paletteHandle = LoggingInspection::kPalette;
+  rows.paletteHandle = RecordingInspection::kPalette;
   rows.logicalPalette = logical;
   return rows;
 }
@@ -520,7 +523,7 @@ fixtures::RecordingDecoding paletteRows(const std::vector<uint8_t>& logical) {
 // of a decoding that cannot read the palette.
 TEST(TrueColourDecoding, RowsMappedToTheRecordsPaletteAreTheReductions) {
   for (const OpenCase& c : openCases()) {
-    LoggingInspection inspected;
+    RecordingInspection inspected;
     ASSERT_TRUE(inspect(c.file, inspected).ok) << c.what;
     const ReducedImage want = fixtures::reduceAsTheModuleDoes(c.file, openedOffset(c));
     BufferSource a(c.file.data(), c.file.size()), b(c.file.data(), c.file.size());
@@ -528,7 +531,7 @@ TEST(TrueColourDecoding, RowsMappedToTheRecordsPaletteAreTheReductions) {
     fixtures::RecordingDecoding reduced = rowsOf8();
     ASSERT_EQ(decodeRows(a, inspected.record.data(), mapped), 1) << c.what;
     ASSERT_EQ(decodeRows(b, inspected.record.data(), reduced), 1) << c.what;
-    EXPECT_EQ(mapped.handles, std::vector<uint32_t>{LoggingInspection::kPalette}) << c.what;
+    EXPECT_EQ(mapped.handles, std::vector<uint32_t>{RecordingInspection::kPalette}) << c.what;
     EXPECT_TRUE(mapped.reports.empty()) << c.what;
     EXPECT_EQ(mapped.log, " block lock") << c.what;
     ASSERT_EQ(mapped.rows, reduced.rows) << c.what;
@@ -665,7 +668,7 @@ TEST(TrueColourInspection, AnIndexedImageOpensExactlyAsItLooksOnWhite) {
   for (const Case& c : cases) {
     const fixtures::IconImage& image = c.image;
     const std::vector<uint8_t> file = buildIconFile({fixtures::entryFor(image)});
-    LoggingInspection platform;
+    RecordingInspection platform;
     ASSERT_TRUE(inspect(file, platform).ok) << c.what << platform.log;
     EXPECT_EQ(loadU32(&platform.record[info::kWidth]), 256u) << c.what;
     EXPECT_EQ(loadU32(&platform.record[info::kPixelOffset]), blockOf(file, 0)) << c.what;
@@ -723,7 +726,7 @@ TEST(TrueColourInspection, APngFileOpensItsImageOrReportsOnce) {
        }(), "HeaderNotIcon"},
   };
   for (const auto& c : cases) {
-    LoggingInspection platform;
+    RecordingInspection platform;
     const InspectionResult r = inspect(c.file, platform);
     EXPECT_EQ(platform.workTaken, platform.workReleased) << c.what;
     if (!c.failure) {

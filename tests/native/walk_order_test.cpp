@@ -18,8 +18,8 @@
 #include "tests/kit/byte_edits.h"
 #include "tests/kit/icon_builder.h"
 #include "tests/kit/recording_decoding.h"
+#include "tests/kit/recording_inspection.h"
 #include "tests/kit/recording_source.h"
-#include "tests/native/logging_inspection.h"
 
 namespace vuzazo {
 namespace {
@@ -28,6 +28,7 @@ using fixtures::buildIcon;
 using fixtures::cut;
 using fixtures::makeImage;
 using fixtures::poke;
+using fixtures::RecordingInspection;
 
 // The pattern's table has no white, and its mask is opaque.
 std::vector<uint8_t> sixteen() { return buildIcon({makeImage(8, 8, 16)}); }
@@ -100,9 +101,10 @@ TEST(InspectionWalk, AsksThePlatformInTheModulesOrderAndReportsOnce) {
   };
   for (const InspectionCase& c : cases) {
     BufferSource file(c.file.data(), c.file.size());
-    LoggingInspection platform(c.refuse);
+    RecordingInspection platform(c.refuse);
     const InspectionResult r = inspectFile(file, platform);
     EXPECT_EQ(platform.log, c.log) << c.what;
+    EXPECT_EQ(platform.misuse, "") << c.what;
     EXPECT_EQ(r.ok, c.result == 1) << c.what;
     if (!r.ok) EXPECT_EQ(r.result, c.result) << c.what;
   }
@@ -115,8 +117,9 @@ TEST(InspectionWalk, FillsTheRecordFromTheChosenImage) {
   std::vector<fixtures::IconImage> images{makeImage(4, 4, 2), image};
   const std::vector<uint8_t> bytes = buildIcon(images);
   BufferSource file(bytes.data(), bytes.size());
-  LoggingInspection platform("resolution");
+  RecordingInspection platform("resolution");
   ASSERT_TRUE(inspectFile(file, platform).ok);
+  EXPECT_EQ(platform.misuse, "");
   const uint8_t* r = platform.record.data();
   EXPECT_EQ(loadU32(r + info::kTagOffset), info::kTag);
   EXPECT_EQ(loadU32(r + info::kWidth), 8u);
@@ -125,7 +128,7 @@ TEST(InspectionWalk, FillsTheRecordFromTheChosenImage) {
   EXPECT_EQ(loadU32(r + info::kPaletteOffset), images[1].imageOffset + 40);
   EXPECT_EQ(loadU32(r + info::kPixelOffset), images[1].imageOffset + 104);
   EXPECT_EQ(r[info::kWhiteIndex], 11);
-  EXPECT_EQ(loadU32(r + info::kPalette), LoggingInspection::kPalette);
+  EXPECT_EQ(loadU32(r + info::kPalette), RecordingInspection::kPalette);
   // A refused resolution leaves the zero of the allocation.
   EXPECT_EQ(loadU32(r + info::kXResolution), 0u);
 }
@@ -145,8 +148,9 @@ TEST(DecodingWalk, AsksThePlatformInTheModulesOrderAndReportsOnce) {
   // last stored row (the top one) just before it.
   const std::vector<uint8_t> bytes = buildIcon({makeImage(8, 3, 16)});
   BufferSource whole(bytes.data(), bytes.size());
-  LoggingInspection inspection("");
+  RecordingInspection inspection("");
   ASSERT_TRUE(inspectFile(whole, inspection).ok);
+  EXPECT_EQ(inspection.misuse, "");
   const DecodingCase cases[] = {
       {"every row", 0, "", 0, 0, " block lock row2/5 row1/1 row0/3", 1},
       {"the host stops at the second row", 0, "", 2, 0, " block lock row2/5 row1/1", -1},

@@ -15,12 +15,13 @@
 #include "core/ico/inspection_walk.h"
 #include "core/ico/white_entry.h"
 #include "tests/kit/icon_builder.h"
-#include "tests/native/logging_inspection.h"
+#include "tests/kit/recording_inspection.h"
 
 namespace vuzazo {
 namespace {
 
 using fixtures::IconImage;
+using fixtures::RecordingInspection;
 using fixtures::makeImage;
 
 // A w x w image whose opaque pixels take indices 0 .. used - 1 but `skip`, in
@@ -81,8 +82,9 @@ TEST(WhiteForTransparency, AnUnusedIndexBecomesWhiteOrTheNearestStandsIn) {
     std::vector<uint8_t> bytes = fixtures::buildIcon(images);
     bytes.resize(bytes.size() - c.cutBy);
     BufferSource file(bytes.data(), bytes.size());
-    LoggingInspection platform(c.refuse);
+    RecordingInspection platform(c.refuse);
     ASSERT_TRUE(inspectFile(file, platform).ok) << c.what << platform.log;
+    EXPECT_EQ(platform.misuse, "") << c.what;
     EXPECT_EQ(platform.workTaken, platform.workReleased) << c.what;
     const uint8_t* r = platform.record.data();
     const uint32_t n = c.image.colorCount == 0 ? 256 : 16;

@@ -3,7 +3,7 @@
 #include "core/common/byte_source.h"
 #include "core/ico/true_colour_candidates.h"
 #include "core/ico/true_colour_image.h"
-#include "core/ico/true_colour_inspection.h"
+#include "core/ico/file_front.h"
 #include "core/image/true_colour.h"
 
 namespace vuzazo::icohost {
