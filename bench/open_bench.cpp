@@ -223,8 +223,11 @@ std::vector<FileOp> plannedReads(const fixtures::IconImage& image) {
   const LONG s = static_cast<LONG>(fixtures::storedRowSize(w, bits));
   const LONG mrow = static_cast<LONG>(fixtures::storedRowSize(w, 1));
   const LONG pixels = static_cast<LONG>(image.imageOffset) + 40 + 4 * n;
-  std::vector<FileOp> ops = {{FileOp::Seek, 0}, {FileOp::Read, 6}, {FileOp::Read, 16},
-                             {FileOp::Seek, static_cast<LONG>(image.imageOffset)}, {FileOp::Read, 40}};
+  std::vector<FileOp> ops = {{FileOp::Seek, 0},
+                             {FileOp::Read, 6},
+                             {FileOp::Read, 16},
+                             {FileOp::Seek, static_cast<LONG>(image.imageOffset)},
+                             {FileOp::Read, 40}};
   if (image.colorCount != 2) {
     ops.push_back({FileOp::Seek, static_cast<LONG>(image.imageOffset) + 40});
     ops.push_back({FileOp::Read, 4 * n});
@@ -239,13 +242,13 @@ std::vector<FileOp> plannedReads(const fixtures::IconImage& image) {
 // The same for a one-image true-colour file: header and directory, then the block
 // whole, read once to inspect and again to decode.
 std::vector<FileOp> plannedTrueColourReads(LONG blockOffset, LONG blockSize) {
-  return {{FileOp::Seek, 0},           {FileOp::Read, 6},         {FileOp::Read, 16},
-          {FileOp::Seek, blockOffset}, {FileOp::Read, blockSize}, {FileOp::Seek, blockOffset},
-          {FileOp::Read, blockSize}};
+  return {{FileOp::Seek, 0},         {FileOp::Read, 6},           {FileOp::Read, 16},       {FileOp::Seek, blockOffset},
+          {FileOp::Read, blockSize}, {FileOp::Seek, blockOffset}, {FileOp::Read, blockSize}};
 }
 
 unsigned countOf(const std::vector<FileOp>& ops, FileOp::Kind kind) {
-  return static_cast<unsigned>(std::count_if(ops.begin(), ops.end(), [kind](const FileOp& o) { return o.kind == kind; }));
+  return static_cast<unsigned>(
+      std::count_if(ops.begin(), ops.end(), [kind](const FileOp& o) { return o.kind == kind; }));
 }
 
 // Room for the largest read of a generated file: a 256 x 256 32-bit block whole.
@@ -375,8 +378,7 @@ struct CodecReader {
     HRESULT hr = factory->CreateStream(&stream);
     if (SUCCEEDED(hr)) hr = stream->InitializeFromFilename(path.c_str(), GENERIC_READ);
     if (SUCCEEDED(hr)) hr = factory->CreateDecoder(GUID_ContainerFormatIco, nullptr, &decoder);
-    if (SUCCEEDED(hr))
-      hr = decoder->Initialize(stream, WICDecodeMetadataCacheOnDemand);
+    if (SUCCEEDED(hr)) hr = decoder->Initialize(stream, WICDecodeMetadataCacheOnDemand);
     if (SUCCEEDED(hr)) hr = decoder->GetFrame(frameIndex, &frame);
     UINT w = 0, h = 0;
     if (SUCCEEDED(hr)) hr = frame->GetSize(&w, &h);
@@ -404,8 +406,8 @@ struct CodecReader {
       for (UINT i = 0; i < count; ++i) {
         IWICBitmapFrameDecode* frame = nullptr;
         UINT w = 0, h = 0;
-        const bool same = SUCCEEDED(decoder->GetFrame(i, &frame)) && SUCCEEDED(frame->GetSize(&w, &h)) &&
-                          w == width && h == height;
+        const bool same =
+            SUCCEEDED(decoder->GetFrame(i, &frame)) && SUCCEEDED(frame->GetSize(&w, &h)) && w == width && h == height;
         if (frame) frame->Release();
         if (same) {
           found = i;
@@ -439,8 +441,8 @@ struct OpenCase {
   std::wstring widePath;
   std::vector<FileOp> reads;
   bool moduleWorks = false;
-  bool recorded = false;   // reads come from the module rather than the plan
-  bool rowsMatch = false;  // the module's rows are the ones the image holds
+  bool recorded = false;     // reads come from the module rather than the plan
+  bool rowsMatch = false;    // the module's rows are the ones the image holds
   bool codecAgrees = false;  // the codec's colours agree with the module's rows
   std::string codecNote;
   bool user32Works = false;
@@ -520,8 +522,8 @@ OpenCase trueColourCase(TrueColourKind kind, unsigned size) {
     c.bytes = fixtures::buildIconFile({fixtures::pngEntry(fixtures::writePng(recipe), size, size)});
     c.picture = drawn;
   }
-  const fixtures::ReducedImage reduced =
-      fixtures::reduceAsTheModuleDoes(c.bytes, vuzazo::loadU32(&c.bytes[vuzazo::dirEntryOffset(0) + vuzazo::kEntryImageOffset]));
+  const fixtures::ReducedImage reduced = fixtures::reduceAsTheModuleDoes(
+      c.bytes, vuzazo::loadU32(&c.bytes[vuzazo::dirEntryOffset(0) + vuzazo::kEntryImageOffset]));
   if (reduced.ok) {
     for (uint8_t i : reduced.indices) {
       const uint8_t* rgb = reduced.palette.rgb[i];
@@ -562,8 +564,8 @@ void prepare(OpenCase& c, const VuzazoModule& m, CodecReader& codec, User32Reade
   char folder[MAX_PATH];
   GetTempPathA(MAX_PATH, folder);
   char name[96];
-  std::snprintf(name, sizeof name, "vuzazo-bench-%lu-%ux%u-%s-%s.ico", GetCurrentProcessId(), widthOf(c),
-                heightOf(c), bitsOf(c).c_str(), maskName(c));
+  std::snprintf(name, sizeof name, "vuzazo-bench-%lu-%ux%u-%s-%s.ico", GetCurrentProcessId(), widthOf(c), heightOf(c),
+                bitsOf(c).c_str(), maskName(c));
   c.path = std::string(folder) + name;
   c.widePath.assign(c.path.begin(), c.path.end());
   HANDLE f = CreateFileA(c.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -586,7 +588,8 @@ void prepare(OpenCase& c, const VuzazoModule& m, CodecReader& codec, User32Reade
   }
   if (!c.recorded) {
     const uint32_t block = 6 + 16;  // the one image's block follows the directory
-    c.reads = trueColour ? plannedTrueColourReads(block, static_cast<LONG>(bytes.size() - block)) : plannedReads(c.image);
+    c.reads =
+        trueColour ? plannedTrueColourReads(block, static_cast<LONG>(bytes.size() - block)) : plannedReads(c.image);
   }
   if (c.moduleWorks && trueColour) {
     c.rowsMatch = moduleRowsMatchReduction(c, sink, palette);
@@ -669,8 +672,7 @@ OpenTimes timeOpeners(const std::string& path, const std::vector<FileOp>& reads,
   return {median(to), median(tm), median(tf), median(tu), median(tc)};
 }
 
-void measure(OpenCase& c, const VuzazoModule& m, CodecReader& codec, User32Reader& user32, int iterations,
-             double tpu) {
+void measure(OpenCase& c, const VuzazoModule& m, CodecReader& codec, User32Reader& user32, int iterations, double tpu) {
   RowSink sink;
   sink.height = heightOf(c);
   sink.rowBytes = hostRowBytes(c);
@@ -870,8 +872,12 @@ void runSave(SaveCase& c, const VuzazoModule& m, int iterations, double tpu) {
     // The writes the module is meant to make: three headers, the palette at 62,
     // 32 rows after it, the mask.
     const LONG rowBytes = c.colours == 16 ? 16 : 4;
-    c.writes = {{FileOp::Write, 6}, {FileOp::Write, 16}, {FileOp::Write, 40}, {FileOp::Seek, 62},
-                {FileOp::Write, 4 * static_cast<LONG>(c.colours)}, {FileOp::Seek, 62 + 4 * static_cast<LONG>(c.colours)}};
+    c.writes = {{FileOp::Write, 6},
+                {FileOp::Write, 16},
+                {FileOp::Write, 40},
+                {FileOp::Seek, 62},
+                {FileOp::Write, 4 * static_cast<LONG>(c.colours)},
+                {FileOp::Seek, 62 + 4 * static_cast<LONG>(c.colours)}};
     for (int i = 0; i < 32; ++i) c.writes.push_back({FileOp::Write, rowBytes});
     c.writes.push_back({FileOp::Write, 128});
   }
@@ -909,7 +915,7 @@ struct FileCase {
   std::wstring widePath;
   DWORD bytes = 0;
   unsigned width = 0, height = 0, colours = 0;  // the module's choice
-  UINT frame = 0;                                // the codec's frame of that size
+  UINT frame = 0;                               // the codec's frame of that size
   RowSink sink;
   std::vector<FileOp> reads;
   bool moduleWorks = false, recorded = false, user32Works = false;
@@ -933,8 +939,8 @@ std::vector<FileCase> filesIn(const std::string& folder) {
     const std::wstring wideName = found.cFileName;
     char name[MAX_PATH * 2];
     BOOL lossy = FALSE;
-    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wideName.c_str(), -1, name, sizeof name, nullptr,
-                                      &lossy);
+    const int n =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wideName.c_str(), -1, name, sizeof name, nullptr, &lossy);
     if (n <= 0 || lossy) {
       std::fprintf(stderr, "open_bench: left out a file whose name the ANSI code page cannot spell\n");
       continue;
@@ -1020,15 +1026,17 @@ int benchFiles(const std::string& folder, const VuzazoModule& m, CodecReader& co
         iterations, tpu);
   }
 
-  std::printf("Open of the icons in %s: median microseconds of %d interleaved runs each,\n"
-              "opening and closing the file included\n",
-              folder.c_str(), iterations);
-  std::printf("  size and colours: the image the module chose and what it gives the host (true colour\n"
-              "  comes as 256 colours, laid over white and reduced); LoadImage is asked for that size,\n"
-              "  WIC decodes its first frame of that size; the other columns as for the generated icons\n"
-              "  (floor = the module's own _llseek/_lread calls; * = refused: one read of the whole file)\n\n");
-  std::printf("%-28s %-9s %4s %8s %5s | %7s %7s %7s %9s %7s | %7s %9s %7s\n", "file", "size", "cols", "bytes",
-              "reads", "open", "floor", "module", "LoadImage", "WIC", "mod/flr", "mod/LdImg", "mod/WIC");
+  std::printf(
+      "Open of the icons in %s: median microseconds of %d interleaved runs each,\n"
+      "opening and closing the file included\n",
+      folder.c_str(), iterations);
+  std::printf(
+      "  size and colours: the image the module chose and what it gives the host (true colour\n"
+      "  comes as 256 colours, laid over white and reduced); LoadImage is asked for that size,\n"
+      "  WIC decodes its first frame of that size; the other columns as for the generated icons\n"
+      "  (floor = the module's own _llseek/_lread calls; * = refused: one read of the whole file)\n\n");
+  std::printf("%-28s %-9s %4s %8s %5s | %7s %7s %7s %9s %7s | %7s %9s %7s\n", "file", "size", "cols", "bytes", "reads",
+              "open", "floor", "module", "LoadImage", "WIC", "mod/flr", "mod/LdImg", "mod/WIC");
   std::vector<double> perFloor, perUser32, perCodec;
   std::string notes;
   for (const FileCase& f : files) {
@@ -1049,7 +1057,9 @@ int benchFiles(const std::string& folder, const VuzazoModule& m, CodecReader& co
     if (f.moduleWorks && codecHas && f.t.codec > 0) perCodec.push_back(f.t.module / f.t.codec);
     if (!codecHas && notes.find(f.codecNote) == std::string::npos) notes += "  WIC n/a: " + f.codecNote + "\n";
   }
-  auto medianOf = [](const std::vector<double>& v) { return v.empty() ? std::string("n/a") : ratio(true, median(v), 1); };
+  auto medianOf = [](const std::vector<double>& v) {
+    return v.empty() ? std::string("n/a") : ratio(true, median(v), 1);
+  };
   std::printf("%-28s %-9s %4s %8s %5s | %7s %7s %7s %9s %7s | %7s %9s %7s\n", "median ratio", "", "", "", "", "", "",
               "", "", "", medianOf(perFloor).c_str(), medianOf(perUser32).c_str(), medianOf(perCodec).c_str());
   std::printf("  over %zu of %zu files the module opened (%zu beside LoadImage, %zu beside WIC)\n", perFloor.size(),
@@ -1069,8 +1079,10 @@ int main(int argc, char** argv) {
   int iterations = 200;
   std::string folder;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--iterations") == 0 && i + 1 < argc) iterations = std::max(1, std::atoi(argv[++i]));
-    else if (std::strcmp(argv[i], "--files") == 0 && i + 1 < argc) folder = argv[++i];
+    if (std::strcmp(argv[i], "--iterations") == 0 && i + 1 < argc)
+      iterations = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--files") == 0 && i + 1 < argc)
+      folder = argv[++i];
   }
   const VuzazoModule m = VuzazoModule::load(shippedModulePath());
   if (!m.handle || !m.qvIcoGetFileData || !m.qvIcoFileRead || !m.qvIcoFileWrite) {
@@ -1105,17 +1117,17 @@ int main(int argc, char** argv) {
 
   std::printf("Open: median microseconds of %d interleaved runs each, opening and closing the file included\n",
               iterations);
-  std::printf("  open = _lopen + _lclose alone; floor = open + the module's own _llseek/_lread calls into one\n"
-              "  buffer; module = qvIcoGetFileData + qvIcoFileRead (rows copied out);\n"
-              "  LoadImage = LoadImageA(LR_LOADFROMFILE) + GetIconInfo + GetDIBits (32 bpp);\n"
-              "  WIC = the imaging codecs' icon decoder + CopyPixels (32bppBGRA)\n"
-              "  bits 32 and PNG: true colour, which the module lays over white and reduces to 256 colours\n"
-              "  (the platform's readers do neither); \"refused\": the module does not open the file;\n"
-              "  white / nowhite: a 48x48 256-colour circle, transparent pixels stored as black index 0, with\n"
-              "  and without a white entry (without one, inspection also reads the rows and mask)\n\n");
+  std::printf(
+      "  open = _lopen + _lclose alone; floor = open + the module's own _llseek/_lread calls into one\n"
+      "  buffer; module = qvIcoGetFileData + qvIcoFileRead (rows copied out);\n"
+      "  LoadImage = LoadImageA(LR_LOADFROMFILE) + GetIconInfo + GetDIBits (32 bpp);\n"
+      "  WIC = the imaging codecs' icon decoder + CopyPixels (32bppBGRA)\n"
+      "  bits 32 and PNG: true colour, which the module lays over white and reduces to 256 colours\n"
+      "  (the platform's readers do neither); \"refused\": the module does not open the file;\n"
+      "  white / nowhite: a 48x48 256-colour circle, transparent pixels stored as black index 0, with\n"
+      "  and without a white entry (without one, inspection also reads the rows and mask)\n\n");
   std::printf("%-8s %4s %-7s %5s | %7s %7s %7s %9s %7s | %7s %9s %7s\n", "size", "bits", "mask", "reads", "open",
-              "floor",
-              "module", "LoadImage", "WIC", "mod/flr", "mod/LdImg", "mod/WIC");
+              "floor", "module", "LoadImage", "WIC", "mod/flr", "mod/LdImg", "mod/WIC");
   std::string notes;
   bool anyPlanned = false, anyMismatch = false, anyCodecDiffers = false;
   double worstTrueColour = 0;
@@ -1131,10 +1143,9 @@ int main(int argc, char** argv) {
     // nothing about the module, but makes its figure one of another picture.
     const bool codecDiffers = trueColour && codecHas && !c.codecAgrees;
     anyCodecDiffers |= codecDiffers;
-    std::printf("%-8s %4s %-7s %4u%s | %7s %7s %7s %9s %7s | %7s %9s %7s%s%s\n", size, bitsOf(c).c_str(),
-                maskName(c), countOf(c.reads, FileOp::Read), c.recorded ? " " : "*",
-                figure(true, c.open).c_str(), figure(true, c.floor).c_str(),
-                module.c_str(), figure(c.user32Works, c.user32).c_str(),
+    std::printf("%-8s %4s %-7s %4u%s | %7s %7s %7s %9s %7s | %7s %9s %7s%s%s\n", size, bitsOf(c).c_str(), maskName(c),
+                countOf(c.reads, FileOp::Read), c.recorded ? " " : "*", figure(true, c.open).c_str(),
+                figure(true, c.floor).c_str(), module.c_str(), figure(c.user32Works, c.user32).c_str(),
                 figure(codecHas, c.codec).c_str(), ratio(c.moduleWorks, c.module, c.floor).c_str(),
                 ratio(c.moduleWorks && c.user32Works, c.module, c.user32).c_str(),
                 ratio(c.moduleWorks && codecHas, c.module, c.codec).c_str(),
@@ -1147,11 +1158,13 @@ int main(int argc, char** argv) {
   if (anyPlanned)
     std::printf("  * the module could not open this file; the floor replays the reads it is meant to make\n");
   if (anyMismatch)
-    std::printf("  ! the module's rows differ from the image (true colour: from the core's reduction of it),\n"
-                "    or the codec's colours from them\n");
+    std::printf(
+        "  ! the module's rows differ from the image (true colour: from the core's reduction of it),\n"
+        "    or the codec's colours from them\n");
   if (anyCodecDiffers) std::printf("  ~ the codec's pixels, laid over white, differ from the picture written\n");
   if (worstTrueColour > 0)
-    std::printf("  true colour: the module takes at most %.2f times the codec's time (the aim: 1.5)\n", worstTrueColour);
+    std::printf("  true colour: the module takes at most %.2f times the codec's time (the aim: 1.5)\n",
+                worstTrueColour);
   std::printf("%s", notes.c_str());
   bool anyUser32Fails = false;
   for (const OpenCase& c : cases) anyUser32Fails |= !c.user32Works;
@@ -1161,15 +1174,16 @@ int main(int argc, char** argv) {
   for (const OpenCase& c : cases)
     if (c.moduleWorks && c.kind == MaskKind::Partial &&
         (c.pair || (c.trueColour != TrueColourKind::None ? (widthOf(c) == 48 || widthOf(c) == 256)
-                                                   : (widthOf(c) == 32 || widthOf(c) == 255))))
+                                                         : (widthOf(c) == 32 || widthOf(c) == 255))))
       parts.push_back({&c});
   for (Breakdown& b : parts) measureBreakdown(b, m, iterations, tpu);
   if (!parts.empty()) {
-    std::printf("\nWhere the module's open goes: median microseconds of %d interleaved runs each\n"
-                "  inspect = open + qvIcoGetFileData + freeing its record and palette; decode = qvIcoFileRead\n"
-                "  alone, file open and inspected beforehand; display = CreateICA(\"DISPLAY\") + 2 GetDeviceCaps\n"
-                "  + DeleteDC, made by every inspection; palette = CreatePalette + DeleteObject of as many colours\n\n",
-                iterations);
+    std::printf(
+        "\nWhere the module's open goes: median microseconds of %d interleaved runs each\n"
+        "  inspect = open + qvIcoGetFileData + freeing its record and palette; decode = qvIcoFileRead\n"
+        "  alone, file open and inspected beforehand; display = CreateICA(\"DISPLAY\") + 2 GetDeviceCaps\n"
+        "  + DeleteDC, made by every inspection; palette = CreatePalette + DeleteObject of as many colours\n\n",
+        iterations);
     std::printf("%-8s %4s %-7s | %7s %7s %7s | %7s %7s\n", "size", "bits", "mask", "open", "inspect", "decode",
                 "display", "palette");
     for (const Breakdown& b : parts) {
@@ -1183,10 +1197,11 @@ int main(int argc, char** argv) {
   SaveCase saves[] = {{"16-colour", hostrec::kIndexed16, 16, 766, {}},
                       {"black-and-white", hostrec::kBlackWhite, 2, 326, {}}};
   for (SaveCase& s : saves) runSave(s, m, iterations, tpu);
-  std::printf("\nSave of a 255x255 image as a 32x32 icon: median microseconds of %d interleaved runs each,\n"
-              "  creating and closing the file included; floor = the module's own writes and seeks of the\n"
-              "  same sizes from one buffer\n\n",
-              iterations);
+  std::printf(
+      "\nSave of a 255x255 image as a 32x32 icon: median microseconds of %d interleaved runs each,\n"
+      "  creating and closing the file included; floor = the module's own writes and seeks of the\n"
+      "  same sizes from one buffer\n\n",
+      iterations);
   std::printf("%-16s %6s %6s | %8s %8s | %7s\n", "image", "writes", "bytes", "floor", "module", "mod/flr");
   for (const SaveCase& s : saves) {
     unsigned bytes = 0;

@@ -48,9 +48,10 @@ std::vector<uint8_t> makePicture(Picture kind, uint32_t side) {
       if (kind == Picture::DiscOverWhite) {
         const int32_t dx = static_cast<int32_t>(x) - half, dy = static_cast<int32_t>(y) - half;
         const int32_t d2 = dx * dx + dy * dy;  // cover falls from 255 to 0 between radii 96 and 112 (of 256)
-        p[3] = d2 <= inner * inner   ? 255
-               : d2 >= outer * outer ? 0
-                                     : static_cast<uint8_t>(255 * (outer * outer - d2) / (outer * outer - inner * inner));
+        p[3] = d2 <= inner * inner ? 255
+               : d2 >= outer * outer
+                   ? 0
+                   : static_cast<uint8_t>(255 * (outer * outer - d2) / (outer * outer - inner * inner));
       } else if (kind == Picture::FewColours) {
         const uint32_t c = (x / 16 + (y / 16) * 16) % 200;
         p[0] = static_cast<uint8_t>(c * 37);

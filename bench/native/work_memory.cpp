@@ -55,8 +55,8 @@ void measure(const char* what, const std::vector<uint8_t>& block, uint32_t offse
   vuzazo::ReducedPalette palette;
   vuzazo::ReductionResult result;
   Fresh inspection(work.totalBytes);
-  if (!inspection.bytes ||
-      vuzazo::reduceTrueColourImage(file, offset, plan, work, inspection.bytes, false, &palette, &result) != ImageStatus::Ok) {
+  if (!inspection.bytes || vuzazo::reduceTrueColourImage(file, offset, plan, work, inspection.bytes, false, &palette,
+                                                         &result) != ImageStatus::Ok) {
     std::printf("%-24s reduction failed\n", what);
     return;
   }

@@ -17,13 +17,13 @@
 namespace vuzazo {
 
 struct IconBlockPlan {
-  bool drawable;        // false: the icon's place stays empty (still framed)
-  IcoDepth depth;       // the shared depth rule over the stored biBitCount and the colour count
-  uint32_t width;       // W, bWidth
-  uint32_t height;      // H, bHeight
-  uint32_t colorRow;    // S of the depth (the chooser's formulas)
-  uint32_t maskRow;     // S1
-  uint32_t tableEntries;   // N, the table drawn: 2, 16 or 256
+  bool drawable;          // false: the icon's place stays empty (still framed)
+  IcoDepth depth;         // the shared depth rule over the stored biBitCount and the colour count
+  uint32_t width;         // W, bWidth
+  uint32_t height;        // H, bHeight
+  uint32_t colorRow;      // S of the depth (the chooser's formulas)
+  uint32_t maskRow;       // S1
+  uint32_t tableEntries;  // N, the table drawn: 2, 16 or 256
   // The entries the file stores: biClrUsed where it shortens a 4- or 8-bit
   // table, else N. The block keeps room for all N, the missing ones black, so the
   // colour bitmap stands at the same place in the block either way; in the file

@@ -23,8 +23,8 @@ struct IconStart {
 };
 
 struct TrueColourIconStart {
-  uint32_t offset;        // the entry's dwImageOffset
-  TrueColourPlan probe;   // what the block's own header says
+  uint32_t offset;       // the entry's dwImageOffset
+  TrueColourPlan probe;  // what the block's own header says
   TrueColourIconPlan plan;
 };
 

@@ -15,9 +15,9 @@ constexpr size_t kChooserReserved = 20;      // set to -1 at initialisation
 constexpr size_t kChooserLastVisible = 24;
 constexpr size_t kChooserOriginX = 28;
 constexpr size_t kChooserOriginY = 32;
-constexpr size_t kChooserIconRects = 36;     // pointer to N RECTs of 16 bytes
-constexpr size_t kChooserFileName = 40;      // pointer to a NUL-terminated name
-constexpr size_t kChooserProfileName = 44;   // pointer to a NUL-terminated name
+constexpr size_t kChooserIconRects = 36;    // pointer to N RECTs of 16 bytes
+constexpr size_t kChooserFileName = 40;     // pointer to a NUL-terminated name
+constexpr size_t kChooserProfileName = 44;  // pointer to a NUL-terminated name
 constexpr size_t kChooserStateSize = 48;
 
 constexpr size_t kRectSize = 16;  // left, top, right, bottom: 32-bit signed each

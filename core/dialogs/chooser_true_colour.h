@@ -28,11 +28,11 @@ struct TrueColourIconPlan {
   uint32_t drawHeight = 0;  // min(H, image height)
   // The block, in this order: the reader's work, the picture, the bitmap header
   // and the bitmap's rows.
-  uint32_t workBytes = 0;       // from offset 0
-  uint32_t pictureOffset = 0;   // image width * height * 4 bytes
+  uint32_t workBytes = 0;      // from offset 0
+  uint32_t pictureOffset = 0;  // image width * height * 4 bytes
   uint32_t pictureBytes = 0;
-  uint32_t dibOffset = 0;       // the 40-byte header, then the rows
-  uint32_t dibRowBytes = 0;     // drawWidth * 3, padded to 4
+  uint32_t dibOffset = 0;    // the 40-byte header, then the rows
+  uint32_t dibRowBytes = 0;  // drawWidth * 3, padded to 4
   uint32_t blockLength = 0;
 };
 

@@ -15,10 +15,10 @@
 
 namespace vuzazo {
 
-constexpr uint32_t kIconSide = 32;                   // width and height of the written image
-constexpr uint32_t kIconMaskRowBytes = 4;            // 32 bits, a multiple of 4 already
-constexpr uint32_t kIconMaskBytes = kIconSide * kIconMaskRowBytes;  // 128
-constexpr uint32_t kIconImageOffset = kIconDirSize + kDirEntrySize;  // 22: the one image block
+constexpr uint32_t kIconSide = 32;                                             // width and height of the written image
+constexpr uint32_t kIconMaskRowBytes = 4;                                      // 32 bits, a multiple of 4 already
+constexpr uint32_t kIconMaskBytes = kIconSide * kIconMaskRowBytes;             // 128
+constexpr uint32_t kIconImageOffset = kIconDirSize + kDirEntrySize;            // 22: the one image block
 constexpr uint32_t kIconPaletteOffset = kIconImageOffset + kBitmapHeaderSize;  // 62
 
 // The two kinds of icon written, chosen by the host record's data type.

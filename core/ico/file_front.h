@@ -22,16 +22,16 @@ namespace vuzazo {
 // true-colour images starts from these outcomes (turnsToTrueColour).
 enum class ChosenVerdict {
   Readable,
-  HeaderNot40,      // step 5, before the record is made
-  OnlyTrueColour,   // step 7, before the record is made: nothing chosen but true colour passed over
-  DepthNotRead,     // step 7, after the record is made and the resolution stored
+  HeaderNot40,     // step 5, before the record is made
+  OnlyTrueColour,  // step 7, before the record is made: nothing chosen but true colour passed over
+  DepthNotRead,    // step 7, after the record is made and the resolution stored
 };
 
 struct ChosenImageRead {
   bool headerRead = false;  // false: the 40 bytes did not come (step 4)
   ChosenVerdict verdict = ChosenVerdict::HeaderNot40;
-  InspectionPlan plan;      // when Readable
-  BlockStart block;         // what the 40 bytes say the block is
+  InspectionPlan plan;  // when Readable
+  BlockStart block;     // what the 40 bytes say the block is
 };
 
 // Reads the 40-byte bitmap header at the chosen offset and judges it and the depth.

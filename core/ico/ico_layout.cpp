@@ -20,9 +20,8 @@ IconDirEntry parseDirEntry(const uint8_t (&b)[kDirEntrySize]) {
 }
 
 BitmapHeader parseBitmapHeader(const uint8_t (&b)[kBitmapHeaderSize]) {
-  return {loadU32(b + kBiSize),        loadI32(b + kBiWidth),       loadI32(b + kBiHeight),
-          loadU16(b + kBiPlanes),      loadU16(b + kBiBitCount),    loadU32(b + kBiCompression),
-          loadU32(b + kBiSizeImage),   loadU32(b + kBiClrUsed)};
+  return {loadU32(b + kBiSize),     loadI32(b + kBiWidth),       loadI32(b + kBiHeight),    loadU16(b + kBiPlanes),
+          loadU16(b + kBiBitCount), loadU32(b + kBiCompression), loadU32(b + kBiSizeImage), loadU32(b + kBiClrUsed)};
 }
 
 IcoDepth depthFromColorCount(uint8_t colorCount) {

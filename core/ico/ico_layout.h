@@ -29,7 +29,9 @@ constexpr size_t kEntryBitCount = 6;
 constexpr size_t kEntryBytesInRes = 8;
 constexpr size_t kEntryImageOffset = 12;
 
-constexpr uint32_t dirEntryOffset(uint32_t index) { return static_cast<uint32_t>(kIconDirSize + kDirEntrySize * index); }
+constexpr uint32_t dirEntryOffset(uint32_t index) {
+  return static_cast<uint32_t>(kIconDirSize + kDirEntrySize * index);
+}
 
 constexpr size_t kPaletteEntrySize = 4;  // a GDI palette entry: red, green, blue, flags
 

@@ -30,12 +30,12 @@ struct DirectoryEntry {
   uint8_t storedHeight = 0;  // gives an entry of size 0 no place
   uint32_t width = 0;        // as meant: a stored 0 means 256
   uint32_t height = 0;
-  uint8_t colorCount = 0;    // bColorCount as stored: 0 stands for 256 colours, 8 is read as 16
+  uint8_t colorCount = 0;  // bColorCount as stored: 0 stands for 256 colours, 8 is read as 16
   uint8_t reserved = 0;
   uint16_t planes = 0;
-  uint16_t bitCount = 0;     // wBitCount as stored
-  uint32_t size = 0;         // dwBytesInRes
-  uint32_t offset = 0;       // dwImageOffset
+  uint16_t bitCount = 0;  // wBitCount as stored
+  uint32_t size = 0;      // dwBytesInRes
+  uint32_t offset = 0;    // dwImageOffset
 
   // The entry says true colour, so the choice never takes it.
   bool statesTrueColour() const { return bitCountIsTrueColour(bitCount); }

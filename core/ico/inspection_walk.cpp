@@ -61,7 +61,7 @@ void whiteForTransparency(ByteSource& file, InspectionPlatform& platform, const 
 // released before the caller reports.
 uint32_t paletteFromColourTable(ByteSource& file, InspectionPlatform& platform, const InspectionPlan& plan,
                                 const ChosenImage& chosen, uint8_t* whiteIndex) {
-  const uint32_t n = plan.colorCount;      // 16 or 256 palette entries
+  const uint32_t n = plan.colorCount;         // 16 or 256 palette entries
   const uint32_t stored = plan.tableEntries;  // as many or fewer in the file; black after them
   uint32_t tableBytes = 0, storedBytes = 0;
   if (!checkedMul(n, kRgbQuadSize, &tableBytes) || !checkedMul(stored, kRgbQuadSize, &storedBytes)) return 0;

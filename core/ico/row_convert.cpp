@@ -132,8 +132,8 @@ inline uint32_t lastWord(const uint8_t* m, uint32_t rest, uint32_t maskLeft) {
 
 // The painting of a row from the first word with a set bit on: the words from m
 // up to wordsEnd, then the last `rest` pixels.
-VUZAZO_ROW_STEP void paintFrom(uint8_t* p, const uint8_t* m, const uint8_t* wordsEnd, uint32_t rest,
-                               uint32_t maskLeft, uint8_t white) {
+VUZAZO_ROW_STEP void paintFrom(uint8_t* p, const uint8_t* m, const uint8_t* wordsEnd, uint32_t rest, uint32_t maskLeft,
+                               uint8_t white) {
   for (; m != wordsEnd; m += 4, p += 32, maskLeft -= 4) {
     const uint32_t bits = maskWord(m);
     if (bits == 0) continue;

@@ -14,13 +14,13 @@ RowKind rowKindFor(int32_t dataType);
 // followed by the mask area of H * M bytes.
 struct DecodeLayout {
   RowKind kind = RowKind::BlackWhite;
-  uint32_t colourRow = 0;   // S: bytes of one stored colour row
-  uint32_t unpackArea = 0;  // U: room in front of the stored row for unpacking
-  uint32_t maskRow = 0;     // M: bytes of one stored mask row
-  uint32_t rowArea = 0;     // U + S: where the mask area starts in the block
-  uint32_t bitmapBytes = 0; // H * S: the colour bitmap in the file
-  uint32_t maskBytes = 0;   // H * M: the whole mask, read at once
-  uint32_t blockSize = 0;   // U + S + H * M
+  uint32_t colourRow = 0;    // S: bytes of one stored colour row
+  uint32_t unpackArea = 0;   // U: room in front of the stored row for unpacking
+  uint32_t maskRow = 0;      // M: bytes of one stored mask row
+  uint32_t rowArea = 0;      // U + S: where the mask area starts in the block
+  uint32_t bitmapBytes = 0;  // H * S: the colour bitmap in the file
+  uint32_t maskBytes = 0;    // H * M: the whole mask, read at once
+  uint32_t blockSize = 0;    // U + S + H * M
 };
 
 // The widest row the size formulas take without wrapping; a wider record cannot

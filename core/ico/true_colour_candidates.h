@@ -24,10 +24,10 @@ struct TrueColourCandidate {
   uint32_t entry = 0;        // index in the directory
   uint32_t imageOffset = 0;  // dwImageOffset
   TrueColourKind kind = TrueColourKind::Dib;
-  uint32_t width = 0;        // from the block's own header
+  uint32_t width = 0;  // from the block's own header
   uint32_t height = 0;
-  bool indexed = false;      // a 1-, 4- or 8-bit bitmap
-  bool wholeFile = false;    // the file is this one PNG, at offset 0; entry means nothing
+  bool indexed = false;    // a 1-, 4- or 8-bit bitmap
+  bool wholeFile = false;  // the file is this one PNG, at offset 0; entry means nothing
 };
 
 struct TrueColourCandidates {

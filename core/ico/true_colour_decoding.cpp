@@ -12,8 +12,7 @@
 namespace vuzazo {
 bool confirmTrueColourRecord(ByteSource& file, const uint8_t* record, TrueColourCandidate* candidate) {
   const uint32_t pixelOffset = loadU32(record + info::kPixelOffset);
-  if (loadI32(record + info::kDataType) != info::DT_INDEXED256 ||
-      loadU32(record + info::kPaletteOffset) != pixelOffset)
+  if (loadI32(record + info::kDataType) != info::DT_INDEXED256 || loadU32(record + info::kPaletteOffset) != pixelOffset)
     return false;
   const uint32_t width = loadU32(record + info::kWidth);
   const uint32_t height = loadU32(record + info::kHeight);
@@ -35,8 +34,7 @@ int32_t decodeTrueColourRows(ByteSource& file, const uint8_t* record, const True
   const uint32_t height = loadU32(record + info::kHeight);
   TrueColourPlan plan;
   if (probeTrueColour(file, candidate.imageOffset, &plan, DibDepths::WithIndexed) != ImageStatus::Ok ||
-      plan.width != width ||
-      plan.height != height)
+      plan.width != width || plan.height != height)
     return failDecoding(platform, Failure::TrueColourNotReread);
 
   // One block for the whole decoding: the image's work, then one row of S bytes.
@@ -53,8 +51,7 @@ int32_t decodeTrueColourRows(ByteSource& file, const uint8_t* record, const True
   ReductionResult reduction;
   const ImageStatus status =
       known ? mapTrueColourImage(file, candidate.imageOffset, plan, work, block, palette.rgb)
-            : reduceTrueColourImage(file, candidate.imageOffset, plan, work, block, true, &palette,
-                                    &reduction);
+            : reduceTrueColourImage(file, candidate.imageOffset, plan, work, block, true, &palette, &reduction);
   if (status != ImageStatus::Ok) return failDecoding(platform, Failure::TrueColourNotReread);
 
   // Bottom row first, as an icon's rows are stored; the row's padding is 0.

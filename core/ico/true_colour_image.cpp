@@ -32,8 +32,7 @@ bool planTrueColourWork(const TrueColourPlan& plan, uint32_t extra, TrueColourWo
   // writes each only where it has read already), so they take no bytes of
   // their own.
   uint32_t end = 0, shared = 0;
-  if (!place(pictureBytes, &end, &work->pictureAt) || !place(extra, &end, &work->extraAt) ||
-      !place(0, &end, &shared))
+  if (!place(pictureBytes, &end, &work->pictureAt) || !place(extra, &end, &work->extraAt) || !place(0, &end, &shared))
     return false;
   work->indicesAt = work->pictureAt;
   work->readerAt = work->reductionAt = shared;
@@ -54,8 +53,8 @@ ImageStatus mapTrueColourImage(ByteSource& file, uint32_t offset, const TrueColo
 }
 
 ImageStatus reduceTrueColourImage(ByteSource& file, uint32_t offset, const TrueColourPlan& plan,
-                                  const TrueColourWork& work, uint8_t* block, bool withIndices,
-                                  ReducedPalette* palette, ReductionResult* result) {
+                                  const TrueColourWork& work, uint8_t* block, bool withIndices, ReducedPalette* palette,
+                                  ReductionResult* result) {
   const PictureView picture{block + work.pictureAt, plan.width, plan.height};
   const ImageStatus status = decodeTrueColour(file, offset, plan, block + work.readerAt, plan.workBytes, picture);
   if (status != ImageStatus::Ok) return status;

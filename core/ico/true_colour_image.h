@@ -37,8 +37,8 @@ bool planTrueColourWork(const TrueColourPlan& plan, uint32_t extra, TrueColourWo
 // work.indicesAt only when withIndices (inspection needs the palette alone). Ok,
 // or how the decoding ended; NoMemory when the reduction found its work too small.
 ImageStatus reduceTrueColourImage(ByteSource& file, uint32_t offset, const TrueColourPlan& plan,
-                                  const TrueColourWork& work, uint8_t* block, bool withIndices,
-                                  ReducedPalette* palette, ReductionResult* result);
+                                  const TrueColourWork& work, uint8_t* block, bool withIndices, ReducedPalette* palette,
+                                  ReductionResult* result);
 
 // The same decoding, but each pixel then takes its nearest entry of a palette
 // already made (rgb, all 256 entries) instead of a palette being chosen: over the

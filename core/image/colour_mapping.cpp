@@ -54,11 +54,10 @@ void listCandidates(const ColourSet& set, uint32_t cell, const uint32_t* level, 
   for (uint32_t at = set.cellStart[cell]; at < set.cellStart[cell + 1]; ++at) ++pixels[(set.items[at] >> 9) & 7];
   for (uint32_t half = 0; half < 8; ++half) {
     if (pixels[half] == 0) continue;
-    const uint8_t* list =
-        pixels[half] <= kFewPixelsForList
-            ? coarseCandidates(search, level[0], level[1], level[2], &listed[half])
-            : nearestCandidates(search, level[0] << 1 | half >> 2, level[1] << 1 | ((half >> 1) & 1),
-                                level[2] << 1 | (half & 1), &listed[half]);
+    const uint8_t* list = pixels[half] <= kFewPixelsForList
+                              ? coarseCandidates(search, level[0], level[1], level[2], &listed[half])
+                              : nearestCandidates(search, level[0] << 1 | half >> 2, level[1] << 1 | ((half >> 1) & 1),
+                                                  level[2] << 1 | (half & 1), &listed[half]);
     std::memcpy(lists[half], list, listed[half]);
   }
 }

@@ -17,9 +17,9 @@ constexpr uint32_t kFewTableSlots = 2 * kReducedPaletteSize;
 // Up to 256 distinct colours of a picture, in a table from which a picture of
 // more colours is soon told, and the entry each one maps to.
 struct FewColours {
-  uint32_t* table;                        // kFewTableSlots words of working memory
-  uint8_t* entry;                         // kFewTableSlots bytes: the entry of each slot's colour
-  uint32_t colour[kReducedPaletteSize];   // the colours (packRgb), in the order found
+  uint32_t* table;                       // kFewTableSlots words of working memory
+  uint8_t* entry;                        // kFewTableSlots bytes: the entry of each slot's colour
+  uint32_t colour[kReducedPaletteSize];  // the colours (packRgb), in the order found
   uint32_t count;
 };
 

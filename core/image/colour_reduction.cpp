@@ -188,8 +188,8 @@ bool mapToPalette(const uint8_t* rgba, uint32_t pixelCount, const uint8_t (*rgb)
   return true;
 }
 
-bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint32_t workBytes,
-                   ReducedPalette* palette, uint8_t* indices, ReductionResult* result) {
+bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint32_t workBytes, ReducedPalette* palette,
+                   uint8_t* indices, ReductionResult* result) {
   WorkLayout layout;
   if (!palette || !result || !work || !layoutFor(pixelCount, &layout) || workBytes < layout.total) return false;
   *palette = ReducedPalette{};

@@ -20,7 +20,7 @@ constexpr uint32_t kMaxReductionPixels = kMaxTrueColourSide * kMaxTrueColourSide
 
 struct ReducedPalette {
   uint8_t rgb[kReducedPaletteSize][3] = {};  // red, green, blue; unused entries black
-  uint32_t size = 0;                          // entries in use, 1 to 256 (0 for no pixels)
+  uint32_t size = 0;                         // entries in use, 1 to 256 (0 for no pixels)
 };
 
 struct ReductionResult {
@@ -41,12 +41,11 @@ uint32_t reductionWorkBytes(uint32_t pixelCount);
 // rgba: pixelCount pixels of red, green, blue and a fourth byte that is ignored
 // (the picture has been laid over white). Writes the palette and one index per
 // pixel into indices; indices null when only the palette is wanted, which
-// skips the final mapping (the palette is the same either way). False only when work is smaller than reductionWorkBytes asks
-// (so also for more than kMaxReductionPixels pixels). Work needs no alignment.
-// indices may be rgba itself: an index is written only once its pixel and every
-// one before it have been read, or once all have been.
-bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint32_t workBytes,
-                   ReducedPalette* palette, uint8_t* indices, ReductionResult* result);
+// skips the final mapping (the palette is the same either way). False only when work is smaller than reductionWorkBytes
+// asks (so also for more than kMaxReductionPixels pixels). Work needs no alignment. indices may be rgba itself: an
+// index is written only once its pixel and every one before it have been read, or once all have been.
+bool reduceColours(const uint8_t* rgba, uint32_t pixelCount, uint8_t* work, uint32_t workBytes, ReducedPalette* palette,
+                   uint8_t* indices, ReductionResult* result);
 
 // Each pixel to its nearest of the size entries of rgb (1 to 256), the lowest of
 // several equally near: the rule reduceColours ends with. So over a palette

@@ -160,7 +160,8 @@ __attribute__((noinline)) bool readTable(ByteSource& source, const Layout& layou
 }
 
 // One stored row of 1, 4 or 8 bits a pixel to RGBA through the whole table.
-__attribute__((noinline)) void convertIndexedRow(const Layout& layout, const uint8_t* table, const uint8_t* row, uint8_t* out) {
+__attribute__((noinline)) void convertIndexedRow(const Layout& layout, const uint8_t* table, const uint8_t* row,
+                                                 uint8_t* out) {
   const uint32_t bits = layout.plan.bitCount;
   for (uint32_t x = 0; x < layout.plan.width; ++x, out += kRgbaSize)
     std::memcpy(out, table + packedIndex(row, x, bits) * kRgbaSize, kRgbaSize);

@@ -30,8 +30,7 @@ struct DibPlan {
 // offset and checks them. Unsupported for any other size, depth or compression
 // (1, 4 and 8 bits unless depths says WithIndexed), or a negative biHeight;
 // TooLarge past kMaxTrueColourSide. An indexed probe reads no more than the header.
-ImageStatus probeDib(ByteSource& source, uint32_t offset, DibPlan* plan,
-                     DibDepths depths = DibDepths::TrueColour);
+ImageStatus probeDib(ByteSource& source, uint32_t offset, DibPlan* plan, DibDepths depths = DibDepths::TrueColour);
 
 // Decodes the image at offset (its header read again) into picture, whose size
 // must be the plan's. The AND mask is read only when the transparency comes from

@@ -89,17 +89,20 @@ const uint8_t* coarseCandidates(NearestSearch* s, uint32_t r4, uint32_t g4, uint
       const uint32_t wide = (r3 >> 1) << 4 | (g3 >> 1) << 2 | b3 >> 1;
       if (wide != s->wideCell) {
         boxOf(r3 >> 1, g3 >> 1, b3 >> 1, 6, lo, hi);
-        s->wideCount = keepCandidates(*s, s->size, [](uint32_t k) { return k; }, lo, hi, s->wide);
+        s->wideCount = keepCandidates(
+            *s, s->size, [](uint32_t k) { return k; }, lo, hi, s->wide);
         s->wideCell = wide;
       }
       boxOf(r3, g3, b3, 5, lo, hi);
       const uint8_t* list = s->wide;
-      s->topCount = keepCandidates(*s, s->wideCount, [list](uint32_t k) { return uint32_t{list[k]}; }, lo, hi, s->top);
+      s->topCount = keepCandidates(
+          *s, s->wideCount, [list](uint32_t k) { return uint32_t{list[k]}; }, lo, hi, s->top);
       s->topCell = top;
     }
     boxOf(r4, g4, b4, 4, lo, hi);
     const uint8_t* list = s->top;
-    s->coarseCount = keepCandidates(*s, s->topCount, [list](uint32_t k) { return uint32_t{list[k]}; }, lo, hi, s->coarse);
+    s->coarseCount = keepCandidates(
+        *s, s->topCount, [list](uint32_t k) { return uint32_t{list[k]}; }, lo, hi, s->coarse);
     s->coarseCell = coarse;
   }
   *count = s->coarseCount;
@@ -116,7 +119,8 @@ const uint8_t* nearestCandidates(NearestSearch* s, uint32_t r5, uint32_t g5, uin
   const uint8_t* list = coarseCandidates(s, r5 >> 1, g5 >> 1, b5 >> 1, &coarseCount);
   int32_t lo[3], hi[3];
   boxOf(r5, g5, b5, 3, lo, hi);
-  s->fineCount = keepCandidates(*s, coarseCount, [list](uint32_t k) { return uint32_t{list[k]}; }, lo, hi, s->fine);
+  s->fineCount = keepCandidates(
+      *s, coarseCount, [list](uint32_t k) { return uint32_t{list[k]}; }, lo, hi, s->fine);
   s->fineCell = fine;
   *count = s->fineCount;
   return s->fine;

@@ -21,7 +21,7 @@ inline uint32_t colourDistance(int32_t r0, int32_t g0, int32_t b0, int32_t r1, i
 struct NearestSearch {
   uint32_t size = 0;
   int32_t rgb[3][kMaxNearestEntries];  // by channel, so a box's bounds run over many entries at once
-  uint32_t wideCell = 0xffffffff;  // the 2-bit cell the wide list is for
+  uint32_t wideCell = 0xffffffff;      // the 2-bit cell the wide list is for
   uint32_t wideCount = 0;
   uint8_t wide[kMaxNearestEntries];
   uint32_t topCell = 0xffffffff;  // the 3-bit cell the top list is for

@@ -44,8 +44,8 @@ bool zlibHeaderGood(const uint8_t* header) {
 
 Inflated inflateZlib(const uint8_t* in, size_t inBytes, uint8_t* out, size_t imageBytes, uint8_t* inflater) {
   Inflated result;
-  const uintptr_t pad = (kInflaterAlignment - reinterpret_cast<uintptr_t>(inflater) % kInflaterAlignment) %
-                        kInflaterAlignment;
+  const uintptr_t pad =
+      (kInflaterAlignment - reinterpret_cast<uintptr_t>(inflater) % kInflaterAlignment) % kInflaterAlignment;
   inflaterMemory = {inflater + pad, kPngInflaterBytes - pad, false};
   libdeflate_set_memory_allocator(takeInflaterMemory, keepInflaterMemory);
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();

@@ -175,8 +175,13 @@ bool workFor(const PngLayout& layout, PngWork* work) {
 class PngDecoder {
  public:
   PngDecoder(ChunkStream& in, const PngHeader& header, const PngLayout& layout, const PngWork& parts, uint8_t* work)
-      : in_(in), header_(header), layout_(layout), inflated_(work), span_(work + parts.spanAt),
-        spanBytes_(parts.spanBytes), inflater_(work + parts.inflaterAt) {
+      : in_(in),
+        header_(header),
+        layout_(layout),
+        inflated_(work),
+        span_(work + parts.spanAt),
+        spanBytes_(parts.spanBytes),
+        inflater_(work + parts.inflaterAt) {
     for (uint32_t i = 0; i < kMaxPaletteEntries; ++i) {
       uint8_t* entry = colours_.palette + i * kRgbaSize;
       entry[0] = entry[1] = entry[2] = 0;
@@ -320,8 +325,7 @@ class PngDecoder {
     if (gathered_ == triedAt_) return false;
     constexpr uint32_t kFreeTries = 4;
     const bool doubled = gathered_ / 2 >= triedAt_;
-    return first || awaitingChecksum_ || overflowed_ ||
-           (length < previousLength && (tries_ < kFreeTries || doubled));
+    return first || awaitingChecksum_ || overflowed_ || (length < previousLength && (tries_ < kFreeTries || doubled));
   }
 
   // Inflates what is gathered; settled_ when that decides the image data
@@ -376,8 +380,8 @@ class PngDecoder {
   uint8_t* span_;
   uint32_t spanBytes_;
   uint8_t* inflater_;
-  uint32_t gathered_ = 0;   // bytes of the stream in the span
-  uint32_t triedAt_ = 0;    // gathered_ at the last try
+  uint32_t gathered_ = 0;  // bytes of the stream in the span
+  uint32_t triedAt_ = 0;   // gathered_ at the last try
   uint32_t tries_ = 0;
   bool overflowed_ = false;  // the stream went on beyond the span
   bool awaitingChecksum_ = false;

@@ -25,8 +25,8 @@ constexpr bool pointsKeepTheTable() {
   for (size_t i = 0; i < kFailureCount; ++i) {
     const FailurePoint& p = kPoints.rows[i];
     const FailureRow& row = kFailures[i];
-    if (p.operation != row.operation || p.stage != row.stage || p.step != row.step ||
-        p.messageId != row.messageId || p.result != row.result)
+    if (p.operation != row.operation || p.stage != row.stage || p.step != row.step || p.messageId != row.messageId ||
+        p.result != row.result)
       return false;
   }
   return true;

@@ -43,8 +43,7 @@ const T* pointerField(size_t offset) {
 IconRects iconRects() { return {pointerField<uint8_t>(kChooserIconRects), field(kChooserIconCount)}; }
 
 RowLayout storedRow() {
-  return {field(kChooserFirstVisible), field(kChooserLastVisible), field(kChooserOriginX),
-          field(kChooserOriginY)};
+  return {field(kChooserFirstVisible), field(kChooserLastVisible), field(kChooserOriginX), field(kChooserOriginY)};
 }
 
 void copyText(char (&out)[kNameSize], const char* in) {
@@ -162,8 +161,7 @@ void DrawIconImage(HFILE file, int32_t index, HDC dc, int x, int y) {
 INT_PTR initialise(HWND dialog, LPARAM lParam) {
   chooserState = reinterpret_cast<uint8_t*>(lParam);
   if (!chooserState) return 1;
-  const ChooserStart start =
-      startChooser(field(kChooserIconCount), field(kChooserSelectedIndex));
+  const ChooserStart start = startChooser(field(kChooserIconCount), field(kChooserSelectedIndex));
   setField(kChooserFirstVisible, start.firstVisible);
   setField(kChooserCurrentIndex, start.currentIndex);
   setField(kChooserReserved, -1);
@@ -205,8 +203,7 @@ INT_PTR paint(HWND dialog) {
 
 INT_PTR scroll(HWND dialog, WPARAM wParam) {
   ScrollState state{field(kChooserCurrentIndex), field(kChooserFirstVisible)};
-  if (!applyScroll(LOWORD(wParam), HIWORD(wParam), field(kChooserIconCount),
-                           field(kChooserLastVisible), &state))
+  if (!applyScroll(LOWORD(wParam), HIWORD(wParam), field(kChooserIconCount), field(kChooserLastVisible), &state))
     return 0;
   setField(kChooserCurrentIndex, state.currentIndex);
   setField(kChooserFirstVisible, state.firstVisible);

@@ -25,8 +25,8 @@ LONG WINAPI qvIcoShowDlgFormatInfo(LONG hostValue, HWND owner, LONG /*unused3*/)
   block->reservedWord = 0;
   block->hostData = hostValue;
 
-  const INT_PTR result = DialogBoxParamA(moduleInstance, MAKEINTRESOURCEA(IDD_FORMAT_INFO), owner,
-                                         DlgProcFormatInfo, reinterpret_cast<LPARAM>(block));
+  const INT_PTR result = DialogBoxParamA(moduleInstance, MAKEINTRESOURCEA(IDD_FORMAT_INFO), owner, DlgProcFormatInfo,
+                                         reinterpret_cast<LPARAM>(block));
   // The block outlives the window on both sides; it goes whatever the call gave.
   FreeDialogParam(block);
   if (result == -1) {

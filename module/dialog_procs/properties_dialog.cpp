@@ -113,8 +113,8 @@ void fillFields(HWND dialog, const Record* record) {
     const uint16_t resolution = resolutionFigure(record->i32(info::kXResolution), centimetres);
     setNumber(dialog, IDC_RESOLUTION, centimetres ? IDS_RES_PER_CM : IDS_RES_PER_INCH, resolution);
 
-    const int32_t imageBytes = imageByteSize(record->i32(info::kBitsPerPixel), record->u32(info::kWidth),
-                                                     record->u32(info::kHeight));
+    const int32_t imageBytes =
+        imageByteSize(record->i32(info::kBitsPerPixel), record->u32(info::kWidth), record->u32(info::kHeight));
     setSize(dialog, IDC_IMAGE_SIZE, static_cast<uint32_t>(imageBytes));
     setSize(dialog, IDC_FILE_SIZE, record->u32(info::kFileSize));
   }
@@ -137,8 +137,7 @@ void arrangeButtons(HWND dialog, bool prevEnabled, bool nextEnabled) {
   MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
   ShowWindow(prev, SW_HIDE);
   ShowWindow(next, SW_HIDE);
-  MoveWindow(GetDlgItem(dialog, IDOK), place.left, place.top, place.right - place.left, place.bottom - place.top,
-             TRUE);
+  MoveWindow(GetDlgItem(dialog, IDOK), place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
 }
 
 BOOL initDialog(HWND dialog, DialogParamBlock* block) {
@@ -172,8 +171,8 @@ BOOL initDialog(HWND dialog, DialogParamBlock* block) {
 
 using namespace vuzazo;
 
-LONG WINAPI qvIcoShowDlgFileData(LONG hostValue, HWND owner, HGLOBAL fileInfo, LONG /*unused4*/,
-                                 LONG prevEnabled, LONG nextEnabled) {
+LONG WINAPI qvIcoShowDlgFileData(LONG hostValue, HWND owner, HGLOBAL fileInfo, LONG /*unused4*/, LONG prevEnabled,
+                                 LONG nextEnabled) {
   auto* block = static_cast<DialogParamBlock*>(AllocDialogParam(sizeof(DialogParamBlock)));
   if (block == nullptr) return 0;  // the table has reported
   block->reservedWord = 0;

@@ -13,11 +13,10 @@ INT_PTR CALLBACK DlgProcFormatInfo(HWND dialog, UINT message, WPARAM wParam, LPA
 HGLOBAL WINAPI qvIcoGetFormatInfo(void);
 HGLOBAL WINAPI qvIcoGetFileData(HFILE file, LONG unused2, LONG unused3, LONG unused4);
 LONG WINAPI qvIcoShowDlgFormatInfo(LONG hostValue, HWND owner, LONG unused3);
-LONG WINAPI qvIcoShowDlgFileData(LONG hostValue, HWND owner, HGLOBAL fileInfo, LONG unused4,
-                                 LONG prevEnabled, LONG nextEnabled);
+LONG WINAPI qvIcoShowDlgFileData(LONG hostValue, HWND owner, HGLOBAL fileInfo, LONG unused4, LONG prevEnabled,
+                                 LONG nextEnabled);
 LONG WINAPI qvIcoShowDlgSaveOption(LONG unused1, LONG unused2, LONG unused3, LONG unused4, LONG unused5);
-LONG WINAPI qvIcoFileRead(HFILE file, LONG unused2, HGLOBAL fileInfo, LONG context, RowPutProc rowProc,
-                          LONG unused6);
+LONG WINAPI qvIcoFileRead(HFILE file, LONG unused2, HGLOBAL fileInfo, LONG context, RowPutProc rowProc, LONG unused6);
 LONG WINAPI qvIcoFileWrite(HFILE file, HGLOBAL fileInfo, LONG context, RowGetProc rowProc);
 LONG WINAPI qvIcoGetOffsetTable(LONG unused1, LONG unused2);
 LONG WINAPI qvIcoGetPreviewImage(LONG unused1, LONG unused2);

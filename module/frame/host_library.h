@@ -4,8 +4,7 @@
 #include <windows.h>
 
 extern "C" {
-__declspec(dllimport) void __cdecl hostReportError(int operation, int stage, int step, int messageId,
-                                                   const char* text);
+__declspec(dllimport) void __cdecl hostReportError(int operation, int stage, int step, int messageId, const char* text);
 __declspec(dllimport) void __cdecl hostSetupDialog(HWND dialog, int mode);
 __declspec(dllimport) HPALETTE __cdecl hostCreatePalette(int colours, int flags);
 }

@@ -23,9 +23,7 @@ class Win32Decoding final : public DecodingPlatform {
 
   // A block of no bytes cannot be locked; an image without rows or width still
   // gets one byte so that it decodes as the empty image it is.
-  bool allocateRowBlock(uint32_t size) override {
-    return block_.allocate(kMovableZeroed, size ? size : 1);
-  }
+  bool allocateRowBlock(uint32_t size) override { return block_.allocate(kMovableZeroed, size ? size : 1); }
   // Unfilled: megabytes of zeros nothing reads.
   bool allocateWorkBlock(uint32_t size) override { return block_.allocate(GMEM_MOVEABLE, size ? size : 1); }
   uint8_t* lockRowBlock() override { return lock_.lock(block_.get()); }

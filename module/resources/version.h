@@ -12,9 +12,8 @@
 // "1.1.0.0" from the numbers above, so the text and the numbers cannot disagree.
 #define VUZAZO_VERSION_QUOTE(text) #text
 #define VUZAZO_VERSION_TEXT_OF(a, b, c, d) VUZAZO_VERSION_QUOTE(a.b.c.d)
-#define VUZAZO_VERSION_TEXT                                                               \
-  VUZAZO_VERSION_TEXT_OF(VUZAZO_VERSION_MAJOR, VUZAZO_VERSION_MINOR, VUZAZO_VERSION_PATCH, \
-                         VUZAZO_VERSION_BUILD)
+#define VUZAZO_VERSION_TEXT \
+  VUZAZO_VERSION_TEXT_OF(VUZAZO_VERSION_MAJOR, VUZAZO_VERSION_MINOR, VUZAZO_VERSION_PATCH, VUZAZO_VERSION_BUILD)
 
 // Who makes it, in every version resource of the project.
 #define VUZAZO_COMPANY_NAME "VUZAZO.fio project"

@@ -127,9 +127,9 @@ void checkTrueColour(BufferSource& file, const IconStart& start) {
   const TrueColourPlan& probe = trueColour.probe;
   check(plan.drawable, "a start without a drawable plan");
   check(start.entry.width != 0 && start.entry.height != 0, "a place of size 0 drawn");
-  check(probe.width >= 1 && probe.width <= kMaxTrueColourSide && probe.height >= 1 &&
-            probe.height <= kMaxTrueColourSide,
-        "an image outside the sizes the readers take");
+  check(
+      probe.width >= 1 && probe.width <= kMaxTrueColourSide && probe.height >= 1 && probe.height <= kMaxTrueColourSide,
+      "an image outside the sizes the readers take");
   check(plan.drawWidth == (start.entry.width < probe.width ? start.entry.width : probe.width) &&
             plan.drawHeight == (start.entry.height < probe.height ? start.entry.height : probe.height),
         "not clipped to the smaller of the place and the image");
@@ -152,8 +152,7 @@ void checkTrueColour(BufferSource& file, const IconStart& start) {
   const uint8_t* dib = block.get() + plan.dibOffset;
   check(loadU32(dib + kBiSize) == kBitmapHeaderSize && loadI32(dib + kBiWidth) == int32_t(plan.drawWidth) &&
             loadI32(dib + kBiHeight) == int32_t(plan.drawHeight) && loadU16(dib + kBiPlanes) == 1 &&
-            loadU16(dib + kBiBitCount) == 24 && loadU32(dib + kBiCompression) == 0 &&
-            loadU32(dib + kBiClrUsed) == 0,
+            loadU16(dib + kBiBitCount) == 24 && loadU32(dib + kBiCompression) == 0 && loadU32(dib + kBiClrUsed) == 0,
         "the bitmap's header");
   for (uint32_t y = 0; y < plan.drawHeight; ++y) {
     const uint8_t* row = dib + kBitmapHeaderSize + size_t{plan.drawHeight - 1 - y} * plan.dibRowBytes;
@@ -193,8 +192,7 @@ void checkPlan(const IconDirEntry& entry, const uint8_t (&header)[kBitmapHeaderS
         "stored entries not biClrUsed's shortened table");
   check(plan.whiteRow % 4 == 0 && plan.whiteRow >= 3 * plan.width && plan.whiteRow < 3 * plan.width + 4,
         "over-white row");
-  check(uint64_t(plan.whiteLength) == kBitmapHeaderSize + uint64_t(plan.whiteRow) * plan.height,
-        "over-white length");
+  check(uint64_t(plan.whiteLength) == kBitmapHeaderSize + uint64_t(plan.whiteRow) * plan.height, "over-white length");
   check(plan.colorRow % 4 == 0 && plan.maskRow % 4 == 0, "rows not whole words");
   check(uint64_t(plan.colorRow) * 8 >= uint64_t(plan.width) * bits, "colour row narrower than the image");
   check(uint64_t(plan.maskRow) * 8 >= plan.width, "mask row narrower than the image");
@@ -332,7 +330,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t storedTable = kBitmapHeaderSize + 4 * plan.storedEntries;
     auto fileByte = [&](uint64_t at) -> uint8_t { return at < size ? data[at] : 0; };
     for (uint32_t k = kBitmapHeaderSize; k < plan.blockLength; ++k) {
-      const uint8_t want = k < storedTable ? fileByte(offset + k)
+      const uint8_t want = k < storedTable         ? fileByte(offset + k)
                            : k < plan.bitmapOffset ? 0
                                                    : fileByte(offset + storedTable + (k - plan.bitmapOffset));
       check(block[k] == want, "the block is not the file's bytes in the chooser's layout");
@@ -342,9 +340,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Drawn over white exactly when no stored entry is white and a pixel is
     // transparent, at 4 or 8 bits; the block is only read then.
     const bool overWhite = drawsOverWhite(plan, block.get(), plan.blockLength);
-    check(overWhite == (plan.depth != IcoDepth::Bits1 &&
-                        !anyWhite(before.data() + kBitmapHeaderSize, plan.storedEntries) &&
-                        anyTransparent(plan, before.data())),
+    check(overWhite ==
+              (plan.depth != IcoDepth::Bits1 && !anyWhite(before.data() + kBitmapHeaderSize, plan.storedEntries) &&
+               anyTransparent(plan, before.data())),
           "drawn over white against the rule");
     if (overWhite) {
       checkOverWhite(plan, before);

@@ -76,7 +76,8 @@ void writeSeeds(const std::string& dir) {
     writeSeed(dir, "table-" + std::to_string(colours) + ".bin", s);
   }
   s.assign({2, 0x2b, 0x01});  // 300 near-white colours, indexed with two bytes
-  for (uint32_t c = 0; c < 300; ++c) s.insert(s.end(), {uint8_t(255 - c % 4), uint8_t(255 - c % 3), uint8_t(250 + c % 6)});
+  for (uint32_t c = 0; c < 300; ++c)
+    s.insert(s.end(), {uint8_t(255 - c % 4), uint8_t(255 - c % 3), uint8_t(250 + c % 6)});
   for (uint32_t i = 0; i < 3000; ++i) s.insert(s.end(), {uint8_t(i * 7), uint8_t(i >> 6)});
   writeSeed(dir, "near-white.bin", s);
 }

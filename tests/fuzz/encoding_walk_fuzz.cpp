@@ -36,8 +36,8 @@ struct Front {
   uint32_t width;
   uint32_t height;
   uint32_t palette;
-  uint8_t failCall;     // the nth call that can fail, fails; 0: none
-  uint8_t entries;      // palette entries given (this % 20)
+  uint8_t failCall;  // the nth call that can fail, fails; 0: none
+  uint8_t entries;   // palette entries given (this % 20)
 };
 constexpr size_t kFrontSize = 18;
 constexpr uint8_t kTagged = 1, kNullRows = 2, kStopCancel = 4, kClaimMore = 8;

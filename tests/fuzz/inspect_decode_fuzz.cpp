@@ -85,8 +85,8 @@ void writeSeeds(const std::string& dir) {
   writeSeed(dir, "png-24.ico", buildIconFile({fixtures::pngIconEntry(24)}));
   writeSeed(dir, "multi-size.ico",
             buildIconFile({fixtures::softAlphaEntry(8), fixtures::softAlphaEntry(16), fixtures::pngIconEntry(20)}));
-  writeSeed(dir, "sixteen-and-png.ico", buildIconFile({fixtures::entryFor(makeImage(8, 8, 16)),
-                                                      fixtures::pngIconEntry(16)}));
+  writeSeed(dir, "sixteen-and-png.ico",
+            buildIconFile({fixtures::entryFor(makeImage(8, 8, 16)), fixtures::pngIconEntry(16)}));
   for (const auto& seed : fuzz::imageSeeds()) writeSeed(dir, seed.first, seed.second);
 }
 
@@ -103,7 +103,6 @@ void fuzzLayout(const uint8_t* data, size_t size) {
   const uint64_t tested = l.kind == RowKind::Indexed16 ? 2ull * l.colourRow : l.colourRow;
   check(l.kind == RowKind::BlackWhite || tested <= 8ull * l.maskRow, "tested pixels inside the mask row");
 }
-
 
 // Every row handed over comes bottom row first with its flags.
 void checkOrder(const fixtures::DeliveredRow& r, uint32_t height) {
@@ -126,8 +125,7 @@ fixtures::RecordingDecoding indexedDecoding(const DecodeLayout& layout, uint32_t
       for (uint32_t x = 0; x < 2 * layout.colourRow; ++x)
         check(r.row[x] < 16 || r.row[x] == white, "a 16-colour pixel outside 0..15");
     if (layout.kind == RowKind::BlackWhite)
-      for (uint32_t j = 0; j < layout.colourRow; ++j)
-        check((r.row[j] & maskRow[j]) == maskRow[j], "a mask bit lost");
+      for (uint32_t j = 0; j < layout.colourRow; ++j) check((r.row[j] & maskRow[j]) == maskRow[j], "a mask bit lost");
   };
   return d;
 }
@@ -176,8 +174,8 @@ bool chosenEntryListed(const uint8_t* data, size_t size, uint32_t width, uint32_
 // A record of a true-colour image: 256 colours from the reduction of one of the
 // file's candidates, of that candidate's own size, and rows that are the
 // reduction's indices.
-int trueColourRecord(const uint8_t* data, size_t size, BufferSource& file, const fixtures::RecordingInspection& inspection,
-                     const uint8_t* r) {
+int trueColourRecord(const uint8_t* data, size_t size, BufferSource& file,
+                     const fixtures::RecordingInspection& inspection, const uint8_t* r) {
   const uint32_t width = loadU32(r + info::kWidth), height = loadU32(r + info::kHeight);
   const uint32_t offset = loadU32(r + info::kPixelOffset);
   check(loadI32(r + info::kDataType) == info::DT_INDEXED256 && loadI32(r + info::kBitsPerPixel) == 8 &&
@@ -273,9 +271,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A 16- or 256-colour table is as long as biClrUsed says; the palette has black
   // after it, but for the one entry that may become the white of transparent pixels.
   const uint32_t clrUsed = loadU32(data + paletteOffset - kBitmapHeaderSize + kBiClrUsed);
-  const uint32_t stored =
-      dataType == info::DT_BLACKWHITE ? 2
-                                      : storedTableEntries(tableEntries == 256 ? IcoDepth::Bits8 : IcoDepth::Bits4, clrUsed);
+  const uint32_t stored = dataType == info::DT_BLACKWHITE
+                              ? 2
+                              : storedTableEntries(tableEntries == 256 ? IcoDepth::Bits8 : IcoDepth::Bits4, clrUsed);
   check(pixelOffset - paletteOffset == kRgbQuadSize * stored, "offsets");
   check(dataType == info::DT_BLACKWHITE || white < tableEntries, "white index outside the table");
   if (dataType != info::DT_BLACKWHITE) {

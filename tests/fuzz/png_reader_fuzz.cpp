@@ -69,8 +69,8 @@ int transparencyChunks(const uint8_t* data, size_t size) {
   int count = 0;
   size_t at = kPngSignatureSize;
   while (at <= size && size - at >= 8) {
-    const uint32_t length = (uint32_t{data[at]} << 24) | (uint32_t{data[at + 1]} << 16) |
-                            (uint32_t{data[at + 2]} << 8) | data[at + 3];
+    const uint32_t length =
+        (uint32_t{data[at]} << 24) | (uint32_t{data[at + 1]} << 16) | (uint32_t{data[at + 2]} << 8) | data[at + 3];
     const uint8_t* type = data + at + 4;
     if (std::memcmp(type, "IDAT", 4) == 0) break;
     if (std::memcmp(type, "tRNS", 4) == 0) ++count;

@@ -134,8 +134,10 @@ OpenedPalette openedPalette(const IconImage& image) {
   bool transparent = false;
   std::vector<bool> used(n, false);
   for (size_t i = 0; i < image.pixels.size(); ++i) {
-    if (image.mask[i]) transparent = true;
-    else used[image.pixels[i] % n] = true;
+    if (image.mask[i])
+      transparent = true;
+    else
+      used[image.pixels[i] % n] = true;
   }
   if (white || !transparent) return opened;
   for (unsigned j = 0; j < n; ++j)

@@ -26,9 +26,9 @@ class Stream {
 
 uint32_t get16(const std::vector<uint8_t>& b, size_t at) { return at + 2 <= b.size() ? b[at] | b[at + 1] << 8 : 0; }
 uint32_t get32(const std::vector<uint8_t>& b, size_t at) {
-  return at + 4 <= b.size() ? uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-                                  uint32_t(b[at + 3]) << 24
-                            : 0;
+  return at + 4 <= b.size()
+             ? uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24
+             : 0;
 }
 void set8(std::vector<uint8_t>& b, size_t at, uint8_t v) {
   if (at < b.size()) b[at] = v;
@@ -98,8 +98,7 @@ void mutateOnce(std::vector<uint8_t>& b, Stream& r, std::string& recipe) {
       const uint8_t v = r.pick(sizes);
       const bool height = r.below(2);
       set8(b, at + (height ? 1 : 0), v);
-      note(std::string(height ? "bHeight" : "bWidth") + " of entry " + std::to_string(entry) + " " +
-           std::to_string(v));
+      note(std::string(height ? "bHeight" : "bWidth") + " of entry " + std::to_string(entry) + " " + std::to_string(v));
       break;
     }
     case 4: {  // both to the largest: the rows and the mask then lie far past the data
@@ -117,9 +116,9 @@ void mutateOnce(std::vector<uint8_t>& b, Stream& r, std::string& recipe) {
     }
     case 6: {  // the image offset anywhere
       const uint32_t s = static_cast<uint32_t>(size);
-      const uint32_t offsets[] = {0,          6,           s ? s - 1 : 0, s,           s + 1,       s + 40,
-                                  s - 40,     s - 41,      0x7FFFFFFFu,   0x80000000u, 0xFFFFFFFFu, 0xFFFFFFD8u,
-                                  r.below(s + 1), uint32_t(r.next())};
+      const uint32_t offsets[] = {
+          0,      6,           s ? s - 1 : 0, s,           s + 1,       s + 40,         s - 40,
+          s - 41, 0x7FFFFFFFu, 0x80000000u,   0xFFFFFFFFu, 0xFFFFFFD8u, r.below(s + 1), uint32_t(r.next())};
       const uint32_t v = r.pick(offsets);
       set32(b, at + 12, v);
       note("dwImageOffset of entry " + std::to_string(entry) + " " + hex(v));

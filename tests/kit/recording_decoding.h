@@ -33,13 +33,13 @@ class RecordingDecoding final : public vuzazo::DecodingPlatform {
   explicit RecordingDecoding(std::string refuse = "") : refuse_(std::move(refuse)) {}
 
   // Set before the walk.
-  uint8_t fill = 0;                               // the block's bytes as handed out
-  bool logRows = false;                           // log each row delivered
+  uint8_t fill = 0;                                 // the block's bytes as handed out
+  bool logRows = false;                             // log each row delivered
   std::function<uint32_t(uint32_t width)> keepRow;  // bytes of each row to keep; unset: none
   std::function<void(const DeliveredRow&)> onRow;
-  int stopAtRow = 0;         // the nth row delivered (from 1) returns stopValue
+  int stopAtRow = 0;  // the nth row delivered (from 1) returns stopValue
   int32_t stopValue = 0;
-  uint32_t paletteHandle = 0;          // the one handle whose palette reads back (0: none)
+  uint32_t paletteHandle = 0;           // the one handle whose palette reads back (0: none)
   std::vector<uint8_t> logicalPalette;  // its LOGPALETTE; fewer than 256 entries read nothing
 
   // What the walk did.

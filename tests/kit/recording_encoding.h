@@ -29,11 +29,11 @@ class RecordingEncoding final : public vuzazo::EncodingPlatform {
   }
 
   // The host's side, set before the walk.
-  std::vector<uint8_t> record;       // the host's block
-  uint32_t rowBytes = 0;             // bytes of each row served
+  std::vector<uint8_t> record;                                    // the host's block
+  uint32_t rowBytes = 0;                                          // bytes of each row served
   std::function<void(uint32_t rowNumber, uint8_t* row)> fillRow;  // default: zeros
-  bool nullRows = false;             // cells that hold no row address
-  int stopAtRow = 0;                 // the nth row asked for returns stopValue instead
+  bool nullRows = false;                                          // cells that hold no row address
+  int stopAtRow = 0;                                              // the nth row asked for returns stopValue instead
   intptr_t stopValue = 0;
   std::vector<uint8_t> paletteGiven;  // the palette's entries, four bytes each
   uint32_t paletteClaims = ~0u;       // what paletteEntries says it fetched; ~0u: what it copied

@@ -200,8 +200,7 @@ TEST(ChooserImage, TransparentPixelsTakeTheWhiteIndexOrBitOneOrAreDrawnOverWhite
     EXPECT_EQ(0, std::memcmp(block.data() + kBitmapHeaderSize, stored.data() + kBitmapHeaderSize,
                              plan.bitmapOffset - kBitmapHeaderSize))
         << c.name;
-    EXPECT_EQ(0, std::memcmp(block.data() + plan.maskOffset, stored.data() + plan.maskOffset,
-                             c.h * plan.maskRow))
+    EXPECT_EQ(0, std::memcmp(block.data() + plan.maskOffset, stored.data() + plan.maskOffset, c.h * plan.maskRow))
         << c.name;
   }
 }
@@ -316,8 +315,7 @@ TEST(ChooserImage, ATableShortenedByColoursUsedIsReadAsTheFileLaysItOut) {
     const size_t rows = stored.size() - storedTable;
     ASSERT_LE(rows, plan.blockLength - plan.bitmapOffset) << c.name;
     EXPECT_EQ(0, std::memcmp(block.data() + plan.bitmapOffset, stored.data() + storedTable, rows)) << c.name;
-    EXPECT_TRUE(std::all_of(block.begin() + static_cast<long>(plan.bitmapOffset + rows), block.end(), zero))
-        << c.name;
+    EXPECT_TRUE(std::all_of(block.begin() + static_cast<long>(plan.bitmapOffset + rows), block.end(), zero)) << c.name;
 
     EXPECT_EQ(drawsOverWhite(plan, block.data(), block.size()), c.overWhite) << c.name;
     const std::vector<fixtures::Rgbq> drawn = drawnColours(plan, block);

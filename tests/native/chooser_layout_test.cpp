@@ -23,7 +23,9 @@ struct HostRects {
       storeI32(r + kRectBottom, rects[i].bottom);
     }
   }
-  IconRects view() const { return {bytes.empty() ? nullptr : bytes.data(), static_cast<int32_t>(bytes.size() / kRectSize)}; }
+  IconRects view() const {
+    return {bytes.empty() ? nullptr : bytes.data(), static_cast<int32_t>(bytes.size() / kRectSize)};
+  }
 };
 
 std::vector<ChooserRect> squares(std::vector<int32_t> sizes) {
@@ -113,11 +115,11 @@ TEST(ChooserLayout, HitTestTakesLeftAndTopInclusiveRightAndBottomExclusive) {
     int32_t x, y, hit;
   };
   const Point points[] = {
-      {83, 91, 0},   {98, 106, 0},   {99, 91, -1},  {83, 107, -1}, {82, 91, -1},  {83, 90, -1},
-      {104, 95, -1},  // in the gap between icons 0 and 1
-      {90, 120, -1},  // below icon 0, still within the row's tallest icon
-      {109, 91, 1},  {140, 122, 1},  {141, 100, -1}, {150, 91, -1}, {151, 91, 2},  {198, 138, 2},
-      {199, 138, -1}, {198, 139, -1}, {5, 5, -1},
+      {83, 91, 0},   {98, 106, 0},   {99, 91, -1},   {83, 107, -1}, {82, 91, -1},
+      {83, 90, -1},  {104, 95, -1},  // in the gap between icons 0 and 1
+      {90, 120, -1},                 // below icon 0, still within the row's tallest icon
+      {109, 91, 1},  {140, 122, 1},  {141, 100, -1}, {150, 91, -1}, {151, 91, 2},
+      {198, 138, 2}, {199, 138, -1}, {198, 139, -1}, {5, 5, -1},
   };
   for (const Point& p : points)
     EXPECT_EQ(hitTestRow(row, rects.view(), p.x, p.y), p.hit) << "(" << p.x << ", " << p.y << ")";
@@ -143,10 +145,15 @@ TEST(ChooserStart, BeginsAtTheHostsChoicePulledIntoTheIcons) {
     ChooserStart expected;
   };
   const Case cases[] = {
-      {3, 1, {1, 1, 2, 1}}, {3, 0, {0, 0, 2, 0}}, {3, 2, {2, 2, 2, 2}}, {3, -1, {0, 0, 2, 0}},
-      {3, 5, {2, 2, 2, 2}}, {1, 0, {0, 0, 0, 0}},
+      {3, 1, {1, 1, 2, 1}},
+      {3, 0, {0, 0, 2, 0}},
+      {3, 2, {2, 2, 2, 2}},
+      {3, -1, {0, 0, 2, 0}},
+      {3, 5, {2, 2, 2, 2}},
+      {1, 0, {0, 0, 0, 0}},
       // No icons: nothing to pull the choice into; it stays as the host gave it.
-      {0, 4, {0, 4, 0, 0}}, {-2, -1, {0, -1, 0, 0}},
+      {0, 4, {0, 4, 0, 0}},
+      {-2, -1, {0, -1, 0, 0}},
   };
   for (const Case& c : cases) {
     const ChooserStart s = startChooser(c.count, c.selected);

@@ -31,8 +31,8 @@ TrueColourPlan probeSized(uint32_t w, uint32_t h, uint32_t work) {
 TEST(ChooserTrueColour, PlanClipsThePlaceToTheImageAndLaysTheBlockOutInOrder) {
   struct Case {
     const char* name;
-    uint8_t w, h;            // the directory's
-    uint32_t iw, ih, work;   // the image's own, and the reader's work
+    uint8_t w, h;           // the directory's
+    uint32_t iw, ih, work;  // the image's own, and the reader's work
     bool drawable;
     uint32_t drawW, drawH, row;
   };
@@ -111,8 +111,7 @@ Drawn drawEntry(const std::vector<uint8_t>& file) {
 
 // The bitmap's pixel (x, y), y counted from the top, as red, green, blue.
 Rgba dibPixel(const Drawn& d, uint32_t x, uint32_t y) {
-  const uint8_t* p =
-      d.block.data() + d.plan.dibOffset + 40 + (d.plan.drawHeight - 1 - y) * d.plan.dibRowBytes + 3 * x;
+  const uint8_t* p = d.block.data() + d.plan.dibOffset + 40 + (d.plan.drawHeight - 1 - y) * d.plan.dibRowBytes + 3 * x;
   return {p[2], p[1], p[0], 255};
 }
 
@@ -161,8 +160,7 @@ TEST(ChooserTrueColour, EachKindOfImageIsDrawnAsItsPictureOverWhiteClippedToItsP
     for (uint32_t y = 0; y < c.drawH; ++y) {
       for (uint32_t x = 0; x < c.drawW; ++x) {
         const Rgba want = overWhite(c.picture[y * c.pictureWidth + x]);
-        if (dibPixel(d, x, y) != want && ++wrong <= 3)
-          ADD_FAILURE() << c.name << ": pixel (" << x << ", " << y << ")";
+        if (dibPixel(d, x, y) != want && ++wrong <= 3) ADD_FAILURE() << c.name << ": pixel (" << x << ", " << y << ")";
       }
       const uint8_t* row = h + 40 + y * d.plan.dibRowBytes;
       for (uint32_t k = 3 * c.drawW; k < d.plan.dibRowBytes; ++k) EXPECT_EQ(row[k], 0) << c.name << ": padding";
@@ -191,8 +189,8 @@ TEST(ChooserTrueColour, WhatIsNotATrueColourIconOfNonzeroSizeIsNotDrawnThisWay) 
       {"an indexed image (drawn the indexed way)", fixtures::entryFor(indexed), false},
       {"a 32-bit bitmap of an unknown compression", fixtures::entryFor(compressed), false},
       {"a PNG whose data is broken", fixtures::pngEntry(broken, 32, 32), true},
-      {"a PNG cut after its header", fixtures::pngEntry(std::vector<uint8_t>(broken.begin(), broken.begin() + 40),
-                                                        32, 32), true},
+      {"a PNG cut after its header",
+       fixtures::pngEntry(std::vector<uint8_t>(broken.begin(), broken.begin() + 40), 32, 32), true},
   };
   for (const Case& c : cases) {
     const std::vector<uint8_t> file = fixtures::buildIconFile({c.entry});

@@ -42,8 +42,8 @@ Reduced reduce(const std::vector<uint8_t>& rgba, uint8_t fill = 0, uint32_t offs
   std::vector<uint8_t> work(need + offset, fill);
   Reduced out;
   out.indices.assign(pixels, 0xee);
-  out.ok = reduceColours(rgba.data(), pixels, work.data() + offset, need, &out.palette, out.indices.data(),
-                         &out.result);
+  out.ok =
+      reduceColours(rgba.data(), pixels, work.data() + offset, need, &out.palette, out.indices.data(), &out.result);
   return out;
 }
 
@@ -109,9 +109,9 @@ std::vector<uint8_t> field(uint32_t side, uint32_t seed) {
     for (uint32_t x = 0; x < side; ++x) {
       const double u = x * 6.0 / side + seed, v = y * 6.0 / side;
       const double p = std::sin(u) + std::sin(v * 1.3) + std::sin((u + v) * 0.7);
-      rgba.insert(rgba.end(), {static_cast<uint8_t>(128 + 127 * std::sin(p)),
-                               static_cast<uint8_t>(128 + 127 * std::sin(p + 2)),
-                               static_cast<uint8_t>(x * 255 / (side - 1)), 255});
+      rgba.insert(rgba.end(),
+                  {static_cast<uint8_t>(128 + 127 * std::sin(p)), static_cast<uint8_t>(128 + 127 * std::sin(p + 2)),
+                   static_cast<uint8_t>(x * 255 / (side - 1)), 255});
     }
   return rgba;
 }
@@ -122,9 +122,9 @@ TEST(OverWhite, EachChannelIsItsShareOverWhite) {
   };
   // Worked by hand: (c a + 255 (255 - a) + 127) / 255, rounded down.
   const Case cases[] = {
-      {0, 0, 255},     {100, 0, 255},   {255, 0, 255},  // nothing covers: white, whatever the colour
-      {0, 1, 254},     {100, 1, 254},   {255, 1, 255},  {0, 254, 1}, {100, 254, 101},
-      {255, 254, 255}, {0, 255, 0},     {100, 255, 100}, {255, 255, 255}, {128, 128, 191},
+      {0, 0, 255},     {100, 0, 255}, {255, 0, 255},  // nothing covers: white, whatever the colour
+      {0, 1, 254},     {100, 1, 254}, {255, 1, 255},   {0, 254, 1},     {100, 254, 101},
+      {255, 254, 255}, {0, 255, 0},   {100, 255, 100}, {255, 255, 255}, {128, 128, 191},
   };
   for (const Case& k : cases) {
     uint8_t px[2 * 3 * 4];
@@ -174,7 +174,8 @@ TEST(OverWhite, EachPixelIsLaidWhateverItsNeighbourAndTheCountsParity) {
         }
         EXPECT_EQ(px[i * 4 + 3], 255) << width << " x " << height << ", pixel " << i;
       }
-      EXPECT_EQ(std::vector<uint8_t>(px.end() - 4, px.end()), std::vector<uint8_t>(4, 0x5a)) << width << " x " << height;
+      EXPECT_EQ(std::vector<uint8_t>(px.end() - 4, px.end()), std::vector<uint8_t>(4, 0x5a))
+          << width << " x " << height;
     }
   }
 }
@@ -317,7 +318,8 @@ TEST(ColourReduction, PixelOrderDoesNotChangeThePaletteOrAnyPixelsEntry) {
 
 TEST(ColourReduction, ExactPaletteIsTheSameWhateverThePixelOrder) {
   std::vector<Rgb> colours;
-  for (uint32_t i = 0; i < 3000; ++i) colours.push_back({uint8_t(i % 16 * 17), uint8_t(i % 13 * 19), uint8_t(i % 256 == 0 ? 255 : 40)});
+  for (uint32_t i = 0; i < 3000; ++i)
+    colours.push_back({uint8_t(i % 16 * 17), uint8_t(i % 13 * 19), uint8_t(i % 256 == 0 ? 255 : 40)});
   std::vector<Rgb> reversed(colours.rbegin(), colours.rend());
   const std::vector<uint8_t> a = pictureOf(colours), b = pictureOf(reversed);
   const Reduced first = reduce(a), second = reduce(b);
@@ -340,7 +342,8 @@ TEST(ColourReduction, MappingToItsOwnPaletteGivesItsIndices) {
     std::vector<uint8_t> rgba;
   };
   std::vector<Rgb> fewWithBlack, c257;
-  for (uint32_t i = 0; i < 200; ++i) fewWithBlack.push_back({uint8_t(i % 5 == 0 ? 0 : i), uint8_t(i % 5 == 0 ? 0 : i * 7), 9});
+  for (uint32_t i = 0; i < 200; ++i)
+    fewWithBlack.push_back({uint8_t(i % 5 == 0 ? 0 : i), uint8_t(i % 5 == 0 ? 0 : i * 7), 9});
   for (uint32_t i = 0; i < 257; ++i) c257.push_back({uint8_t(i), uint8_t(i / 2), uint8_t(255 - i / 3)});
   std::vector<uint8_t> withWhite = field(80, 1), smallWithWhite = field(32, 4);
   for (size_t i = 0; i < withWhite.size(); i += 4 * 7) withWhite[i] = withWhite[i + 1] = withWhite[i + 2] = 255;
@@ -405,8 +408,8 @@ TEST(ColourReduction, MappingTakesTheLowestNearestEntry) {
     const std::vector<uint8_t> rgba = field(side, 8);
     const uint32_t pixels = side * side;
     std::vector<uint8_t> work(reductionWorkBytes(pixels), 0x5a), indices(pixels);
-    ASSERT_TRUE(mapToPalette(rgba.data(), pixels, palette, 6, work.data(), static_cast<uint32_t>(work.size()),
-                             indices.data()));
+    ASSERT_TRUE(
+        mapToPalette(rgba.data(), pixels, palette, 6, work.data(), static_cast<uint32_t>(work.size()), indices.data()));
     for (uint32_t p = 0; p < pixels; ++p) {
       uint32_t best = 0;
       for (uint32_t e = 1; e < 6; ++e)

@@ -87,8 +87,7 @@ TEST(ColourSet, PartitionIsAStableSortByCellAndLeavesTheWalkTablesClear) {
     std::vector<std::pair<uint32_t, uint32_t>> expected;  // cell, item
     for (uint32_t i = 0; i < pixels; ++i)
       expected.emplace_back(plainCell(&rgba[size_t{i} * 4]), i << kCellColourBits | plainInCell(&rgba[size_t{i} * 4]));
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     for (uint32_t at = 0; at < pixels; ++at)
       ASSERT_EQ(memory.items[at], expected[at].second) << pixels << " pixels, item " << at;
     for (uint32_t cell = 0; cell <= kColourCells; ++cell) {

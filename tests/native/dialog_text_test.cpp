@@ -97,8 +97,7 @@ TEST(ShortenPath, KeepsDriveMarkerLastDirectoriesAndName) {
       {"c:\\one\\two\\three\\four\\five\\file.ico", 24, "c:\\...\\five\\file.ico"},
       {"c:\\one\\two\\three\\four\\five\\file.ico", 15, "c:\\...\\file.ico"},
       // A file name too long for the limit: every directory goes and the marker form stays.
-      {"c:\\dir\\sub\\a-very-long-file-name-for-the-field.ico", 30,
-       "c:\\...\\a-very-long-file-name-for-the-field.ico"},
+      {"c:\\dir\\sub\\a-very-long-file-name-for-the-field.ico", 30, "c:\\...\\a-very-long-file-name-for-the-field.ico"},
       // A file straight in the root has no directory part to drop.
       {"c:\\a-very-long-file-name-for-the-field.ico", 30, "c:\\...\\a-very-long-file-name-for-the-field.ico"},
       // No backslash at all: everything after the first three characters is the name.
@@ -153,18 +152,18 @@ TEST(PropertiesValues, ResolutionRoundsHalvesUpInTheUsersUnit) {
   };
   const Case cases[] = {
       {96 * 10000, false, 96},
-      {96 * 10000, true, 38},        // 37.795... per centimetre
+      {96 * 10000, true, 38},  // 37.795... per centimetre
       {0, false, 0},
       {0, true, 0},
       {4999, false, 0},
-      {5000, false, 1},               // half a pixel per inch goes up
+      {5000, false, 1},  // half a pixel per inch goes up
       {12699, true, 0},
-      {12700, true, 1},               // half a pixel per centimetre goes up
-      {72 * 10000, true, 28},         // 28.346...
-      {-5000, false, 0},              // truncation toward zero
-      {-15001, false, 65535},         // -1 as 16 unsigned bits
-      {65536 * 10000, false, 0},      // only the low 16 bits
-      {2147483647, false, 47397},     // the sum wraps to -2147478649; -214747 in 16 bits
+      {12700, true, 1},            // half a pixel per centimetre goes up
+      {72 * 10000, true, 28},      // 28.346...
+      {-5000, false, 0},           // truncation toward zero
+      {-15001, false, 65535},      // -1 as 16 unsigned bits
+      {65536 * 10000, false, 0},   // only the low 16 bits
+      {2147483647, false, 47397},  // the sum wraps to -2147478649; -214747 in 16 bits
   };
   for (const Case& c : cases)
     EXPECT_EQ(resolutionFigure(c.resolution, c.centimetres), c.shown) << c.resolution << " cm " << c.centimetres;
@@ -173,10 +172,10 @@ TEST(PropertiesValues, ResolutionRoundsHalvesUpInTheUsersUnit) {
 TEST(PropertiesValues, ImageSizeIsBitsTimesWidthInBytesTimesHeight) {
   EXPECT_EQ(imageByteSize(8, 32, 32), 1024);
   EXPECT_EQ(imageByteSize(1, 32, 32), 128);
-  EXPECT_EQ(imageByteSize(1, 7, 10), 0);     // 7 bits make no whole byte
-  EXPECT_EQ(imageByteSize(1, 17, 3), 6);     // the row's bytes are truncated before the height
+  EXPECT_EQ(imageByteSize(1, 7, 10), 0);  // 7 bits make no whole byte
+  EXPECT_EQ(imageByteSize(1, 17, 3), 6);  // the row's bytes are truncated before the height
   EXPECT_EQ(imageByteSize(8, 255, 255), 65025);
-  EXPECT_EQ(imageByteSize(-8, 4, 2), -8);    // signed division
+  EXPECT_EQ(imageByteSize(-8, 4, 2), -8);          // signed division
   EXPECT_EQ(imageByteSize(8, 0x80000000u, 1), 0);  // wraps instead of overflowing
 }
 

@@ -33,8 +33,7 @@ struct Decoded {
 
 // Probes, then decodes with exactly the working memory asked for, each in a heap
 // block of its own size so that a step past either is caught.
-Decoded decodeBytes(const std::vector<uint8_t>& bytes, uint32_t offset = 0,
-                    DibDepths depths = DibDepths::TrueColour) {
+Decoded decodeBytes(const std::vector<uint8_t>& bytes, uint32_t offset = 0, DibDepths depths = DibDepths::TrueColour) {
   Decoded d;
   BufferSource source(bytes.data(), bytes.size());
   d.probe = probeDib(source, offset, &d.plan, depths);

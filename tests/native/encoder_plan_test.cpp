@@ -63,13 +63,13 @@ TEST(EncoderHeaders, AreTheBytesOfTheWrittenFile) {
       {"16 colours",
        kSixteen,
        {32, 32, 16, 0, 0, 0, 0, 0, 0xE8, 0x02, 0, 0, 22, 0, 0, 0},
-       {40, 0, 0, 0, 32, 0, 0, 0, 64, 0, 0, 0, 1, 0, 4, 0, 0, 0, 0, 0, 0x80, 0x02, 0, 0,
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+       {40,   0,    0, 0, 32, 0, 0, 0, 64, 0, 0, 0, 1, 0, 4, 0, 0, 0, 0, 0,
+        0x80, 0x02, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"black and white",
        kBlackWhite,
        {32, 32, 2, 0, 0, 0, 0, 0, 0x30, 0x01, 0, 0, 22, 0, 0, 0},
-       {40, 0, 0, 0, 32, 0, 0, 0, 64, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0x00, 0x01, 0, 0,
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+       {40,   0,    0, 0, 32, 0, 0, 0, 64, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0,
+        0x00, 0x01, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     uint8_t entry[16];
@@ -112,8 +112,8 @@ TEST(EncoderPalette, FetchedEntriesBecomeBlueGreenRedAndTheRestStaysBlack) {
     const EncoderFormat& f;
     uint32_t fetched;
   };
-  for (const Case& c : {Case{kSixteen, 16}, Case{kSixteen, 5}, Case{kSixteen, 0}, Case{kBlackWhite, 2},
-                        Case{kBlackWhite, 1}}) {
+  for (const Case& c :
+       {Case{kSixteen, 16}, Case{kSixteen, 5}, Case{kSixteen, 0}, Case{kBlackWhite, 2}, Case{kBlackWhite, 1}}) {
     std::vector<uint8_t> out(paletteBytes(c.f), 0xAA);
     buildPaletteFromEntries(c.f, entries.data(), c.fetched, out.data());
     for (uint32_t i = 0; i < c.f.colours; ++i) {
@@ -265,11 +265,11 @@ TEST(EncoderSampling, ReadsOnlyTheSampledPixelsInsideTheRow) {
     uint32_t width;
   };
   const Case cases[] = {
-      {"16 colours, 32", kSixteen, 32},     {"16 colours, 64", kSixteen, 64}, {"16 colours, 40", kSixteen, 40},
-      {"16 colours, 16", kSixteen, 16},     {"16 colours, 1", kSixteen, 1},   {"16 colours, 0", kSixteen, 0},
-      {"16 colours, 255", kSixteen, 255},   {"b/w, 32", kBlackWhite, 32},     {"b/w, 64", kBlackWhite, 64},
-      {"b/w, 40", kBlackWhite, 40},         {"b/w, 33", kBlackWhite, 33},     {"b/w, 9", kBlackWhite, 9},
-      {"b/w, 1", kBlackWhite, 1},           {"b/w, 0", kBlackWhite, 0},       {"b/w, 255", kBlackWhite, 255},
+      {"16 colours, 32", kSixteen, 32},   {"16 colours, 64", kSixteen, 64}, {"16 colours, 40", kSixteen, 40},
+      {"16 colours, 16", kSixteen, 16},   {"16 colours, 1", kSixteen, 1},   {"16 colours, 0", kSixteen, 0},
+      {"16 colours, 255", kSixteen, 255}, {"b/w, 32", kBlackWhite, 32},     {"b/w, 64", kBlackWhite, 64},
+      {"b/w, 40", kBlackWhite, 40},       {"b/w, 33", kBlackWhite, 33},     {"b/w, 9", kBlackWhite, 9},
+      {"b/w, 1", kBlackWhite, 1},         {"b/w, 0", kBlackWhite, 0},       {"b/w, 255", kBlackWhite, 255},
   };
   // Source pixel c of the test row: a value that differs between neighbours.
   auto sourcePixel = [](const EncoderFormat& f, uint32_t c) -> uint8_t {

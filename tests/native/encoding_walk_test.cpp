@@ -62,8 +62,11 @@ std::string fullLog(bool bw, bool retagged, bool palette) {
   log += " seek62 w" + std::to_string(4 * colours) + " closePalette rows160 rowlock seek" +
          std::to_string(62 + 4 * colours);
   for (uint32_t y = 0; y < 32; ++y)
-    log += " row" + std::to_string(31 - y) + "/" + (y == 0 ? "5" : y == 31 ? "3" : "1") + " w" +
-           std::to_string(rowBytes);
+    log += " row" + std::to_string(31 - y) + "/" +
+           (y == 0    ? "5"
+            : y == 31 ? "3"
+                      : "1") +
+           " w" + std::to_string(rowBytes);
   return log + " w128 resize762 release unlock";
 }
 

@@ -25,7 +25,7 @@ DirectoryEntry entry(const E& e, uint32_t offset) {
 struct ChoiceCase {
   const char* what;
   std::vector<E> entries;
-  int chosen;  // index, -1 for none
+  int chosen;       // index, -1 for none
   uint8_t colours;  // chosen colour count as inspection reads it
   bool passedOverTrueColour;
 };
@@ -39,7 +39,10 @@ const ChoiceCase kCases[] = {
     {"8 colours never replace 16", {{16, 16, 16, 0}, {32, 32, 8, 0}}, 0, 16, false},
     {"8 colours replace 256", {{16, 16, 0, 0}, {32, 32, 8, 0}}, 1, 16, false},
     {"a lone 8-colour entry reads as 16", {{24, 24, 8, 0}}, 0, 16, false},
-    {"8 ranks by its raw byte during the walk: a larger 10 replaces it", {{16, 16, 8, 0}, {32, 32, 10, 0}}, 1, 10,
+    {"8 ranks by its raw byte during the walk: a larger 10 replaces it",
+     {{16, 16, 8, 0}, {32, 32, 10, 0}},
+     1,
+     10,
      false},
     {"8 colours do not replace an 8-colour choice", {{16, 16, 8, 0}, {32, 32, 8, 0}}, 0, 16, false},
     {"wider alone is not enough", {{16, 16, 16, 0}, {32, 16, 16, 0}}, 0, 16, false},
@@ -59,8 +62,11 @@ const ChoiceCase kCases[] = {
     {"a larger true-colour entry leaves the 256-colour choice", {{16, 16, 0, 8}, {48, 48, 0, 32}}, 0, 0, true},
     {"a true-colour entry that would not replace anyway", {{16, 16, 16, 0}, {48, 48, 0, 32}}, 0, 16, false},
     {"a true-colour entry of width 0 is not what kept it out", {{0, 32, 0, 32}}, -1, 0, false},
-    {"bit counts 0, 1, 4 and 8 follow the tests", {{8, 8, 2, 1}, {16, 16, 16, 4}, {32, 32, 16, 8}, {48, 48, 16, 0}},
-     3, 16, false},
+    {"bit counts 0, 1, 4 and 8 follow the tests",
+     {{8, 8, 2, 1}, {16, 16, 16, 4}, {32, 32, 16, 8}, {48, 48, 16, 0}},
+     3,
+     16,
+     false},
     {"bit count 2 is not true colour", {{16, 16, 16, 2}}, 0, 16, false},
 };
 

@@ -66,9 +66,9 @@ TEST(InspectionPlan, ATableAsShortAsBiClrUsedMovesThePixelsUp) {
     uint32_t clrUsed, colorCount, tableEntries;
   };
   const ShortCase cases[] = {
-      {0, 8, 5, 256, 5},    {0, 8, 255, 256, 255}, {0, 8, 256, 256, 256}, {0, 8, 300, 256, 256},
-      {0, 8, 0, 256, 256},  {16, 4, 1, 16, 1},     {16, 4, 15, 16, 15},   {16, 4, 16, 16, 16},
-      {16, 0, 3, 16, 3},    {0, 4, 200, 16, 16},   {2, 1, 1, 0, 0},
+      {0, 8, 5, 256, 5},   {0, 8, 255, 256, 255}, {0, 8, 256, 256, 256}, {0, 8, 300, 256, 256},
+      {0, 8, 0, 256, 256}, {16, 4, 1, 16, 1},     {16, 4, 15, 16, 15},   {16, 4, 16, 16, 16},
+      {16, 0, 3, 16, 3},   {0, 4, 200, 16, 16},   {2, 1, 1, 0, 0},
   };
   for (const ShortCase& c : cases) {
     const std::string what = std::to_string(c.biBitCount) + " bits, biClrUsed " + std::to_string(c.clrUsed);

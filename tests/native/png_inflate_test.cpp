@@ -96,12 +96,9 @@ TEST(PngInflate, ZlibHeaders) {
     uint8_t cmf, flg;
     bool good;
   } cases[] = {
-      {"deflate, 32 KiB window", 0x78, 0x9c, true},
-      {"deflate, 256-byte window", 0x08, 0x1d, true},
-      {"window of 64 KiB", 0x88, 0x98, false},
-      {"method 7", 0x77, 0x09, false},
-      {"check bits wrong", 0x78, 0x9d, false},
-      {"preset dictionary", 0x78, 0xbb, false},
+      {"deflate, 32 KiB window", 0x78, 0x9c, true}, {"deflate, 256-byte window", 0x08, 0x1d, true},
+      {"window of 64 KiB", 0x88, 0x98, false},      {"method 7", 0x77, 0x09, false},
+      {"check bits wrong", 0x78, 0x9d, false},      {"preset dictionary", 0x78, 0xbb, false},
   };
   for (const Case& c : cases) {
     const uint8_t header[2] = {c.cmf, c.flg};

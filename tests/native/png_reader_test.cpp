@@ -70,7 +70,6 @@ PngRecipe sampleRecipe(uint32_t w, uint32_t h, uint8_t type, uint8_t depth, uint
   return r;
 }
 
-
 std::string describe(const PngRecipe& r) {
   return "type " + std::to_string(r.colourType) + " depth " + std::to_string(r.bitDepth) + " " +
          std::to_string(r.width) + "x" + std::to_string(r.height) + (r.interlaced ? " Adam7" : "");

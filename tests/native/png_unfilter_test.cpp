@@ -42,11 +42,20 @@ void plainUnfilter(std::vector<uint8_t>* scanlines, size_t rowBytes, uint32_t ro
       const int c = r > 0 && i >= stride ? s[at - (rowBytes + 1) + i - stride] : 0;
       int predictor = 0;
       switch (s[at - 1]) {
-        case kPngFilterSub: predictor = a; break;
-        case kPngFilterUp: predictor = b; break;
-        case kPngFilterAverage: predictor = (a + b) / 2; break;
-        case kPngFilterPaeth: predictor = plainPaeth(a, b, c); break;
-        default: break;
+        case kPngFilterSub:
+          predictor = a;
+          break;
+        case kPngFilterUp:
+          predictor = b;
+          break;
+        case kPngFilterAverage:
+          predictor = (a + b) / 2;
+          break;
+        case kPngFilterPaeth:
+          predictor = plainPaeth(a, b, c);
+          break;
+        default:
+          break;
       }
       s[at + i] = static_cast<uint8_t>(s[at + i] + predictor);
     }
@@ -109,8 +118,7 @@ TEST(PngUnfilter, FlatAndExtremeRowsAreThePlainUnfilter) {
         std::vector<uint8_t> expected = scanlines;
         plainUnfilter(&expected, rowBytes, 4, stride);
         ASSERT_TRUE(unfilterPass(scanlines.data(), rowBytes, 4, static_cast<uint32_t>(stride)));
-        EXPECT_EQ(scanlines, expected) << "stride " << stride << ", filter " << int(filter) << ", value "
-                                       << int(value);
+        EXPECT_EQ(scanlines, expected) << "stride " << stride << ", filter " << int(filter) << ", value " << int(value);
       }
     }
   }

@@ -45,8 +45,8 @@ std::vector<uint8_t> referenceConvert(const DecodeLayout& l, const std::vector<u
 // sparse, dense, even noise, and runs of clear and set bits of random lengths that
 // start and end anywhere inside a word.
 enum class Pattern { Clear, Set, Sparse, Dense, Noise, Runs };
-const Pattern kPatterns[] = {Pattern::Clear, Pattern::Set, Pattern::Sparse, Pattern::Dense, Pattern::Noise,
-                             Pattern::Runs};
+const Pattern kPatterns[] = {Pattern::Clear, Pattern::Set,   Pattern::Sparse,
+                             Pattern::Dense, Pattern::Noise, Pattern::Runs};
 const char* patternName(Pattern p) {
   const char* names[] = {"clear", "set", "sparse", "dense", "noise", "runs"};
   return names[static_cast<int>(p)];
@@ -106,8 +106,8 @@ TEST(RowConvertReference, EveryDepthWidthAndMaskMatchesThePixelByPixelRules) {
         convertToHostRow(l, block.data(), mask.data(), white);
 
         const std::vector<uint8_t> want = referenceConvert(l, stored, mask, white);
-        const std::string what = "data type " + std::to_string(dataType) + ", width " + std::to_string(w) + ", " +
-                                 patternName(p) + " mask";
+        const std::string what =
+            "data type " + std::to_string(dataType) + ", width " + std::to_string(w) + ", " + patternName(p) + " mask";
         for (uint32_t i = 0; i < l.rowArea; ++i) ASSERT_EQ(block[i], want[i]) << what << ", byte " << i;
         for (uint32_t i = l.rowArea; i < block.size(); ++i) ASSERT_EQ(block[i], kSentinel) << what << ", past row";
       }

@@ -62,19 +62,18 @@ const LayoutCase kLayouts[] = {
     {"no rows", info::DT_INDEXED16, 32, 0, true, RowKind::Indexed16, 16, 16, 4, 32},
     {"no width", info::DT_INDEXED256, 0, 7, true, RowKind::Indexed256, 0, 0, 0, 0},
     // Records from the host can say anything.
-    {"the widest row the formulas take", info::DT_INDEXED16, kMaxDecodeWidth, 1, true, RowKind::Indexed16,
-     0x1FFFFFF8u, 0x1FFFFFF8u, 0x08000000u, 0x47FFFFF0u},
+    {"the widest row the formulas take", info::DT_INDEXED16, kMaxDecodeWidth, 1, true, RowKind::Indexed16, 0x1FFFFFF8u,
+     0x1FFFFFF8u, 0x08000000u, 0x47FFFFF0u},
     {"eight such rows still fit", info::DT_INDEXED16, kMaxDecodeWidth, 8, true, RowKind::Indexed16, 0x1FFFFFF8u,
      0x1FFFFFF8u, 0x08000000u, 0x7FFFFFF0u},
     {"nine do not: H * S wraps", info::DT_INDEXED16, kMaxDecodeWidth, 9, false, RowKind::Indexed16, 0, 0, 0, 0},
-    {"wider than the formulas take", info::DT_BLACKWHITE, kMaxDecodeWidth + 1, 1, false, RowKind::BlackWhite, 0, 0,
-     0, 0},
+    {"wider than the formulas take", info::DT_BLACKWHITE, kMaxDecodeWidth + 1, 1, false, RowKind::BlackWhite, 0, 0, 0,
+     0},
     {"all bits set", info::DT_INDEXED256, 0xFFFFFFFFu, 0xFFFFFFFFu, false, RowKind::Indexed256, 0, 0, 0, 0},
     {"H * M wraps", info::DT_BLACKWHITE, 255, 0x08000000u, false, RowKind::BlackWhite, 0, 0, 0, 0},
     {"a large row and mask that still fit", info::DT_INDEXED256, 0x10000000u, 15, true, RowKind::Indexed256,
      0x10000000u, 0, 0x02000000u, 0x2E000000u},
-    {"H * S wraps first for 256 colours", info::DT_INDEXED256, 0x10000000u, 16, false, RowKind::Indexed256, 0, 0, 0,
-     0},
+    {"H * S wraps first for 256 colours", info::DT_INDEXED256, 0x10000000u, 16, false, RowKind::Indexed256, 0, 0, 0, 0},
 };
 
 TEST(DecodeLayout, SizesPerDataTypeAndRefusalOfWhatCannotFit) {

@@ -36,8 +36,8 @@ using fixtures::buildIconFile;
 using fixtures::cutBy;
 using fixtures::IconEntry;
 using fixtures::makeImage;
-using fixtures::ReducedImage;
 using fixtures::RecordingInspection;
+using fixtures::ReducedImage;
 
 InspectionResult inspect(const std::vector<uint8_t>& file, RecordingInspection& platform) {
   BufferSource source(file.data(), file.size());
@@ -52,9 +52,7 @@ uint32_t blockOf(const std::vector<uint8_t>& file, uint32_t entry) {
 }
 
 IconEntry indexed(unsigned w, unsigned h, uint8_t colours) { return fixtures::entryFor(makeImage(w, h, colours)); }
-IconEntry pngOf(uint32_t w, uint32_t h) {
-  return fixtures::pngEntry(fixtures::softAlphaPng(w, h), w, h);
-}
+IconEntry pngOf(uint32_t w, uint32_t h) { return fixtures::pngEntry(fixtures::softAlphaPng(w, h), w, h); }
 IconEntry dib32(uint32_t side) { return fixtures::softAlphaEntry(side); }
 IconEntry dib24(uint32_t side) { return fixtures::maskedRgb24Entry(side); }
 IconEntry withDirectory(IconEntry e, uint8_t w, uint8_t h, uint8_t colours, uint16_t bitCount) {
@@ -178,8 +176,8 @@ TEST(TrueColourCandidates, KeepsTheBest64InOrderWhateverTheEntriesOrder) {
 struct TriggerCase {
   const char* what;
   std::vector<IconEntry> entries;
-  int opened;         // the entry whose image the record holds; -1: the file fails
-  int32_t dataType;   // of the record when it opens
+  int opened;        // the entry whose image the record holds; -1: the file fails
+  int32_t dataType;  // of the record when it opens
   const char* failure = nullptr;
   const char* log = nullptr;  // when set, the whole log
 };
@@ -197,9 +195,13 @@ TEST(TrueColourInspection, TurnsToTrueColourOnlyWhereNoIndexedImageCanBeUsed) {
       // Nothing chosen.
       {"only a 32-bit entry", {dib32(32)}, 0, info::DT_INDEXED256},
       {"only a PNG of directory width 0", {pngOf(256, 256)}, 0, info::DT_INDEXED256},
-      {"true colour passed over and an entry of width 0", {dib24(16), withDirectory(indexed(8, 8, 16), 0, 8, 16, 4)},
-       0, info::DT_INDEXED256},
-      {"only an entry of width 0: its 16-colour image", {withDirectory(indexed(8, 8, 16), 0, 8, 16, 4)}, 0,
+      {"true colour passed over and an entry of width 0",
+       {dib24(16), withDirectory(indexed(8, 8, 16), 0, 8, 16, 4)},
+       0,
+       info::DT_INDEXED256},
+      {"only an entry of width 0: its 16-colour image",
+       {withDirectory(indexed(8, 8, 16), 0, 8, 16, 4)},
+       0,
        info::DT_INDEXED256},
       {"only a 256 x 256 bitmap in 256 colours", {indexed(256, 256, 0)}, 0, info::DT_INDEXED256},
       {"only a 256 x 256 bitmap in 16 colours", {indexed(256, 256, 16)}, 0, info::DT_INDEXED256},
@@ -208,32 +210,69 @@ TEST(TrueColourInspection, TurnsToTrueColourOnlyWhereNoIndexedImageCanBeUsed) {
       // The chosen header says true colour.
       {"24 bits behind a 16-colour entry", {withDirectory(dib24(16), 16, 16, 16, 0)}, 0, info::DT_INDEXED256},
       {"16 bits behind a 256-colour entry",
-       {withDirectory(fixtures::entryFor(fixtures::makeDib(8, 8, fixtures::DibKind::Rgb555)), 8, 8, 0, 0)}, 0,
+       {withDirectory(fixtures::entryFor(fixtures::makeDib(8, 8, fixtures::DibKind::Rgb555)), 8, 8, 0, 0)},
+       0,
        info::DT_INDEXED256},
-      {"the largest true-colour image of a multi-size icon", {dib32(16), dib32(32), dib32(48), pngOf(256, 256)}, 3,
+      {"the largest true-colour image of a multi-size icon",
+       {dib32(16), dib32(32), dib32(48), pngOf(256, 256)},
+       3,
        info::DT_INDEXED256},
       {"a 32-bit image chosen: the larger 256 x 256 bitmap the choice passed over",
-       {indexed(256, 256, 0), dib32(48)}, 0, info::DT_INDEXED256},
+       {indexed(256, 256, 0), dib32(48)},
+       0,
+       info::DT_INDEXED256},
       // Files that open today open as today. Their tables have no white, so the
       // one working block is the look at their rows and mask, not a true-colour attempt.
-      {"16 colours and a PNG", {indexed(16, 16, 16), pngOf(48, 48)}, 0, info::DT_INDEXED16, nullptr,
+      {"16 colours and a PNG",
+       {indexed(16, 16, 16), pngOf(48, 48)},
+       0,
+       info::DT_INDEXED16,
+       nullptr,
        " record lock resolution table work release palette close"},
-      {"a PNG and 16 colours", {pngOf(48, 48), indexed(16, 16, 16)}, 1, info::DT_INDEXED16, nullptr,
+      {"a PNG and 16 colours",
+       {pngOf(48, 48), indexed(16, 16, 16)},
+       1,
+       info::DT_INDEXED16,
+       nullptr,
        " record lock resolution table work release palette close"},
-      {"256 colours before a larger 32-bit image", {indexed(16, 16, 0), dib32(48)}, 0, info::DT_INDEXED256, nullptr,
+      {"256 colours before a larger 32-bit image",
+       {indexed(16, 16, 0), dib32(48)},
+       0,
+       info::DT_INDEXED256,
+       nullptr,
        " record lock resolution table work release palette close"},
-      {"black and white and a PNG", {indexed(8, 8, 2), pngOf(64, 64)}, 0, info::DT_BLACKWHITE, nullptr,
+      {"black and white and a PNG",
+       {indexed(8, 8, 2), pngOf(64, 64)},
+       0,
+       info::DT_BLACKWHITE,
+       nullptr,
        " record lock resolution hostPalette"},
       // Failures that are not about true colour stay as they are.
-      {"a 108-byte header and a 32-bit entry", {biSize108, dib32(32)}, -1, 0, "BitmapHeaderNot40",
+      {"a 108-byte header and a 32-bit entry",
+       {biSize108, dib32(32)},
+       -1,
+       0,
+       "BitmapHeaderNot40",
        " report:BitmapHeaderNot40"},
-      {"colour count 4 and a 32-bit entry", {count4, dib32(32)}, -1, 0, "DepthUnsupported",
+      {"colour count 4 and a 32-bit entry",
+       {count4, dib32(32)},
+       -1,
+       0,
+       "DepthUnsupported",
        " record lock resolution report:DepthUnsupported"},
       {"only a compressed 256 x 256 bitmap", {rle256}, -1, 0, "BitmapHeaderNot40", " report:BitmapHeaderNot40"},
       // True colour without a candidate: today's failure.
-      {"only a 32-bit entry wider than 1024", {withDirectory(pngOf(1100, 1), 76, 1, 0, 32)}, -1, 0, "DepthUnsupported",
+      {"only a 32-bit entry wider than 1024",
+       {withDirectory(pngOf(1100, 1), 76, 1, 0, 32)},
+       -1,
+       0,
+       "DepthUnsupported",
        " report:DepthUnsupported"},
-      {"24 bits, wider than 1024, behind a 16-colour entry", {wide24}, -1, 0, "DepthUnsupported",
+      {"24 bits, wider than 1024, behind a 16-colour entry",
+       {wide24},
+       -1,
+       0,
+       "DepthUnsupported",
        " record lock resolution report:DepthUnsupported"},
   };
   for (const TriggerCase& c : cases) {
@@ -260,8 +299,9 @@ TEST(TrueColourInspection, TurnsToTrueColourOnlyWhereNoIndexedImageCanBeUsed) {
       EXPECT_EQ(loadU32(rec + info::kPaletteOffset), block + 40) << c.what;
       // 16 x 16 rows and mask: 8 or 16 bytes a row and 4 of mask.
       const std::vector<uint32_t> scan =
-          c.dataType == info::DT_BLACKWHITE ? std::vector<uint32_t>{}
-                                            : std::vector<uint32_t>{16u * ((c.dataType == info::DT_INDEXED16 ? 8 : 16) + 4)};
+          c.dataType == info::DT_BLACKWHITE
+              ? std::vector<uint32_t>{}
+              : std::vector<uint32_t>{16u * ((c.dataType == info::DT_INDEXED16 ? 8 : 16) + 4)};
       EXPECT_EQ(platform.workSizes, scan) << c.what;
     }
   }
@@ -387,13 +427,12 @@ TEST(TrueColourInspection, TheFirstCandidateThatDecodesIsOpenedAndOtherwiseTheFi
   const FailCase cases[] = {
       {"a corrupt larger PNG and a good smaller one",
        buildIconFile({dib32(16), blockEntry(corruptPng(good48), 48, 48)}), "", nullptr, 1, 0, 2},
-      {"a 24-bit image cut short, last in the file", cutBy(buildIconFile({pngOf(8, 8), dib24(32)}), 10), "", nullptr,
-       1, 0, 2},
+      {"a 24-bit image cut short, last in the file", cutBy(buildIconFile({pngOf(8, 8), dib24(32)}), 10), "", nullptr, 1,
+       0, 2},
       {"the only PNG cut short", buildIconFile({blockEntry(cutPng(32, 32), 32, 32)}), "", "TrueColourCutShort", 0},
       {"a 32-bit image whose rows lie past the end", cutBy(buildIconFile({dib32(32)}), 32 * 32 * 4), "",
        "TrueColourCutShort", 0},
-      {"the only PNG corrupt", buildIconFile({blockEntry(corruptPng(good48), 48, 48)}), "", "TrueColourUnreadable",
-       0},
+      {"the only PNG corrupt", buildIconFile({blockEntry(corruptPng(good48), 48, 48)}), "", "TrueColourUnreadable", 0},
       {"corrupt first, cut short second",
        buildIconFile({blockEntry(corruptPng(good48), 48, 48), blockEntry(cutPng(8, 8), 8, 8)}), "",
        "TrueColourUnreadable", 0, -1, 2},
@@ -401,11 +440,10 @@ TEST(TrueColourInspection, TheFirstCandidateThatDecodesIsOpenedAndOtherwiseTheFi
        buildIconFile({blockEntry(corruptPng(fixtures::softAlphaPng(8, 8)), 8, 8), blockEntry(cutPng(48, 48), 48, 48)}),
        "", "TrueColourCutShort", 0, -1, 2},
       {"no working memory", buildIconFile({dib32(16)}), "work", "TrueColourNoMemory", kResultNoMemory},
-      {"no working memory for the first, the second opens", buildIconFile({dib32(16), pngOf(32, 32)}), "work",
-       nullptr, 1, 0, 2},
+      {"no working memory for the first, the second opens", buildIconFile({dib32(16), pngOf(32, 32)}), "work", nullptr,
+       1, 0, 2},
       {"no working memory for the second, the first corrupt",
-       buildIconFile({dib32(16), blockEntry(corruptPng(good48), 48, 48)}), "work#2", "TrueColourUnreadable", 0, -1,
-       2},
+       buildIconFile({dib32(16), blockEntry(corruptPng(good48), 48, 48)}), "work#2", "TrueColourUnreadable", 0, -1, 2},
       {"no record", buildIconFile({dib32(16)}), "record", "TrueColourNoMemory", kResultNoMemory},
       {"the record not locked", buildIconFile({dib32(16)}), "lock", "TrueColourNoMemory", kResultNoMemory},
       {"no palette block", buildIconFile({dib32(16)}), "paletteBlock", "TrueColourPaletteNotMade", kResultNoMemory},
@@ -692,8 +730,8 @@ TEST(TrueColourInspection, AnIndexedImageOpensExactlyAsItLooksOnWhite) {
     if (c.image.mask[0]) EXPECT_EQ(w[0] + w[1] + w[2], 765) << c.what;
   }
   // 256 colours and white over white are 257: reduced by the usual rule.
-  const ReducedImage full = fixtures::reduceAsTheModuleDoes(
-      buildIconFile({fixtures::entryFor(maskedImage(256, 256, 0))}), 6 + 16);
+  const ReducedImage full =
+      fixtures::reduceAsTheModuleDoes(buildIconFile({fixtures::entryFor(maskedImage(256, 256, 0))}), 6 + 16);
   ASSERT_TRUE(full.ok);
   EXPECT_EQ(full.result.distinctColours, 257u);
   EXPECT_FALSE(full.result.exact);
@@ -719,11 +757,13 @@ TEST(TrueColourInspection, APngFileOpensItsImageOrReportsOnce) {
       {"six bytes of the signature", std::vector<uint8_t>(png.begin(), png.begin() + 6), "HeaderNotIcon"},
       {"five bytes", std::vector<uint8_t>(png.begin(), png.begin() + 5), "HeaderShort"},
       {"1025 wide", fixtures::softAlphaPng(1025, 1), "HeaderNotIcon"},
-      {"the header's CRC wrong", [&] {
+      {"the header's CRC wrong",
+       [&] {
          std::vector<uint8_t> p = png;
          p[29] ^= 1;
          return p;
-       }(), "HeaderNotIcon"},
+       }(),
+       "HeaderNotIcon"},
   };
   for (const auto& c : cases) {
     RecordingInspection platform;

@@ -65,8 +65,8 @@ TEST(InspectionWalk, AsksThePlatformInTheModulesOrderAndReportsOnce) {
   const InspectionCase cases[] = {
       {"16 colours with white", sixteenWithWhite(), "", " record lock resolution table palette close", 1},
       {"16 colours without white", sixteen(), "", " record lock resolution table work release palette close", 1},
-      {"without white, transparent", sixteenTransparent(), "", " record lock resolution table work release palette close",
-       1},
+      {"without white, transparent", sixteenTransparent(), "",
+       " record lock resolution table work release palette close", 1},
       {"without white, no working block", sixteenTransparent(), "work",
        " record lock resolution table work! release palette close", 1},
       {"without white, the mask cut short", cut(sixteenTransparent(), kImage + 40 + 64 + 8 * 4 + 8 * 4 - 1), "",
@@ -94,8 +94,8 @@ TEST(InspectionWalk, AsksThePlatformInTheModulesOrderAndReportsOnce) {
       {"no table blocks", sixteen(), "table", " record lock resolution table! close report:PaletteNotMade", -1},
       {"table cut short", cut(sixteen(), kImage + 40 + 63), "",
        " record lock resolution table close report:PaletteNotMade", -1},
-      {"no palette", sixteenWithWhite(), "palette", " record lock resolution table palette! close report:PaletteNotMade",
-       -1},
+      {"no palette", sixteenWithWhite(), "palette",
+       " record lock resolution table palette! close report:PaletteNotMade", -1},
       {"no palette after the look at the rows", sixteenTransparent(), "palette",
        " record lock resolution table work release palette! close report:PaletteNotMade", -1},
   };

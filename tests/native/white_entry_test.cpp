@@ -21,8 +21,8 @@ namespace vuzazo {
 namespace {
 
 using fixtures::IconImage;
-using fixtures::RecordingInspection;
 using fixtures::makeImage;
+using fixtures::RecordingInspection;
 
 // A w x w image whose opaque pixels take indices 0 .. used - 1 but `skip`, in
 // turn, and whose left column is transparent, stored as index 0.
@@ -64,8 +64,8 @@ TEST(WhiteForTransparency, AnUnusedIndexBecomesWhiteOrTheNearestStandsIn) {
       {"256 colours, the first 100 used", image(20, 0, 100), 0, "", 100, true},
       {"transparent pixels stored as 0, 0 unused", image(8, 16, 16, 0), 0, "", 0, true},
       {"every index used: the nearest to white", entry(image(9, 16, 16), 11, {250, 252, 254, 0}), 0, "", 11, false},
-      {"every index used, two as near: the lower", entry(entry(image(9, 16, 16), 12, {200, 210, 220, 0}), 3, {220, 210, 200, 0}),
-       0, "", 3, false},
+      {"every index used, two as near: the lower",
+       entry(entry(image(9, 16, 16), 12, {200, 210, 220, 0}), 3, {220, 210, 200, 0}), 0, "", 3, false},
       {"no transparent pixel: as today", opaque(image(9, 16, 8)), 0, "", 0, false},
       {"white in the table: as today", entry(image(9, 16, 8), 7, {255, 255, 255, 0}), 0, "", 7, false},
       {"the mask cut short: as today", image(9, 16, 8), 1, "", 0, false},

@@ -54,8 +54,18 @@ struct Chooser {
   Chooser(const std::vector<uint8_t>& bytes, std::vector<IconImage> imgs, int32_t selected)
       : images(std::move(imgs)), icon(bytes), file(icon.openRead()), fileName(icon.path()) {
     for (const IconImage& image : images) rects.push_back({0, 0, image.width, image.height});
-    record.state = {file.get(), static_cast<int32_t>(rects.size()), selected, 111, 222, 333, 444, 555, 666,
-                    rects.data(), fileName.c_str(), profile.path().c_str()};
+    record.state = {file.get(),
+                    static_cast<int32_t>(rects.size()),
+                    selected,
+                    111,
+                    222,
+                    333,
+                    444,
+                    555,
+                    666,
+                    rects.data(),
+                    fileName.c_str(),
+                    profile.path().c_str()};
   }
 
   // A file built from directory entries: the host's rectangles are the sizes its
@@ -64,8 +74,18 @@ struct Chooser {
   Chooser(ByDirectory, const std::vector<fixtures::IconEntry>& entries, int32_t selected)
       : icon(fixtures::buildIconFile(entries)), file(icon.openRead()), fileName(icon.path()) {
     for (const fixtures::IconEntry& entry : entries) rects.push_back({0, 0, entry.width, entry.height});
-    record.state = {file.get(), static_cast<int32_t>(rects.size()), selected, 111, 222, 333, 444, 555, 666,
-                    rects.data(), fileName.c_str(), profile.path().c_str()};
+    record.state = {file.get(),
+                    static_cast<int32_t>(rects.size()),
+                    selected,
+                    111,
+                    222,
+                    333,
+                    444,
+                    555,
+                    666,
+                    rects.data(),
+                    fileName.c_str(),
+                    profile.path().c_str()};
   }
 
   IconChooserState& state() { return record.state; }
@@ -125,8 +145,7 @@ IconImage disagreeing(unsigned w, unsigned h, uint8_t saysColours) {
 // entry, or white itself where the table has none); at 1 bit it takes index 1.
 // An opaque pixel is its table entry, black past the entries the file stores.
 COLORREF drawnColour(const IconImage& image, unsigned x, unsigned y) {
-  if (image.transparent(x, y))
-    return storedBits(image) == 1 ? colourOf(image.palette[1]) : RGB(255, 255, 255);
+  if (image.transparent(x, y)) return storedBits(image) == 1 ? colourOf(image.palette[1]) : RGB(255, 255, 255);
   const unsigned index = image.pixel(x, y);
   return index < image.palette.size() ? colourOf(image.palette[index]) : RGB(0, 0, 0);
 }
@@ -177,8 +196,8 @@ void expectEmptyPlace(const WindowPixels& px, const RECT& r, COLORREF background
   for (int y = r.top; y < r.bottom; ++y)
     for (int x = r.left; x < r.right; ++x)
       if (px.at(x, y) != background && ++wrong <= 3)
-        ADD_FAILURE() << what << ": pixel (" << x - r.left << ", " << y - r.top << ") is "
-                      << colourText(px.at(x, y)) << ", the place should be empty";
+        ADD_FAILURE() << what << ": pixel (" << x - r.left << ", " << y - r.top << ") is " << colourText(px.at(x, y))
+                      << ", the place should be empty";
 }
 
 // The box's background: inside the box, left of any icon of a centred row.
@@ -207,15 +226,14 @@ struct Shown {
                                        << want.last;
 }
 
-
 // ---------------------------------------------------------------------------
 // The template.
 
 TEST(ChooserTemplate, HoldsEveryControlWithItsClassTextStyleAndPlace) {
   const DWORD child = WS_CHILD | WS_VISIBLE;
   const ExpectedItem items[] = {
-      {"static", 0xffff, "An icon file may contain several icons. Choose one icon from the following pictures.", 8,
-       5, 171, 20, child | SS_LEFT | WS_GROUP},
+      {"static", 0xffff, "An icon file may contain several icons. Choose one icon from the following pictures.", 8, 5,
+       171, 20, child | SS_LEFT | WS_GROUP},
       {"button", IDC_ICONS_BOX, "Icons", 6, 24, 175, 86, child | BS_GROUPBOX},
       {"scrollbar", IDC_ICONS_SCROLL, "", 6, 98, 174, 11, child | SBS_HORZ | WS_TABSTOP},
       {"static", 0xffff, "File name:", 9, 117, 36, 8, child | SS_LEFT | WS_GROUP},
@@ -225,7 +243,13 @@ TEST(ChooserTemplate, HoldsEveryControlWithItsClassTextStyleAndPlace) {
       {"button", IDCANCEL, "CANCEL", 129, 137, 50, 14, child | BS_DEFPUSHBUTTON | WS_TABSTOP},
   };
   const ExpectedDialog dialog = {WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-                                 0, 0, 189, 161, "Select Icon", 8, "MS Sans Serif"};
+                                 0,
+                                 0,
+                                 189,
+                                 161,
+                                 "Select Icon",
+                                 8,
+                                 "MS Sans Serif"};
   expectTemplate(readDialogTemplate(module().handle, IDD_ICON_CHOOSER), dialog, items, std::size(items));
 }
 
@@ -347,8 +371,13 @@ TEST(ChooserRow, EachLayoutCaseIsReadBackFromTheRecordAndDrawnThere) {
       {"more than fit", many, 0, 0, 0, false, 0},
       {"more than fit, from the middle", many, 4, 4, 4, false, 0},
       {"more than fit, narrow box", many, 1, 1, 1, false, 140},
-      {"wider than the box at firstVisible", {image(32, 32, 16), image(255, 24, 16), image(32, 32, 16)}, 1, 1, 1,
-       false, 200},
+      {"wider than the box at firstVisible",
+       {image(32, 32, 16), image(255, 24, 16), image(32, 32, 16)},
+       1,
+       1,
+       1,
+       false,
+       200},
       {"choice past the end", {image(16, 16, 16), image(32, 32, 0), image(48, 48, 2)}, 9, 2, 2, true, 0},
       {"choice below 0", {image(16, 16, 16), image(32, 32, 0), image(48, 48, 2)}, -3, 0, 0, true, 0},
   };
@@ -666,13 +695,13 @@ std::vector<uintptr_t> indexedBlocks(const IconImage& image, bool overWhite) {
 TEST(ChooserPaint, IconsOfEveryDepthWithTheirTransparentPixelsWhite) {
   PlatformSpy spy(module().handle);
   const std::vector<IconImage> images = {
-      image(32, 32, 16, 5),         // 16 colours with a white entry: transparent in 5
-      image(24, 24, 16),            // 16 colours without white: drawn over white
-      image(32, 32, 0),             // 256 colours without white: drawn over white
-      image(16, 16, 0, 100),        // 256 colours with a white entry at 100
-      image(24, 20, 2),             // black and white: transparent pixels take index 1
-      disagreeing(20, 20, 16),      // says 16 colours, stores 8 bits: drawn at 8 bits
-      [] {                          // colour count 8 with 4-bit pixels: drawn as 16 colours
+      image(32, 32, 16, 5),     // 16 colours with a white entry: transparent in 5
+      image(24, 24, 16),        // 16 colours without white: drawn over white
+      image(32, 32, 0),         // 256 colours without white: drawn over white
+      image(16, 16, 0, 100),    // 256 colours with a white entry at 100
+      image(24, 20, 2),         // black and white: transparent pixels take index 1
+      disagreeing(20, 20, 16),  // says 16 colours, stores 8 bits: drawn at 8 bits
+      [] {                      // colour count 8 with 4-bit pixels: drawn as 16 colours
         IconImage i = image(16, 16, 8);
         i.biBitCount = 4;
         return i;
@@ -830,8 +859,8 @@ TEST(ChooserPaint, ImagesTheChooserDoesNotDrawLeaveTheirPlaceEmptyButFramed) {
     ASSERT_EQ(s.lastVisible, 4);
     const WindowPixels px = WindowPixels::client(dialog);
     const COLORREF background = boxBackground(px, dialog, s);
-    const char* names[] = {"16 colours", "true colour, unknown compression", "header of 108 bytes",
-                           "colour count 5", "256 colours"};
+    const char* names[] = {"16 colours", "true colour, unknown compression", "header of 108 bytes", "colour count 5",
+                           "256 colours"};
     for (int j = 0; j < 5; ++j) {
       expectFrame(px, c.placed(j), j == 0, names[j]);
       if (j == 0 || j == 4)
@@ -1040,8 +1069,8 @@ TEST(ChooserTrueColour, EachKindIsDrawnAsTheCoreDecodesItOverWhiteAndBrokenOrSiz
     paintNow(dialog);
     const WindowPixels px = WindowPixels::client(dialog);
     const COLORREF background = boxBackground(px, dialog, s);
-    const char* names[] = {"32 bits, soft alpha", "24 bits with a mask", "PNG 48", "PNG 256, directory 0",
-                           "broken PNG", "16 colours"};
+    const char* names[] = {"32 bits, soft alpha",  "24 bits with a mask", "PNG 48",
+                           "PNG 256, directory 0", "broken PNG",          "16 colours"};
     for (int j = 0; j < 6; ++j) {
       expectFrame(px, c.placed(j), j == 0, names[j]);
       if (j < 3)
@@ -1207,14 +1236,15 @@ IconImage shape(unsigned size, uint8_t colorCount, int kind) {
   IconImage i = fixtures::makeImage(size, size, colorCount);
   const unsigned colours = static_cast<unsigned>(i.palette.size());
   if (colours == 16) {  // the classic 16-colour table, with white at 15
-    const Rgbq vga[16] = {{0, 0, 0, 0},     {0, 0, 128, 0},     {0, 128, 0, 0},   {0, 128, 128, 0},
-                          {128, 0, 0, 0},   {128, 0, 128, 0},   {128, 128, 0, 0}, {192, 192, 192, 0},
+    const Rgbq vga[16] = {{0, 0, 0, 0},       {0, 0, 128, 0},   {0, 128, 0, 0},   {0, 128, 128, 0},
+                          {128, 0, 0, 0},     {128, 0, 128, 0}, {128, 128, 0, 0}, {192, 192, 192, 0},
                           {128, 128, 128, 0}, {0, 0, 255, 0},   {0, 255, 0, 0},   {0, 255, 255, 0},
-                          {255, 0, 0, 0},   {255, 0, 255, 0},   {255, 255, 0, 0}, {255, 255, 255, 0}};
+                          {255, 0, 0, 0},     {255, 0, 255, 0}, {255, 255, 0, 0}, {255, 255, 255, 0}};
     i.palette.assign(vga, vga + 16);
   } else if (colours == 256) {  // a warm ramp, and white last, as drawing programs leave it
     for (unsigned k = 0; k < 255; ++k)
-      i.palette[k] = {static_cast<uint8_t>(k / 4), static_cast<uint8_t>(k / 2 + 40), static_cast<uint8_t>(255 - k / 6), 0};
+      i.palette[k] = {static_cast<uint8_t>(k / 4), static_cast<uint8_t>(k / 2 + 40), static_cast<uint8_t>(255 - k / 6),
+                      0};
     i.palette[255] = {255, 255, 255, 0};
   } else {
     i.palette = {{0, 0, 0, 0}, {255, 255, 255, 0}};
@@ -1234,7 +1264,8 @@ IconImage shape(unsigned size, uint8_t colorCount, int kind) {
         case 1:  // a diamond
           inside = std::abs(dx) + std::abs(dy) < c;
           index = colours == 256 ? static_cast<unsigned>((std::abs(dx) + std::abs(dy)) * 255 / c)
-                                 : ((std::abs(dx) + std::abs(dy)) / 3) % 2 ? 12 : 14;
+                  : ((std::abs(dx) + std::abs(dy)) / 3) % 2 ? 12
+                                                            : 14;
           break;
         case 2:  // a checkerboard with a transparent border
           inside = x > 1 && y > 1 && x + 2 < size && y + 2 < size;
@@ -1252,7 +1283,7 @@ IconImage shape(unsigned size, uint8_t colorCount, int kind) {
 }
 
 TEST(ChooserPicture, SixIconsOfMixedSizesAndDepths) {
-  std::vector<IconImage> images = {shape(48, 0, 0), shape(32, 16, 1), shape(16, 2, 2),
+  std::vector<IconImage> images = {shape(48, 0, 0),  shape(32, 16, 1), shape(16, 2, 2),
                                    shape(32, 16, 0), shape(24, 2, 3),  shape(40, 0, 1)};
   Chooser c(images, 0);
   c.run([&](HWND dialog) {
@@ -1270,7 +1301,6 @@ TEST(ChooserPicture, SixIconsOfMixedSizesAndDepths) {
     pressButton(dialog, IDOK);
   });
 }
-
 
 // A modern icon: 16, 32 and 48 at 32 bits with soft edges, and a 256 PNG whose
 // directory says 0, so it keeps an empty place. With

@@ -18,15 +18,14 @@
 #include "tests/wine/harness/row_sink.h"
 #include "tests/wine/harness/temp_file.h"
 
-using fixtures::IconImage;
 using fixtures::buildIcon;
+using fixtures::IconImage;
 using fixtures::makeImage;
 using fixtures::storedRowSize;
 
 namespace {
 
 using namespace vuzazo::hostrec;
-
 
 bool insideModule(const void* p) {
   const auto* base = reinterpret_cast<const BYTE*>(VuzazoModule::shipped().handle);
@@ -129,7 +128,8 @@ const RowsCase kRows[] = {
     // pixel uses, made white; after a short table, the first entry past it.
     {"256 colours without white, 7 used", [] { return masked(foldIndices(makeImage(30, 5, 0), 7), 4); }, 4, 0, 7},
     {"16 colours without white, 11 used", [] { return masked(foldIndices(makeImage(13, 6, 16), 11), 5); }, 8, 0, 11},
-    {"256 colours, a table of 5", [] { return masked(shortTable(foldIndices(makeImage(12, 4, 0), 5), 5), 3); }, 4, 0, 5},
+    {"256 colours, a table of 5", [] { return masked(shortTable(foldIndices(makeImage(12, 4, 0), 5), 5), 3); }, 4, 0,
+     5},
     {"32 x 32, 16 colours", [] { return masked(whiteAt(whiteAt(makeImage(32, 32, 16), 7), 15), 5); }, 8, 0, 15},
     {"16 colours, every mask bit clear", [] { return makeImage(32, 32, 16); }, 8, 0, 0},
     {"16 colours, 5 wide", [] { return masked(whiteAt(makeImage(5, 3, 16), 2), 2); }, 8, 0, 2},
@@ -418,8 +418,7 @@ const DecodeFailure kFailures[] = {
     {"pixels past what a seek takes", noFaults, [](HostRecord& r) { r.setU32(kPixelOffset, 0x7FFFFFF0u); }, 0, 3, 0,
      true},
     {"mask offset wraps", noFaults, [](HostRecord& r) { r.setU32(kPixelOffset, 0xFFFFFFF0u); }, 0, 3, 0, true},
-    {"a row too wide for any block", noFaults, [](HostRecord& r) { r.setU32(kWidth, 0x40000000u); }, 0, 1, 0,
-     false},
+    {"a row too wide for any block", noFaults, [](HostRecord& r) { r.setU32(kWidth, 0x40000000u); }, 0, 1, 0, false},
     {"H * S does not fit", noFaults, [](HostRecord& r) { r.setU32(kHeight, 0x40000001u); }, 0, 1, 0, false},
     {"every size word all ones", noFaults,
      [](HostRecord& r) {

@@ -73,8 +73,8 @@ TEST(ShowExports, HandTheirTemplateProcedureOwnerAndFilledBlockToTheDialogCall) 
     EXPECT_EQ(c.procedure, reinterpret_cast<void*>(e.procedure)) << e.name;
     EXPECT_EQ(c.liveBlocks, 1u) << e.name;
     const bool file = e.templateId == 110;
-    const DWORD want[6] = {0, 0, 0x5EED, file ? DWORD(reinterpret_cast<UINT_PTR>(record.handle())) : 0u,
-                           file ? 1u : 0u, 0};
+    const DWORD want[6] = {0, 0, 0x5EED, file ? DWORD(reinterpret_cast<UINT_PTR>(record.handle())) : 0u, file ? 1u : 0u,
+                           0};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(c.block[i], want[i]) << e.name << " field " << i;
     EXPECT_TRUE(spy.liveBlocks().empty()) << e.name;
     EXPECT_TRUE(spy.reports().empty()) << e.name;

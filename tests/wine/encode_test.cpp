@@ -20,7 +20,6 @@ namespace {
 
 using namespace vuzazo::hostrec;
 
-
 uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
   return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
@@ -404,8 +403,8 @@ TEST_F(EncodeTest, AsksForTheSampledRowsAndWritesTheSampledPixels) {
           continue;
         }
         const LONG flags = 1 | (y == 0 ? 4 : 0) | (y == 31 ? 2 : 0);
-        want.push_back({source.context(), 0, LONG(h - 1 - fromBottom), LONG(c.width), 1, flags, -1, 7,
-                        writesBefore + 4 + int(y)});
+        want.push_back(
+            {source.context(), 0, LONG(h - 1 - fromBottom), LONG(c.width), 1, flags, -1, 7, writesBefore + 4 + int(y)});
       }
       const std::vector<RowRequest>& got = source.calls();
       ASSERT_EQ(got.size(), want.size()) << what;
@@ -545,9 +544,9 @@ TEST_F(EncodeTest, ARecordOfAnotherTagOrSizeEndsAsAFullRecordUnderTheSameHandle)
     int reallocs;  // GlobalReAlloc calls: the first resize if needed, and the final one
   };
   const Case cases[] = {
-      {"700 bytes, tag 0", 700, 0, 2},       {"762 bytes, tag 25", 762, 25, 2},
-      {"1000 bytes, tag 0", 1000, 0, 2},     {"1000 bytes, tag 26", 1000, 26, 1},
-      {"762 bytes, tag 26", 762, 26, 1},     {"640 bytes: no room for a tag", 640, 0, 2},
+      {"700 bytes, tag 0", 700, 0, 2},   {"762 bytes, tag 25", 762, 25, 2},
+      {"1000 bytes, tag 0", 1000, 0, 2}, {"1000 bytes, tag 26", 1000, 26, 1},
+      {"762 bytes, tag 26", 762, 26, 1}, {"640 bytes: no room for a tag", 640, 0, 2},
   };
   for (const Case& c : cases) {
     for (int32_t type : {kIndexed16, kBlackWhite}) {

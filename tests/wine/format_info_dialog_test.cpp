@@ -25,8 +25,8 @@ const ExpectedItem kItems[] = {
 };
 
 TEST(FormatInfoTemplate, HoldsEveryControlWithItsIdTextStyleAndRectangle) {
-  const ExpectedDialog dialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-                                 83, 42, 172, 79, "ICO Format Info", 8, "Helv"};
+  const ExpectedDialog dialog = {
+      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 83, 42, 172, 79, "ICO Format Info", 8, "Helv"};
   expectTemplate(readDialogTemplate(VuzazoModule::shipped().handle, 103), dialog, kItems, std::size(kItems));
 }
 

@@ -22,10 +22,10 @@ struct ExportRow {
 };
 
 const ExportRow kExports[] = {
-    {"qvDLLGetFileFmtNum", 2, 0},     {"DlgProcIcoInfo", 3, 4},          {"DlgProcFormatInfo", 5, 4},
-    {"qvIcoGetFormatInfo", 11, 0},    {"qvIcoGetFileData", 12, 4},       {"qvIcoShowDlgFormatInfo", 13, 3},
-    {"qvIcoShowDlgFileData", 14, 6},  {"qvIcoShowDlgSaveOption", 15, 5}, {"qvIcoFileRead", 16, 6},
-    {"qvIcoFileWrite", 17, 4},        {"qvIcoGetOffsetTable", 21, 2},    {"qvIcoGetPreviewImage", 22, 2},
+    {"qvDLLGetFileFmtNum", 2, 0},    {"DlgProcIcoInfo", 3, 4},          {"DlgProcFormatInfo", 5, 4},
+    {"qvIcoGetFormatInfo", 11, 0},   {"qvIcoGetFileData", 12, 4},       {"qvIcoShowDlgFormatInfo", 13, 3},
+    {"qvIcoShowDlgFileData", 14, 6}, {"qvIcoShowDlgSaveOption", 15, 5}, {"qvIcoFileRead", 16, 6},
+    {"qvIcoFileWrite", 17, 4},       {"qvIcoGetOffsetTable", 21, 2},    {"qvIcoGetPreviewImage", 22, 2},
     {"ViewIconProc", 100, 4},
 };
 
@@ -160,14 +160,13 @@ TEST(Imports, OnlyPlainSystemLibrariesAndTheHostLibraryByOrdinal) {
   const auto& dir = ntHeaders(m)->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   const std::set<std::string> allowed = {"KERNEL32.DLL", "USER32.DLL", "GDI32.DLL", "MSVCRT.DLL", "DADUVUV.DLL"};
   std::set<WORD> hostOrdinals;
-  for (auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(imageBase(m) + dir.VirtualAddress); desc->Name;
-       ++desc) {
+  for (auto* desc = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(imageBase(m) + dir.VirtualAddress); desc->Name; ++desc) {
     std::string dll = reinterpret_cast<const char*>(imageBase(m) + desc->Name);
     for (auto& ch : dll) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
     EXPECT_EQ(allowed.count(dll), 1u) << "imports " << dll;
     if (dll != "DADUVUV.DLL") continue;
-    for (auto* t = reinterpret_cast<IMAGE_THUNK_DATA32*>(imageBase(m) + desc->OriginalFirstThunk);
-         t->u1.AddressOfData; ++t) {
+    for (auto* t = reinterpret_cast<IMAGE_THUNK_DATA32*>(imageBase(m) + desc->OriginalFirstThunk); t->u1.AddressOfData;
+         ++t) {
       ASSERT_TRUE(IMAGE_SNAP_BY_ORDINAL32(t->u1.AddressOfData)) << "DADUVUV.dll imported by name";
       hostOrdinals.insert(static_cast<WORD>(IMAGE_ORDINAL32(t->u1.AddressOfData)));
     }

@@ -36,8 +36,8 @@
 #include "tests/wine/harness/row_sink.h"
 #include "tests/wine/harness/temp_file.h"
 
-using fixtures::IconImage;
 using fixtures::buildIcon;
+using fixtures::IconImage;
 using fixtures::makeImage;
 
 namespace {
@@ -89,9 +89,7 @@ size_t rowBytes(int32_t dataType, uint32_t width) {
 
 bool inspectionStepHasNoMemoryResult(int step) { return step == 6 || step == 9 || step == 10; }
 
-int inspectionMessage(int step) {
-  return step == 6 ? 7015 : step == 7 ? 7023 : step >= 9 ? 7025 : 7020;
-}
+int inspectionMessage(int step) { return step == 6 ? 7015 : step == 7 ? 7023 : step >= 9 ? 7025 : 7020; }
 
 struct Tally {
   uint64_t files = 0;
@@ -122,7 +120,8 @@ LONG WINAPI countAccessViolation(EXCEPTION_POINTERS* e) {
 }
 
 LONG WINAPI noteCrash(EXCEPTION_POINTERS* e) {
-  std::fprintf(stderr, "hostile_files: exception %08lx in mutation %llu of seed %llu (%s); replay with "
+  std::fprintf(stderr,
+               "hostile_files: exception %08lx in mutation %llu of seed %llu (%s); replay with "
                "VUZAZO_MUTATION_SEED=%llu VUZAZO_MUTATION_ONLY=%llu\n",
                e->ExceptionRecord->ExceptionCode, (unsigned long long)crashIndex, (unsigned long long)crashSeed,
                crashRecipe, (unsigned long long)crashSeed, (unsigned long long)crashIndex);
@@ -147,9 +146,9 @@ class HostileFiles : public ::testing::Test {
     chooser.state.profileName = "";
     // The chooser of the host, made once from the module's template and
     // procedure and kept for the whole run: each file is drawn by a paint.
-    dialog = CreateDialogParamA(module.handle, MAKEINTRESOURCEA(IDD_ICON_CHOOSER), nullptr,
-                                reinterpret_cast<DLGPROC>(module.ViewIconProc),
-                                reinterpret_cast<LPARAM>(&chooser.state));
+    dialog =
+        CreateDialogParamA(module.handle, MAKEINTRESOURCEA(IDD_ICON_CHOOSER), nullptr,
+                           reinterpret_cast<DLGPROC>(module.ViewIconProc), reinterpret_cast<LPARAM>(&chooser.state));
     ASSERT_NE(dialog, nullptr);
     spy.clearLog();
   }
@@ -172,10 +171,11 @@ class HostileFiles : public ::testing::Test {
     // Inspection.
     HGLOBAL handle = module.qvIcoGetFileData(file.get(), 0, 0, 0);
     if (handle == nullptr || handle == kMinusOne) {
-      if (spy.reports().size() != 1) return "inspection failed with " + std::to_string(spy.reports().size()) + " reports";
+      if (spy.reports().size() != 1)
+        return "inspection failed with " + std::to_string(spy.reports().size()) + " reports";
       const Report& r = spy.reports()[0];
-      if (r.operation != 731 || r.stage != 1) return "inspection reported " + std::to_string(r.operation) + "/" +
-                                                      std::to_string(r.stage);
+      if (r.operation != 731 || r.stage != 1)
+        return "inspection reported " + std::to_string(r.operation) + "/" + std::to_string(r.stage);
       if ((handle == kMinusOne) != inspectionStepHasNoMemoryResult(r.step))
         return "inspection result does not fit step " + std::to_string(r.step);
       if (r.messageId != inspectionMessage(r.step) || r.text != messageText(r.messageId))
@@ -291,11 +291,12 @@ TEST_F(HostileFiles, NoFileCrashesLeaksOrFailsWithoutItsOneReport) {
   for (const auto& s : tally.inspectSteps) steps += " " + std::to_string(s.first) + ":" + std::to_string(s.second);
   std::string decodeSteps;
   for (const auto& s : tally.decodeSteps) decodeSteps += " " + std::to_string(s.first) + ":" + std::to_string(s.second);
-  std::printf("hostile_files: seed %llu, %llu files in %lu ms: %llu opened, %llu decoded whole (%llu rows), "
-              "%llu icons drawn; inspection failures by step:%s; decoding failures by step:%s\n",
-              (unsigned long long)seed, (unsigned long long)tally.files, GetTickCount() - start,
-              (unsigned long long)tally.opened, (unsigned long long)tally.decoded, (unsigned long long)tally.rows,
-              (unsigned long long)tally.drawn, steps.c_str(), decodeSteps.c_str());
+  std::printf(
+      "hostile_files: seed %llu, %llu files in %lu ms: %llu opened, %llu decoded whole (%llu rows), "
+      "%llu icons drawn; inspection failures by step:%s; decoding failures by step:%s\n",
+      (unsigned long long)seed, (unsigned long long)tally.files, GetTickCount() - start,
+      (unsigned long long)tally.opened, (unsigned long long)tally.decoded, (unsigned long long)tally.rows,
+      (unsigned long long)tally.drawn, steps.c_str(), decodeSteps.c_str());
   EXPECT_EQ(tally.files, end - first);
   // A run that never opens, decodes or draws anything proves little: the
   // mutations must leave enough files whole for every stage to be reached.

@@ -9,8 +9,15 @@
 namespace {
 
 TEST(I686Arithmetic, DivisionBy32BitsIsTheQuotient) {
-  const uint64_t values[] = {0,          1,          31,          0xffffffffu, 0x100000000ull, 0x1ffffffffull,
-                             0x12345678abcdefull, (1ull << 58) - 1, 0xffffffffffffffffull};
+  const uint64_t values[] = {0,
+                             1,
+                             31,
+                             0xffffffffu,
+                             0x100000000ull,
+                             0x1ffffffffull,
+                             0x12345678abcdefull,
+                             (1ull << 58) - 1,
+                             0xffffffffffffffffull};
   const uint32_t divisors[] = {1, 2, 3, 7, 255, 65536, 1u << 20, 0x7fffffffu, 0xfffffffeu, 0xffffffffu};
   for (uint64_t n : values)
     for (uint32_t d : divisors) {

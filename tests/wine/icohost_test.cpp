@@ -72,8 +72,10 @@ Outcome icohost(const std::vector<std::string>& args, const Setting& setting = {
   TempFile out({}, ".out");
   TempFile err({}, ".err");
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  HANDLE outHandle = CreateFileA(out.path().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-  HANDLE errHandle = CreateFileA(err.path().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+  HANDLE outHandle =
+      CreateFileA(out.path().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+  HANDLE errHandle =
+      CreateFileA(err.path().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
   std::wstring line = quote(programFolder() + "icohost.exe");
   for (const std::string& a : args) line += L" " + quote(a);
   std::wstring environment;
@@ -90,9 +92,8 @@ Outcome icohost(const std::vector<std::string>& args, const Setting& setting = {
   std::vector<wchar_t> mutableLine(line.begin(), line.end());
   mutableLine.push_back(L'\0');
   Outcome run;
-  if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                      &environment[0], setting.folder.empty() ? nullptr : setting.folder.c_str(), &startup,
-                      &process)) {
+  if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, &environment[0],
+                      setting.folder.empty() ? nullptr : setting.folder.c_str(), &startup, &process)) {
     ADD_FAILURE() << "cannot start icohost.exe: error " << GetLastError();
     run.status = 999;
   } else {
@@ -179,7 +180,9 @@ Picture loadBmp(const std::string& path) {
   for (unsigned y = 0; y < p.height; ++y) {
     const uint8_t* row = bits + (p.height - 1 - y) * stride;  // bottom-up
     for (unsigned x = 0; x < p.width; ++x)
-      p.indexes.push_back(p.bits == 1 ? (row[x / 8] >> (7 - x % 8)) & 1 : p.bits == 4 ? (x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4) : row[x]);
+      p.indexes.push_back(p.bits == 1   ? (row[x / 8] >> (7 - x % 8)) & 1
+                          : p.bits == 4 ? (x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4)
+                                        : row[x]);
   }
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ previous = SelectObject(dc, bitmap);
@@ -242,12 +245,18 @@ Rgb24 loadPng(const std::string& path) {
 
 // A BMP written by this test: the given depth, a colour table of `colours`
 // entries (indexed depths only), pixels top row first.
-std::vector<uint8_t> testBmp(unsigned w, unsigned h, unsigned bits, unsigned colours, const std::vector<uint8_t>& pixels) {
+std::vector<uint8_t> testBmp(unsigned w, unsigned h, unsigned bits, unsigned colours,
+                             const std::vector<uint8_t>& pixels) {
   const unsigned stride = ((w * bits + 31) / 32) * 4;
   const unsigned offBits = 14 + 40 + 4 * colours;
   std::vector<uint8_t> out(offBits + stride * h, 0);
-  auto put16 = [&](size_t at, uint16_t v) { out[at] = v & 0xff; out[at + 1] = v >> 8; };
-  auto put32 = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) out[at + i] = (v >> (8 * i)) & 0xff; };
+  auto put16 = [&](size_t at, uint16_t v) {
+    out[at] = v & 0xff;
+    out[at + 1] = v >> 8;
+  };
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = (v >> (8 * i)) & 0xff;
+  };
   out[0] = 'B';
   out[1] = 'M';
   put32(2, static_cast<uint32_t>(out.size()));
@@ -300,11 +309,18 @@ TEST(IcohostInfo, PrintsTheDescriptorNamesThenTheRecordOfTheChosenImage) {
   ASSERT_GE(out.size(), 12u + 16u) << run.out;
   const std::string dpiX = std::to_string(displayPixelsPerInch(LOGPIXELSX) * 10000);
   const std::string dpiY = std::to_string(displayPixelsPerInch(LOGPIXELSY) * 10000);
-  const std::vector<std::string> expected = {
-      "shortName: ICO", "longName: Windows Icon", "width: 32", "height: 32", "dataType: 8", "bitsPerPixel: 8",
-      "colorCount: 16", "paletteOffset: " + std::to_string(images[1].imageOffset + 40),
-      "pixelOffset: " + std::to_string(images[1].imageOffset + 40 + 64), "whiteIndex: 15",
-      "xResolution: " + dpiX, "yResolution: " + dpiY};
+  const std::vector<std::string> expected = {"shortName: ICO",
+                                             "longName: Windows Icon",
+                                             "width: 32",
+                                             "height: 32",
+                                             "dataType: 8",
+                                             "bitsPerPixel: 8",
+                                             "colorCount: 16",
+                                             "paletteOffset: " + std::to_string(images[1].imageOffset + 40),
+                                             "pixelOffset: " + std::to_string(images[1].imageOffset + 40 + 64),
+                                             "whiteIndex: 15",
+                                             "xResolution: " + dpiX,
+                                             "yResolution: " + dpiY};
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(out[i], expected[i]) << "line " << i;
   // Then the rows, decoded into nothing.
   EXPECT_EQ(out.size(), expected.size() + 16 + 1) << run.out;
@@ -385,7 +401,9 @@ std::vector<uint32_t> overWhite(const IconImage& image) {
   return out;
 }
 
-size_t distinct(const std::vector<uint32_t>& colours) { return std::set<uint32_t>(colours.begin(), colours.end()).size(); }
+size_t distinct(const std::vector<uint32_t>& colours) {
+  return std::set<uint32_t>(colours.begin(), colours.end()).size();
+}
 
 // The tail of the line for a picture of n colours.
 std::string reduction(size_t n) {
@@ -443,14 +461,29 @@ TEST(IcohostInfo, NamesTheTrueColourImageOpenedAndWhatItsReductionKept) {
     std::string triedFirst;         // the line's end: candidates that did not decode
   };
   const std::vector<Case> cases = {
-      {"32-bit with alpha", {fixtures::entryFor(alpha)}, 0, 20, 12, overWhite(fixtures::expectedRgba(alpha)),
-       "source: entry 0, 32-bit bitmap 20 x 12, ", ""},
+      {"32-bit with alpha",
+       {fixtures::entryFor(alpha)},
+       0,
+       20,
+       12,
+       overWhite(fixtures::expectedRgba(alpha)),
+       "source: entry 0, 32-bit bitmap 20 x 12, ",
+       ""},
       {"256 x 256 PNG after a 32-bit image",
-       {fixtures::entryFor(small), fixtures::pngEntry(large.file, 256, 256)}, 1, 256, 256, overWhite(large.pixels),
-       "source: entry 1, PNG 256 x 256, ", ""},
+       {fixtures::entryFor(small), fixtures::pngEntry(large.file, 256, 256)},
+       1,
+       256,
+       256,
+       overWhite(large.pixels),
+       "source: entry 1, PNG 256 x 256, ",
+       ""},
       {"corrupt PNG before a 24-bit image",
-       {fixtures::pngEntry(broken.file, 64, 64), fixtures::entryFor(masked)}, 1, 16, 16,
-       overWhite(fixtures::expectedRgba(masked)), "source: entry 1, 24-bit bitmap 16 x 16, ",
+       {fixtures::pngEntry(broken.file, 64, 64), fixtures::entryFor(masked)},
+       1,
+       16,
+       16,
+       overWhite(fixtures::expectedRgba(masked)),
+       "source: entry 1, 24-bit bitmap 16 x 16, ",
        "; tried first: entry 0 (corrupt)"},
   };
   for (const Case& c : cases) {
@@ -573,7 +606,8 @@ TEST(IcohostInfo, SaysNothingMoreWhenTheFileOpensAsAnIndexedImage) {
   // An indexed image beside a larger 32-bit one opens as it always has, and its
   // output is the record alone.
   const fixtures::DibImage big = fixtures::makeDib(48, 48, fixtures::DibKind::Rgb32Alpha);
-  std::vector<fixtures::IconEntry> entries = {fixtures::entryFor(big), fixtures::entryFor(fixtures::makeImage(32, 32, 0))};
+  std::vector<fixtures::IconEntry> entries = {fixtures::entryFor(big),
+                                              fixtures::entryFor(fixtures::makeImage(32, 32, 0))};
   TempFile icon(fixtures::buildIconFile(entries));
   const Outcome run = icohost({"info", icon.path()});
   ASSERT_EQ(run.status, 0u) << run.err;
@@ -795,24 +829,38 @@ TEST(IcohostErrors, EachFailureSaysWhatAndWhereWithItsExitStatus) {
   const std::vector<Case> cases = {
       {"missing file", {"info", missing}, 2, {"cannot open " + missing + ": no such file"}},
       {"missing file to open", {"open", missing, target + ".bmp"}, 2, {"cannot open " + missing}},
-      {"not an icon", {"open", notAnIcon.path(), target + ".bmp"}, 1,
+      {"not an icon",
+       {"open", notAnIcon.path(), target + ".bmp"},
+       1,
        {"VUZAZO.fio could not inspect " + notAnIcon.path() +
         ": inspection, step 2 (the file is not an icon): 731/1/2, message 7020 \"Unknown file format.\""}},
-      {"not an icon for info", {"info", notAnIcon.path()}, 1,
+      {"not an icon for info",
+       {"info", notAnIcon.path()},
+       1,
        {"inspection, step 2 (the file is not an icon): 731/1/2, message 7020 \"Unknown file format.\""}},
-      {"icon cut short in its mask", {"open", cut.path(), target + ".bmp"}, 1,
+      {"icon cut short in its mask",
+       {"open", cut.path(), target + ".bmp"},
+       1,
        {"VUZAZO.fio could not decode " + cut.path() + ": decoding, step 3 (",
         "): 732/2/3, message 7021 \"File reading error.\""}},
       {"24-bit BMP to save", {"save", bmp24.path(), target}, 2, {bmp24.path(), "24 bits per pixel"}},
-      {"8-bit BMP beyond 16 colours", {"save", bmp8.path(), target}, 2,
+      {"8-bit BMP beyond 16 colours",
+       {"save", bmp8.path(), target},
+       2,
        {bmp8.path(), "pixel (5, 2) has colour index 200", "indexes 0 to 15"}},
       {"icon given to save", {"save", icon.path(), target}, 2, {icon.path(), "not a BMP"}},
-      {"output folder missing", {"open", icon.path(), programFolder() + "no-such-folder\\out.bmp"}, 2,
+      {"output folder missing",
+       {"open", icon.path(), programFolder() + "no-such-folder\\out.bmp"},
+       2,
        {"cannot write " + programFolder() + "no-such-folder\\out.bmp: there is no folder " + programFolder() +
         "no-such-folder"}},
-      {"module missing", {"--module", programFolder() + "NOPE.fio", "info", icon.path()}, 2,
+      {"module missing",
+       {"--module", programFolder() + "NOPE.fio", "info", icon.path()},
+       2,
        {"cannot load module " + programFolder() + "NOPE.fio: no such file"}},
-      {"not a format module", {"--module", programFolder() + "DADUVUV.dll", "info", icon.path()}, 2,
+      {"not a format module",
+       {"--module", programFolder() + "DADUVUV.dll", "info", icon.path()},
+       2,
        {"DADUVUV.dll has no export qvDLLGetFileFmtNum"}},
       {"no command", {}, 2, {"no command given", "--help"}},
       {"unknown command", {"show", icon.path()}, 2, {"unknown command 'show'"}},
@@ -825,7 +873,8 @@ TEST(IcohostErrors, EachFailureSaysWhatAndWhereWithItsExitStatus) {
     const Outcome run = icohost(c.args);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(run.out, "");
-    for (const std::string& part : c.inErr) EXPECT_TRUE(contains(run.err, part)) << "no '" << part << "' in: " << run.err;
+    for (const std::string& part : c.inErr)
+      EXPECT_TRUE(contains(run.err, part)) << "no '" << part << "' in: " << run.err;
   }
   EXPECT_EQ(GetFileAttributesA(target.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetFileAttributesA((target + ".bmp").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -909,12 +958,14 @@ TEST(IcohostMistakes, EachIsToldInTheUsersOwnNamesWithItsExitStatus) {
   scratch.makeFolder("folder.png");
   scratch.makeFolder("folder.bmp");
   // A name in three scripts with spaces: Cyrillic, Greek and CJK.
-  const std::string named = "my icons \xd0\x96\xd1\x91\xd0\xbb\xd1\x82\xd1\x8b\xd0\xb9 "
-                            "\xce\xb3\xce\xac\xce\xbc\xce\xbc\xce\xb1 \xe5\x9b\xbe\xe6\xa0\x87.ico";
+  const std::string named =
+      "my icons \xd0\x96\xd1\x91\xd0\xbb\xd1\x82\xd1\x8b\xd0\xb9 "
+      "\xce\xb3\xce\xac\xce\xbc\xce\xbc\xce\xb1 \xe5\x9b\xbe\xe6\xa0\x87.ico";
   const std::string namedPng = "out \xce\xb3\xce\xac\xce\xbc\xce\xbc\xce\xb1 \xe5\x9b\xbe\xe6\xa0\x87.png";
   const std::string namedMissing = "no \xd0\x96\xd1\x91 \xce\xb3 \xe5\x9b\xbe.ico";
   scratch.put(named, iconBytes);
-  const std::string notIcon = "inspection, step 2 (the file is not an icon): 731/1/2, message 7020 \"Unknown file format.\"";
+  const std::string notIcon =
+      "inspection, step 2 (the file is not an icon): 731/1/2, message 7020 \"Unknown file format.\"";
   const std::string unwritable = "cannot write ";
 
   struct Case {
@@ -929,50 +980,136 @@ TEST(IcohostMistakes, EachIsToldInTheUsersOwnNamesWithItsExitStatus) {
   const std::vector<Case> cases = {
       {"missing file", {"info", "missing.ico"}, 2, {"icohost: cannot open missing.ico: no such file\n"}, "", {}},
       {"a folder", {"info", "folder"}, 2, {"icohost: cannot open folder: it is a folder\n"}, "", {}},
-      {"empty file", {"info", "empty.ico"}, 1,
+      {"empty file",
+       {"info", "empty.ico"},
+       1,
        {"icohost: VUZAZO.fio could not inspect empty.ico: inspection, step 1 (the file is too short for an icon "
         "header): 731/1/1, message 7020 \"Unknown file format.\"\n"},
-       "", {}},
-      {"a PNG's signature named .ico", {"info", "signature.ico"}, 1,
-       {"icohost: VUZAZO.fio could not inspect signature.ico: inspection, step ", ", message 70"}, "", {}},
-      {"cut short: info decodes the rows too", {"info", "cut.ico"}, 1, {},
+       "",
+       {}},
+      {"a PNG's signature named .ico",
+       {"info", "signature.ico"},
+       1,
+       {"icohost: VUZAZO.fio could not inspect signature.ico: inspection, step ", ", message 70"},
+       "",
+       {}},
+      {"cut short: info decodes the rows too",
+       {"info", "cut.ico"},
+       1,
+       {},
        "rows: cut short at row 0 (decoding, step 3 (the image is cut short before the end of its mask): 732/2/3, "
-       "message 7021 \"File reading error.\")", {}},
-      {"cut short: open", {"open", "cut.ico", "out.png"}, 1,
-       {"icohost: VUZAZO.fio could not decode cut.ico: decoding, step 3 (", "): 732/2/3, message 7021"}, "", {}},
-      {"read-only PNG", {"open", "icon.ico", "locked.png"}, 2, {"icohost: cannot write locked.png: it is read-only\n"}, "", {}},
-      {"read-only BMP", {"open", "icon.ico", "locked.bmp"}, 2, {"icohost: cannot write locked.bmp: it is read-only\n"}, "", {}},
-      {"read-only icon", {"save", "x.bmp", "locked.ico"}, 2, {"icohost: cannot write locked.ico: it is read-only\n"}, "", {}},
-      {"output PNG is a folder", {"open", "icon.ico", "folder.png"}, 2,
-       {"icohost: cannot write folder.png: it is a folder\n"}, "", {}},
-      {"output BMP is a folder", {"open", "icon.ico", "folder.bmp"}, 2,
-       {"icohost: cannot write folder.bmp: it is a folder\n"}, "", {}},
-      {"missing output folder, PNG", {"open", "icon.ico", "nodir/out.png"}, 2,
-       {"icohost: cannot write nodir/out.png: there is no folder nodir\n"}, "", {}},
-      {"missing output folder, BMP", {"open", "icon.ico", "nodir\\out.bmp"}, 2,
-       {"icohost: cannot write nodir\\out.bmp: there is no folder nodir\n"}, "", {}},
-      {"missing capture folder", {"about", "--capture", "nodir/about.png", "--press", "ok"}, 2,
-       {"icohost: cannot write nodir/about.png: there is no folder nodir\n"}, "", {}},
-      {"unknown extension", {"open", "icon.ico", "out.gif"}, 2,
-       {"icohost: cannot write out.gif: its extension names no format icohost writes here (.bmp or .png)\n"}, "", {}},
-      {"capture not PNG", {"about", "--capture", "about.bmp", "--press", "ok"}, 2,
-       {"icohost: cannot write about.bmp: its extension names no format icohost writes here (.png)\n"}, "", {}},
-      {"dialog with no display", {"about"}, 2, {"icohost: about would wait", "--press ok", "--capture OUT.png"}, "",
+       "message 7021 \"File reading error.\")",
+       {}},
+      {"cut short: open",
+       {"open", "cut.ico", "out.png"},
+       1,
+       {"icohost: VUZAZO.fio could not decode cut.ico: decoding, step 3 (", "): 732/2/3, message 7021"},
+       "",
+       {}},
+      {"read-only PNG",
+       {"open", "icon.ico", "locked.png"},
+       2,
+       {"icohost: cannot write locked.png: it is read-only\n"},
+       "",
+       {}},
+      {"read-only BMP",
+       {"open", "icon.ico", "locked.bmp"},
+       2,
+       {"icohost: cannot write locked.bmp: it is read-only\n"},
+       "",
+       {}},
+      {"read-only icon",
+       {"save", "x.bmp", "locked.ico"},
+       2,
+       {"icohost: cannot write locked.ico: it is read-only\n"},
+       "",
+       {}},
+      {"output PNG is a folder",
+       {"open", "icon.ico", "folder.png"},
+       2,
+       {"icohost: cannot write folder.png: it is a folder\n"},
+       "",
+       {}},
+      {"output BMP is a folder",
+       {"open", "icon.ico", "folder.bmp"},
+       2,
+       {"icohost: cannot write folder.bmp: it is a folder\n"},
+       "",
+       {}},
+      {"missing output folder, PNG",
+       {"open", "icon.ico", "nodir/out.png"},
+       2,
+       {"icohost: cannot write nodir/out.png: there is no folder nodir\n"},
+       "",
+       {}},
+      {"missing output folder, BMP",
+       {"open", "icon.ico", "nodir\\out.bmp"},
+       2,
+       {"icohost: cannot write nodir\\out.bmp: there is no folder nodir\n"},
+       "",
+       {}},
+      {"missing capture folder",
+       {"about", "--capture", "nodir/about.png", "--press", "ok"},
+       2,
+       {"icohost: cannot write nodir/about.png: there is no folder nodir\n"},
+       "",
+       {}},
+      {"unknown extension",
+       {"open", "icon.ico", "out.gif"},
+       2,
+       {"icohost: cannot write out.gif: its extension names no format icohost writes here (.bmp or .png)\n"},
+       "",
+       {}},
+      {"capture not PNG",
+       {"about", "--capture", "about.bmp", "--press", "ok"},
+       2,
+       {"icohost: cannot write about.bmp: its extension names no format icohost writes here (.png)\n"},
+       "",
+       {}},
+      {"dialog with no display",
+       {"about"},
+       2,
+       {"icohost: about would wait", "--press ok", "--capture OUT.png"},
+       "",
        {L"ICOHOST_VIRTUAL_DISPLAY=1"}},
-      {"dialog with no display, captured only", {"props", "icon.ico", "--capture", "p.png"}, 2,
-       {"icohost: props would wait", "--press"}, "", {L"ICOHOST_VIRTUAL_DISPLAY=1"}},
-      {"missing profile folder", {"choose", "icon.ico", "--profile", "nodir/c.ini", "--press", "ok"}, 2,
-       {"icohost: cannot write nodir/c.ini: there is no folder nodir\n"}, "", {}},
-      {"module that is not a DLL", {"--module", "icon.ico", "info", "icon.ico"}, 2,
-       {"icohost: cannot load module icon.ico: it is not a DLL\n"}, "", {}},
-      {"module that is a folder", {"--module", "folder", "info", "icon.ico"}, 2,
-       {"icohost: cannot load module folder: it is a folder\n"}, "", {}},
+      {"dialog with no display, captured only",
+       {"props", "icon.ico", "--capture", "p.png"},
+       2,
+       {"icohost: props would wait", "--press"},
+       "",
+       {L"ICOHOST_VIRTUAL_DISPLAY=1"}},
+      {"missing profile folder",
+       {"choose", "icon.ico", "--profile", "nodir/c.ini", "--press", "ok"},
+       2,
+       {"icohost: cannot write nodir/c.ini: there is no folder nodir\n"},
+       "",
+       {}},
+      {"module that is not a DLL",
+       {"--module", "icon.ico", "info", "icon.ico"},
+       2,
+       {"icohost: cannot load module icon.ico: it is not a DLL\n"},
+       "",
+       {}},
+      {"module that is a folder",
+       {"--module", "folder", "info", "icon.ico"},
+       2,
+       {"icohost: cannot load module folder: it is a folder\n"},
+       "",
+       {}},
       {"a name in three scripts", {"info", named}, 0, {}, "rows: complete", utf8},
       {"a name in three scripts, written", {"open", named, namedPng}, 0, {}, "", utf8},
-      {"a name in three scripts, missing", {"info", namedMissing}, 2,
-       {"icohost: cannot open " + namedMissing + ": no such file\n"}, "", utf8},
-      {"as a wrapper names it", {"--as", "/home/me/" + namedMissing, "info", namedMissing}, 2,
-       {"icohost: cannot open /home/me/" + namedMissing + ": no such file\n"}, "", utf8},
+      {"a name in three scripts, missing",
+       {"info", namedMissing},
+       2,
+       {"icohost: cannot open " + namedMissing + ": no such file\n"},
+       "",
+       utf8},
+      {"as a wrapper names it",
+       {"--as", "/home/me/" + namedMissing, "info", namedMissing},
+       2,
+       {"icohost: cannot open /home/me/" + namedMissing + ": no such file\n"},
+       "",
+       utf8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1078,7 +1215,8 @@ TEST(IcohostDialogs, ChooseWritesTheChoiceToTheProfileAndPrintsIt) {
   GetPrivateProfileStringA("ICON", "NAME", "", text, sizeof text, profile.path().c_str());
   EXPECT_EQ(std::string(text), icon.path());
 
-  const Outcome cancel = icohost({"choose", icon.path(), "--index", "2", "--profile", profile.path(), "--press", "cancel"});
+  const Outcome cancel =
+      icohost({"choose", icon.path(), "--index", "2", "--profile", profile.path(), "--press", "cancel"});
   ASSERT_EQ(cancel.status, 0u) << cancel.err;
   EXPECT_EQ(cancel.out, "result: 0\nindex: 2\n");
   GetPrivateProfileStringA("ICON", "Entry", "", text, sizeof text, profile.path().c_str());
@@ -1095,7 +1233,7 @@ TEST(IcohostDialogs, CaptureSavesTheDialogAsShownWithItsPaintedIcons) {
   TempFile profile({}, ".ini");
   TempFile png({}, ".png");
   const Outcome run = icohost({"choose", icon.path(), "--profile", profile.path(), "--capture", png.path(),
-                           "--print-controls", "--press", "ok"});
+                               "--print-controls", "--press", "ok"});
   ASSERT_EQ(run.status, 0u) << run.err;
   long w = 0, h = 0;
   for (const std::string& line : lines(run.out))

@@ -16,11 +16,11 @@
 #include "tests/wine/harness/platform_spy.h"
 #include "tests/wine/harness/temp_file.h"
 
-using fixtures::IconImage;
 using fixtures::buildIcon;
 using fixtures::cut;
-using fixtures::poke;
+using fixtures::IconImage;
 using fixtures::makeImage;
+using fixtures::poke;
 
 namespace {
 
@@ -137,28 +137,30 @@ std::vector<uint8_t> zeroBitCount(std::vector<uint8_t> file, uint32_t imageOffse
 }
 
 const RecordCase kRecords[] = {
-    {"16 colours, white at 7 and 15", [] { return std::vector<IconImage>{withWhite(makeImage(32, 32, 16), {7, 15})}; },
+    {"16 colours, white at 7 and 15",
+     [] {
+       return std::vector<IconImage>{withWhite(makeImage(32, 32, 16), {7, 15})};
+     },
      0, 8, 8, 16, 104, 15},
     {"16 colours without white", [] { return std::vector<IconImage>{makeImage(32, 32, 16)}; }, 0, 8, 8, 16, 104, 0},
-    {"256 colours, white at 200", [] { return std::vector<IconImage>{withWhite(makeImage(30, 5, 0), {200})}; }, 0, 4,
-     8, 256, 1064, 200},
+    {"256 colours, white at 200", [] { return std::vector<IconImage>{withWhite(makeImage(30, 5, 0), {200})}; }, 0, 4, 8,
+     256, 1064, 200},
     {"black and white ignores the file's own table",
      [] { return std::vector<IconImage>{withWhite(makeImage(17, 3, 2), {0})}; }, 0, 64, 1, 0, 48, 0},
     {"8 colours read as 16", [] { return std::vector<IconImage>{withWhite(makeImage(24, 24, 8), {3})}; }, 0, 8, 8, 16,
      104, 3},
     {"the chosen image of three, at its own offset",
      [] {
-       return std::vector<IconImage>{makeImage(16, 16, 0), withWhite(makeImage(48, 40, 16), {1}),
-                                     makeImage(32, 32, 2)};
+       return std::vector<IconImage>{makeImage(16, 16, 0), withWhite(makeImage(48, 40, 16), {1}), makeImage(32, 32, 2)};
      },
      1, 8, 8, 16, 104, 1},
     // The bitmap header's own bit count decides the depth; without one, the count.
     {"colour count 0 but 4 bits per pixel",
-     [] { return std::vector<IconImage>{withBitCount(withCount(withWhite(makeImage(8, 8, 16), {9}), 0), 4)}; }, 0, 8,
-     8, 16, 104, 9},
+     [] { return std::vector<IconImage>{withBitCount(withCount(withWhite(makeImage(8, 8, 16), {9}), 0), 4)}; }, 0, 8, 8,
+     16, 104, 9},
     {"colour count 16 but 8 bits per pixel",
-     [] { return std::vector<IconImage>{withBitCount(withCount(withWhite(makeImage(8, 8, 0), {255}), 16), 8)}; }, 0,
-     4, 8, 256, 1064, 255},
+     [] { return std::vector<IconImage>{withBitCount(withCount(withWhite(makeImage(8, 8, 0), {255}), 16), 8)}; }, 0, 4,
+     8, 256, 1064, 255},
     {"colour count 4 with 4 bits per pixel",
      [] { return std::vector<IconImage>{withBitCount(withCount(makeImage(8, 8, 16), 4), 4)}; }, 0, 8, 8, 16, 104, 0},
     {"colour count 2 with 4 bits per pixel",
@@ -167,8 +169,8 @@ const RecordCase kRecords[] = {
      104, 0, true},
     {"no bit count: 256 colours by the count", [] { return std::vector<IconImage>{makeImage(8, 8, 0)}; }, 0, 4, 8, 256,
      1064, 0, true},
-    {"no bit count: 2 colours by the count", [] { return std::vector<IconImage>{makeImage(8, 8, 2)}; }, 0, 64, 1, 0,
-     48, 0, true},
+    {"no bit count: 2 colours by the count", [] { return std::vector<IconImage>{makeImage(8, 8, 2)}; }, 0, 64, 1, 0, 48,
+     0, true},
     // No white in the table and transparent pixels: the lowest index no opaque
     // pixel uses becomes white.
     {"256 colours without white, the border transparent as index 0",
@@ -176,9 +178,13 @@ const RecordCase kRecords[] = {
     {"16 colours without white, every index used", [] { return std::vector<IconImage>{corner(makeImage(9, 9, 16))}; },
      0, 8, 8, 16, 104, 5},
     // A table as long as biClrUsed: 5 entries, then black, the pixels straight after.
-    {"256 colours, a table of 5", [] { return std::vector<IconImage>{corner(foldIndices(shortTable(makeImage(12, 12, 0), 5), 5))}; },
-     0, 4, 8, 256, 60, 5},
-    {"16 colours, a table of 3 with white", [] { return std::vector<IconImage>{withWhite(corner(foldIndices(shortTable(makeImage(12, 12, 16), 3), 3)), {1})}; },
+    {"256 colours, a table of 5",
+     [] { return std::vector<IconImage>{corner(foldIndices(shortTable(makeImage(12, 12, 0), 5), 5))}; }, 0, 4, 8, 256,
+     60, 5},
+    {"16 colours, a table of 3 with white",
+     [] {
+       return std::vector<IconImage>{withWhite(corner(foldIndices(shortTable(makeImage(12, 12, 16), 3), 3)), {1})};
+     },
      0, 8, 8, 16, 52, 1},
 };
 
@@ -288,8 +294,10 @@ TEST_F(Inspect, TakesTheResolutionFromTheDisplayAndReleasesTheContext) {
   EXPECT_EQ(deleted[0].args[0], made[0].result);
   const auto caps = spy.callsOf(Fn::GetDeviceCaps);
   ASSERT_EQ(caps.size(), 2u);
-  EXPECT_EQ(record.u32(kXResolution), uint32_t(caps[0].args[1] == LOGPIXELSX ? caps[0].result : caps[1].result) * 10000);
-  EXPECT_EQ(record.u32(kYResolution), uint32_t(caps[0].args[1] == LOGPIXELSY ? caps[0].result : caps[1].result) * 10000);
+  EXPECT_EQ(record.u32(kXResolution),
+            uint32_t(caps[0].args[1] == LOGPIXELSX ? caps[0].result : caps[1].result) * 10000);
+  EXPECT_EQ(record.u32(kYResolution),
+            uint32_t(caps[0].args[1] == LOGPIXELSY ? caps[0].result : caps[1].result) * 10000);
 
   // Without an information context the resolution stays 0 and the file still opens.
   reset();
@@ -341,8 +349,7 @@ const ChoiceCase kChoices[] = {
     {"a larger true-colour entry is passed over", {{16, 16, 0, 8}, {48, 48, 0, 32}}, 0, 0},
     {"a true-colour entry first", {{48, 48, 0, 32}, {16, 16, 16, 4}}, 1, 0},
     {"only true-colour entries: the larger opens as true colour", {{16, 16, 0, 24}, {32, 32, 0, 32}}, 1, 0, true},
-    {"a true-colour entry and one of width 0: it opens as true colour", {{32, 32, 0, 16}, {0, 16, 16, 0}}, 0, 0,
-     true},
+    {"a true-colour entry and one of width 0: it opens as true colour", {{32, 32, 0, 16}, {0, 16, 16, 0}}, 0, 0, true},
 };
 
 TEST_F(Inspect, ChoosesTheImageTheDirectoryRulesSelect) {
@@ -409,8 +416,7 @@ const FailureCase kFailures[] = {
     {"bitmap header cut short", [] { return cut(sixteen(), kImage + 39); }, noFaults, 4, nullptr},
     {"bitmap header read short", sixteen, [](PlatformSpy& s) { s.failNth(Fn::Lread, 3); }, 4, nullptr},
     {"image offset past the end", [] { return poke(sixteen(), 18, 100000, 4); }, noFaults, 4, nullptr},
-    {"image offset beyond what a seek takes", [] { return poke(sixteen(), 18, 0x80000010u, 4); }, noFaults, 4,
-     nullptr},
+    {"image offset beyond what a seek takes", [] { return poke(sixteen(), 18, 0x80000010u, 4); }, noFaults, 4, nullptr},
     {"idCount 0 in a 6-byte file", [] { return cut(poke(sixteen(), 4, 0, 2), 6); }, noFaults, 4, nullptr},
     {"idCount 0", [] { return poke(sixteen(), 4, 0, 2); }, noFaults, 5, nullptr},
     {"biSize 12", [] { return poke(sixteen(), kImage, 12, 4); }, noFaults, 5, nullptr},
@@ -423,23 +429,22 @@ const FailureCase kFailures[] = {
     {"colour count 255 with no bit count",
      [] { return zeroBitCount(buildIcon({withCount(makeImage(8, 8, 16), 255)}), kImage); }, noFaults, 7, nullptr},
     // A true-colour header whose block is too short for its rows: the image is cut short.
-    {"24 bits behind a colour count of 16", [] { return poke(sixteen(), kImage + 14, 24, 2); }, noFaults, 4,
-     nullptr},
+    {"24 bits behind a colour count of 16", [] { return poke(sixteen(), kImage + 14, 24, 2); }, noFaults, 4, nullptr},
     {"2 bits per pixel", [] { return poke(sixteen(), kImage + 14, 2, 2); }, noFaults, 7, nullptr},
     {"only a true-colour entry too wide to be opened",
-     [] { return poke(buildIcon({imageFor({32, 32, 0, 32})}), kImage + 4, 2000, 4); }, noFaults, 7, nullptr},
-    {"host palette refused", blackWhite, [](PlatformSpy& s) { s.failNth(Fn::HostCreatePalette, 1); }, 9,
-     kMinusOne},
-    {"colour table block not allocated", sixteen, [](PlatformSpy& s) { s.failNth(Fn::GlobalAlloc, 2); }, 10,
-     kMinusOne},
-    {"colour table block not locked", sixteen, [](PlatformSpy& s) { s.failNth(Fn::GlobalLock, 2); }, 10,
-     kMinusOne},
+     [] {
+       return poke(buildIcon({imageFor({32, 32, 0, 32})}), kImage + 4, 2000, 4);
+     },
+     noFaults, 7, nullptr},
+    {"host palette refused", blackWhite, [](PlatformSpy& s) { s.failNth(Fn::HostCreatePalette, 1); }, 9, kMinusOne},
+    {"colour table block not allocated", sixteen, [](PlatformSpy& s) { s.failNth(Fn::GlobalAlloc, 2); }, 10, kMinusOne},
+    {"colour table block not locked", sixteen, [](PlatformSpy& s) { s.failNth(Fn::GlobalLock, 2); }, 10, kMinusOne},
     {"palette block not allocated", sixteen, [](PlatformSpy& s) { s.failNth(Fn::GlobalAlloc, 3); }, 10, kMinusOne},
     {"palette block not locked", sixteen, [](PlatformSpy& s) { s.failNth(Fn::GlobalLock, 3); }, 10, kMinusOne},
     {"colour table read short", sixteen, [](PlatformSpy& s) { s.failNth(Fn::Lread, 4); }, 10, kMinusOne},
     {"colour table cut short", [] { return cut(sixteen(), kImage + 40 + 63); }, noFaults, 10, kMinusOne},
-    {"256-colour table cut short", [] { return cut(buildIcon({makeImage(8, 8, 0)}), kImage + 40 + 1023); },
-     noFaults, 10, kMinusOne},
+    {"256-colour table cut short", [] { return cut(buildIcon({makeImage(8, 8, 0)}), kImage + 40 + 1023); }, noFaults,
+     10, kMinusOne},
     {"CreatePalette fails", sixteen, [](PlatformSpy& s) { s.failNth(Fn::CreatePalette, 1); }, 10, kMinusOne},
 };
 

@@ -54,8 +54,8 @@ const ExpectedItem kItems[] = {
 };
 
 TEST(PropertiesTemplate, HoldsEveryControlWithItsIdTextStyleAndRectangle) {
-  const ExpectedDialog dialog = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-                                 25, 23, 185, 183, "Properties", 8, "Helv"};
+  const ExpectedDialog dialog = {
+      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 25, 23, 185, 183, "Properties", 8, "Helv"};
   expectTemplate(readDialogTemplate(VuzazoModule::shipped().handle, 110), dialog, kItems, std::size(kItems));
 }
 
@@ -66,11 +66,21 @@ TEST(PropertiesStrings, TheTableHoldsEachTextUnderItsId) {
     const char* text;  // null: no string under this id
   };
   const Row rows[] = {
-      {113, "Windows Icon"},   {121, "Yes"},          {122, "No"},
-      {123, "Black & White (1-bit)"}, {124, nullptr}, {125, "Indexed 16-Color (4-bit)"},
-      {126, "Indexed 256-Color (8-bit)"}, {127, nullptr}, {130, nullptr},
-      {131, "%d Pixels/Inch"}, {132, "%d Pixels/Cm"}, {133, "%s KB"},
-      {134, "%d Pixels"},      {135, "None"},         {136, "%s Bytes"},
+      {113, "Windows Icon"},
+      {121, "Yes"},
+      {122, "No"},
+      {123, "Black & White (1-bit)"},
+      {124, nullptr},
+      {125, "Indexed 16-Color (4-bit)"},
+      {126, "Indexed 256-Color (8-bit)"},
+      {127, nullptr},
+      {130, nullptr},
+      {131, "%d Pixels/Inch"},
+      {132, "%d Pixels/Cm"},
+      {133, "%s KB"},
+      {134, "%d Pixels"},
+      {135, "None"},
+      {136, "%s Bytes"},
   };
   for (const Row& r : rows) {
     char text[128] = "untouched";
@@ -105,7 +115,7 @@ class IntlSetting {
 
 using Texts = std::map<int, std::string>;
 
-const int kFields[] = {IDC_DATA_TYPE, IDC_WIDTH,   IDC_HEIGHT,    IDC_RESOLUTION, IDC_IMAGE_SIZE, IDC_NAME,
+const int kFields[] = {IDC_DATA_TYPE, IDC_WIDTH,       IDC_HEIGHT,  IDC_RESOLUTION, IDC_IMAGE_SIZE, IDC_NAME,
                        IDC_FORMAT,    IDC_COMPRESSION, IDC_PREVIEW, IDC_FILE_SIZE,  IDC_READABLE};
 
 // Shows the dialog for `record` with Prev and Next off, reads every field, and
@@ -195,11 +205,8 @@ TEST(PropertiesDialog, GroupsDigitsWithTheFirstCharacterOfTheSystemSeparator) {
     const char* fileSize;
   };
   const Case cases[] = {
-      {nullptr, "1,024 Bytes", "1,234 KB"},
-      {".", "1.024 Bytes", "1.234 KB"},
-      {"'", "1'024 Bytes", "1'234 KB"},
-      {"XYZ", "1X024 Bytes", "1X234 KB"},
-      {"", "1024 Bytes", "1234 KB"},
+      {nullptr, "1,024 Bytes", "1,234 KB"}, {".", "1.024 Bytes", "1.234 KB"}, {"'", "1'024 Bytes", "1'234 KB"},
+      {"XYZ", "1X024 Bytes", "1X234 KB"},   {"", "1024 Bytes", "1234 KB"},
   };
   for (const Case& c : cases) {
     IntlSetting thousand("sThousand", c.setting);
@@ -218,9 +225,12 @@ TEST(PropertiesDialog, ResolutionInTheUnitOfTheSystemMeasure) {
     const char* shown;
   };
   const Case cases[] = {
-      {"0", 96 * 10000, "38 Pixels/Cm"},  {"1", 96 * 10000, "96 Pixels/Inch"},
-      {nullptr, 96 * 10000, "96 Pixels/Inch"}, {"2", 96 * 10000, "96 Pixels/Inch"},
-      {"0", 72 * 10000, "28 Pixels/Cm"},  {"1", 120 * 10000 + 4999, "120 Pixels/Inch"},
+      {"0", 96 * 10000, "38 Pixels/Cm"},
+      {"1", 96 * 10000, "96 Pixels/Inch"},
+      {nullptr, 96 * 10000, "96 Pixels/Inch"},
+      {"2", 96 * 10000, "96 Pixels/Inch"},
+      {"0", 72 * 10000, "28 Pixels/Cm"},
+      {"1", 120 * 10000 + 4999, "120 Pixels/Inch"},
       {"1", 120 * 10000 + 5000, "121 Pixels/Inch"},
   };
   for (const Case& c : cases) {
@@ -244,7 +254,7 @@ TEST(PropertiesDialog, DataTypeAndReadableTexts) {
       {64, 1, 1, "Black & White (1-bit)", "Yes"},
       {8, 8, 0, "Indexed 16-Color (4-bit)", "No"},
       {4, 8, 7, "Indexed 256-Color (8-bit)", "Yes"},
-      {16, 8, 0, "", "No"},   // a code the module never makes
+      {16, 8, 0, "", "No"},  // a code the module never makes
   };
   for (const Case& c : cases) {
     FileInfoFields f;
@@ -433,8 +443,8 @@ TEST(PropertiesDialog, ARecordThatDoesNotLockLeavesItsFieldsEmpty) {
     clickButton(dialog, IDOK);
   });
   EXPECT_EQ(module.qvIcoShowDlgFileData(0, nullptr, record.handle(), 0, 0, 0), 1);
-  for (int id : {IDC_DATA_TYPE, IDC_WIDTH, IDC_HEIGHT, IDC_RESOLUTION, IDC_IMAGE_SIZE, IDC_NAME, IDC_FILE_SIZE,
-                 IDC_READABLE})
+  for (int id :
+       {IDC_DATA_TYPE, IDC_WIDTH, IDC_HEIGHT, IDC_RESOLUTION, IDC_IMAGE_SIZE, IDC_NAME, IDC_FILE_SIZE, IDC_READABLE})
     EXPECT_EQ(texts.at(id), "") << id;
   EXPECT_EQ(texts.at(IDC_FORMAT), "Windows Icon");
   EXPECT_EQ(texts.at(IDC_COMPRESSION), "None");

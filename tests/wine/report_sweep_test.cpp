@@ -31,8 +31,8 @@
 using fixtures::buildIcon;
 using fixtures::cut;
 using fixtures::cutBy;
-using fixtures::poke;
 using fixtures::makeImage;
+using fixtures::poke;
 using vuzazo::Failure;
 using vuzazo::FailureRow;
 using vuzazo::kFailures;
@@ -195,7 +195,8 @@ std::vector<Reach> reaches() {
       {Failure::StringNotLoaded,
        {{"inspection of a file of another type, no string loads",
          [](Attempt& r) { return inspect(r, poke(sixteen(), 2, 2, 2), failEvery(Fn::LoadStringA)); }},
-        {"a save whose header is written short, no string loads", [](Attempt& r) {
+        {"a save whose header is written short, no string loads",
+         [](Attempt& r) {
            return save(r, {}, [](PlatformSpy& s) {
              s.failNth(Fn::Lwrite, 1);
              s.failEvery(Fn::LoadStringA);
@@ -207,7 +208,8 @@ std::vector<Reach> reaches() {
            r.spy.failNth(Fn::GlobalAlloc, 1);
            return showFormatInfo();
          }},
-        {"qvIcoShowDlgFileData", [](Attempt& r) {
+        {"qvIcoShowDlgFileData",
+         [](Attempt& r) {
            r.spy.failNth(Fn::GlobalAlloc, 1);
            return showFileData(r);
          }}}},
@@ -215,7 +217,8 @@ std::vector<Reach> reaches() {
        {{"qvIcoShowDlgFormatInfo",
          [](Attempt& r) { return withTableFull(r, [](Attempt&) { return showFormatInfo(); }); }},
         {"qvIcoShowDlgFileData", [](Attempt& r) { return withTableFull(r, showFileData); }}}},
-      {Failure::DialogBlockNotFound, {},
+      {Failure::DialogBlockNotFound,
+       {},
        "each show export releases only the block it allocated itself, and nothing else in the module releases a "
        "dialog block, so after the dialog call the block is always found; param_table_test reaches the report by "
        "compiling the table into the test program"},
@@ -223,7 +226,8 @@ std::vector<Reach> reaches() {
        {{"DlgProcFormatInfo", [](Attempt&) { return strayMessage(module().DlgProcFormatInfo); }},
         {"DlgProcIcoInfo", [](Attempt&) { return strayMessage(module().DlgProcIcoInfo); }}}},
       {Failure::FormatInfoDialogNotCreated,
-       {{"DialogBoxParamA fails", [](Attempt& r) {
+       {{"DialogBoxParamA fails",
+         [](Attempt& r) {
            r.spy.failEvery(Fn::DialogBoxParamA);
            return showFormatInfo();
          }}}},
@@ -233,7 +237,8 @@ std::vector<Reach> reaches() {
            r.spy.failNth(Fn::GlobalAlloc, 1);
            return reinterpret_cast<LONG_PTR>(module().qvIcoGetFormatInfo());
          }},
-        {"GlobalLock fails", [](Attempt& r) {
+        {"GlobalLock fails",
+         [](Attempt& r) {
            r.spy.failNth(Fn::GlobalLock, 1);
            return reinterpret_cast<LONG_PTR>(module().qvIcoGetFormatInfo());
          }}}},
@@ -283,7 +288,8 @@ std::vector<Reach> reaches() {
          [](Attempt& r) { return inspect(r, trueColour32(), failNth(Fn::GlobalAlloc, 3)); }},
         {"CreatePalette fails", [](Attempt& r) { return inspect(r, pngIcon(), failNth(Fn::CreatePalette, 1)); }}}},
       {Failure::PropertiesDialogNotCreated,
-       {{"DialogBoxParamA fails", [](Attempt& r) {
+       {{"DialogBoxParamA fails",
+         [](Attempt& r) {
            r.spy.failEvery(Fn::DialogBoxParamA);
            return showFileData(r);
          }}}},
@@ -299,17 +305,25 @@ std::vector<Reach> reaches() {
        {{"the file one byte short", [](Attempt& r) { return decode(r, sixteen(), none, nullptr, 1); }},
         {"the read comes up short", [](Attempt& r) { return decode(r, sixteen(), failNth(Fn::Lread, 1)); }}}},
       {Failure::RowShort,
-       {{"the fourth row's read comes up short", [](Attempt& r) { return decode(r, sixteen(), failNth(Fn::Lread, 5)); }}}},
+       {{"the fourth row's read comes up short",
+         [](Attempt& r) { return decode(r, sixteen(), failNth(Fn::Lread, 5)); }}}},
       {Failure::TrueColourBlockNotAllocated,
        {{"GlobalAlloc fails", [](Attempt& r) { return decode(r, pngIcon(), failNth(Fn::GlobalAlloc, 1)); }}}},
       {Failure::TrueColourBlockNotLocked,
        {{"its GlobalLock fails", [](Attempt& r) { return decode(r, pngIcon(), failNth(Fn::GlobalLock, 2)); }}}},
       {Failure::TrueColourNotReread,
-       {{"the file cut short since it was opened", [](Attempt& r) { return decode(r, pngIcon(), none, nullptr, 20); }}}},
+       {{"the file cut short since it was opened",
+         [](Attempt& r) { return decode(r, pngIcon(), none, nullptr, 20); }}}},
       {Failure::RecordNotResized,
-       {{"GlobalReAlloc fails", [](Attempt& r) { return save(r, {700, 0, 8}, failNth(Fn::GlobalReAlloc, 1)); }}}},
+       {{"GlobalReAlloc fails",
+         [](Attempt& r) {
+           return save(r, {700, 0, 8}, failNth(Fn::GlobalReAlloc, 1));
+         }}}},
       {Failure::DataTypeRefused,
-       {{"data type 4", [](Attempt& r) { return save(r, {762, 26, 4}, none); }}}},
+       {{"data type 4",
+         [](Attempt& r) {
+           return save(r, {762, 26, 4}, none);
+         }}}},
       {Failure::DirectoryNotWritten,
        {{"header written short", [](Attempt& r) { return save(r, {}, failNth(Fn::Lwrite, 1)); }},
         {"entry written short", [](Attempt& r) { return save(r, {}, failNth(Fn::Lwrite, 2)); }}}},
@@ -317,7 +331,10 @@ std::vector<Reach> reaches() {
        {{"written short", [](Attempt& r) { return save(r, {}, failNth(Fn::Lwrite, 3)); }}}},
       {Failure::PaletteNotWritten,
        {{"no memory for it", [](Attempt& r) { return save(r, {}, failNth(Fn::GlobalAlloc, 1)); }},
-        {"written short", [](Attempt& r) { return save(r, {762, 26, 64}, failNth(Fn::Lwrite, 4)); }}}},
+        {"written short",
+         [](Attempt& r) {
+           return save(r, {762, 26, 64}, failNth(Fn::Lwrite, 4));
+         }}}},
       {Failure::RecordNotUpdated,
        {{"the last GlobalReAlloc fails", [](Attempt& r) { return save(r, {}, failNth(Fn::GlobalReAlloc, 1)); }}}},
       {Failure::RowBufferNotAllocated,
@@ -326,8 +343,7 @@ std::vector<Reach> reaches() {
        {{"GlobalLock fails", [](Attempt& r) { return save(r, {}, failNth(Fn::GlobalLock, 4)); }}}},
       {Failure::RowNotWritten,
        {{"the first row written short", [](Attempt& r) { return save(r, {}, failNth(Fn::Lwrite, 5)); }}}},
-      {Failure::MaskNotWritten,
-       {{"written short", [](Attempt& r) { return save(r, {}, failNth(Fn::Lwrite, 37)); }}}},
+      {Failure::MaskNotWritten, {{"written short", [](Attempt& r) { return save(r, {}, failNth(Fn::Lwrite, 37)); }}}},
   };
 }
 
@@ -341,8 +357,8 @@ TEST(ReportSweep, EveryRowIsReportedOnceWithItsCodesTextAndResultAndLeavesNothin
   int reached = 0, ways = 0;
   std::string unreachable;
   for (const FailureRow& row : kFailures) {
-    const std::string name = codes(row.operation, row.stage, row.step, row.messageId) + " " + row.name + " (" +
-                             row.what + ")";
+    const std::string name =
+        codes(row.operation, row.stage, row.step, row.messageId) + " " + row.name + " (" + row.what + ")";
     std::vector<const Reach*> found;
     for (const Reach& reach : all)
       if (reach.failure == row.failure) found.push_back(&reach);

@@ -41,10 +41,8 @@ const ReportCase kCases[] = {
      "Unknown file format or file with unsupported characteristics."},
     {"id not in the table", 731, 1, 2, 9999, true, 730, 4, 1, 7017, "Unable to load string."},
     {"text cannot be loaded", 733, 2, 3, 7022, false, 730, 4, 1, 7017, "Unable to load string."},
-    {"global memory uses the preloaded text", 732, 2, 1, 7015, false, 732, 2, 1, 7015,
-     "Insufficient global memory."},
-    {"local memory uses the preloaded text", 730, 5, 1, 7016, false, 730, 5, 1, 7016,
-     "Insufficient local memory."},
+    {"global memory uses the preloaded text", 732, 2, 1, 7015, false, 732, 2, 1, 7015, "Insufficient global memory."},
+    {"local memory uses the preloaded text", 730, 5, 1, 7016, false, 730, 5, 1, 7016, "Insufficient local memory."},
 };
 
 TEST_F(ReportErrorTest, ReachesTheHostOnceWithTheRightCodesAndText) {

@@ -17,7 +17,6 @@ namespace {
 
 using namespace vuzazo::hostrec;
 
-
 uint32_t u32(const uint8_t* b) {
   return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
@@ -133,8 +132,8 @@ TEST(RoundTrip, WhatTheModuleSavesItOpensAsTheSampledPixels) {
     }
 
     Delivered delivered{bw, {}};
-    const LONG read = module.qvIcoFileRead(in.get(), 0, opened, LONG(reinterpret_cast<uintptr_t>(&delivered)),
-                                           &keepRow, 0);
+    const LONG read =
+        module.qvIcoFileRead(in.get(), 0, opened, LONG(reinterpret_cast<uintptr_t>(&delivered)), &keepRow, 0);
     EXPECT_EQ(read, 1) << c.what;
     ASSERT_EQ(delivered.rows.size(), 32u) << c.what;
     for (uint32_t i = 0; i < 32; ++i) {
@@ -145,8 +144,7 @@ TEST(RoundTrip, WhatTheModuleSavesItOpensAsTheSampledPixels) {
       const uint32_t fileRow = 31 - uint32_t(row.row);
       for (uint32_t x = 0; x < 32; ++x) {
         const uint8_t got = bw ? uint8_t((row.bytes[x / 8] >> (7 - x % 8)) & 1) : row.bytes[x];
-        ASSERT_EQ(got, expectedIconPixel(source, bw, x, fileRow))
-            << c.what << ", row " << row.row << ", column " << x;
+        ASSERT_EQ(got, expectedIconPixel(source, bw, x, fileRow)) << c.what << ", row " << row.row << ", column " << x;
       }
     }
 

@@ -37,7 +37,6 @@ namespace {
 
 using namespace vuzazo::hostrec;
 
-
 uint32_t blockOf(const std::vector<uint8_t>& file, uint32_t entry) {
   const uint8_t* p = &file[6 + 16 * entry + 12];
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -300,8 +299,7 @@ TEST_F(TrueColourOpen, EachInspectionFailureOfTheFirstCandidateReportsOnceAndLea
       {"a PNG file cut short", [] { return cutBy(barePng(), 20); }, noFaults, 4, 7020, nullptr},
       {"a PNG file corrupt", [] { return corrupt(barePng()); }, noFaults, 7, 7023, nullptr},
       {"a PNG file 1025 wide", [] { return fixtures::softAlphaPng(1025, 1); }, noFaults, 2, 7020, nullptr},
-      {"a PNG file cut in its header", [] { return cut(barePng(), 24); }, noFaults, 2, 7020,
-       nullptr},
+      {"a PNG file cut in its header", [] { return cut(barePng(), 24); }, noFaults, 2, 7020, nullptr},
       {"a 256 x 256 bitmap cut short", [] { return cutBy(bitmap256(16), 100); }, noFaults, 4, 7020, nullptr},
   };
   for (const InspectFailure& c : cases) {

@@ -21,8 +21,8 @@
 #include "tests/wine/harness/row_sink.h"
 #include "tests/wine/harness/temp_file.h"
 
-using fixtures::IconImage;
 using fixtures::buildIcon;
+using fixtures::IconImage;
 using fixtures::makeImage;
 using fixtures::storedRowSize;
 
@@ -54,14 +54,26 @@ std::vector<Fixture> fixturesOfEachDepth() {
       // The chosen image comes first: a prefix that holds all of it opens and
       // decodes whole, wherever the second image is cut.
       {"16 colours, 9 x 9, before a larger 256-colour image",
-       {masked(makeImage(9, 9, 16), 4), makeImage(24, 24, 0)}, 0, 16, 2 * size_t(storedRowSize(9, 4))},
+       {masked(makeImage(9, 9, 16), 4), makeImage(24, 24, 0)},
+       0,
+       16,
+       2 * size_t(storedRowSize(9, 4))},
       // No white in the table: transparent pixels take an unused index made
       // white, read from the rows and mask only when they are whole.
-      {"256 colours without white, 20 x 6", {storedAsZero(masked(makeImage(20, 6, 0), 4))}, 0, 256,
+      {"256 colours without white, 20 x 6",
+       {storedAsZero(masked(makeImage(20, 6, 0), 4))},
+       0,
+       256,
        storedRowSize(20, 8)},
-      {"16 colours without white, every index used, 11 x 4", {masked(makeImage(11, 4, 16), 9)}, 0, 16,
+      {"16 colours without white, every index used, 11 x 4",
+       {masked(makeImage(11, 4, 16), 9)},
+       0,
+       16,
        2 * size_t(storedRowSize(11, 4))},
-      {"256 colours, a table of 5 without white, 6 x 6", {shortTable(masked(makeImage(6, 6, 0), 5), 5)}, 0, 5,
+      {"256 colours, a table of 5 without white, 6 x 6",
+       {shortTable(masked(makeImage(6, 6, 0), 5), 5)},
+       0,
+       5,
        storedRowSize(6, 8)},
   };
 }
@@ -144,8 +156,8 @@ TEST_F(Truncation, EveryPrefixFailsWithTheReportOfWhatItLacksOrDecodesWhole) {
 
     for (size_t n = 0; n <= file.size(); ++n) {
       ++prefixes;
-      const std::string what = std::string(f.what) + ", " + std::to_string(n) + " of " +
-                               std::to_string(file.size()) + " bytes";
+      const std::string what =
+          std::string(f.what) + ", " + std::to_string(n) + " of " + std::to_string(file.size()) + " bytes";
       const Outcome o = run(std::vector<uint8_t>(file.begin(), file.begin() + n), f.rowBytes, what);
       const int wantStep = n < 6 ? 1 : n < entriesEnd ? 3 : n < header ? 4 : n < table ? 10 : 0;
       EXPECT_EQ(o.inspectStep, wantStep) << what;

@@ -102,14 +102,10 @@ TEST(VersionResource, OneUsEnglishWesternBlockNamesEachFileAndItsMaker) {
       const char* expected;
     };
     const Text texts[] = {
-        {"FileDescription", shipped.description},
-        {"FileVersion", VUZAZO_VERSION_TEXT},
-        {"ProductVersion", VUZAZO_VERSION_TEXT},
-        {"OriginalFilename", shipped.file},
-        {"InternalName", shipped.internalName},
-        {"ProductName", "VUZAZO.fio"},
-        {"CompanyName", "VUZAZO.fio project"},
-        {"LegalCopyright", "Copyright (C) 2026 the VUZAZO.fio project"},
+        {"FileDescription", shipped.description}, {"FileVersion", VUZAZO_VERSION_TEXT},
+        {"ProductVersion", VUZAZO_VERSION_TEXT},  {"OriginalFilename", shipped.file},
+        {"InternalName", shipped.internalName},   {"ProductName", "VUZAZO.fio"},
+        {"CompanyName", "VUZAZO.fio project"},    {"LegalCopyright", "Copyright (C) 2026 the VUZAZO.fio project"},
     };
     for (const Text& t : texts) {
       value = nullptr;
@@ -165,8 +161,8 @@ TEST(ModuleResources, AreTheStringTableTheThreeDialogsAndTheVersionAllInUsEnglis
 
   // Strings live in blocks of sixteen ids; the block of each id the code loads is
   // there (their texts are checked where they are used).
-  const UINT stringIds[] = {IDS_SHORT_NAME,       IDS_LONG_NAME,          IDS_NO_GLOBAL_MEMORY, IDS_UNSUPPORTED_DATA,
-                            IDS_DIALOG_TABLE_FULL, IDS_YES,               IDS_SIZE_BYTES};
+  const UINT stringIds[] = {IDS_SHORT_NAME,        IDS_LONG_NAME, IDS_NO_GLOBAL_MEMORY, IDS_UNSUPPORTED_DATA,
+                            IDS_DIALOG_TABLE_FULL, IDS_YES,       IDS_SIZE_BYTES};
   for (UINT id : stringIds) {
     EXPECT_EQ(inventory[resourceName(RT_STRING)].count(resourceName(MAKEINTRESOURCEA(id / 16 + 1))), 1u) << id;
   }

@@ -43,8 +43,8 @@ std::vector<Report> takeReports() {
 }
 
 bool readWhole(const std::string& path, std::vector<uint8_t>* bytes) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
+  HANDLE f =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) return false;
   const DWORD size = GetFileSize(f, nullptr);
   bytes->assign(size, 0);
@@ -160,9 +160,10 @@ int main(int argc, char** argv) {
   }
   using SetReportSink = void(__cdecl*)(void(__cdecl*)(int, int, int, int, const char*));
   HMODULE library = GetModuleHandleA("DADUVUV.dll");
-  auto setSink = library ? reinterpret_cast<SetReportSink>(
-                               reinterpret_cast<void*>(GetProcAddress(library, "standInSetReportSink")))
-                         : nullptr;
+  auto setSink =
+      library
+          ? reinterpret_cast<SetReportSink>(reinterpret_cast<void*>(GetProcAddress(library, "standInSetReportSink")))
+          : nullptr;
   // Without the stand-in's sink no report would be seen, and every refusal
   // would digest as one without its codes.
   if (!setSink) {

@@ -34,10 +34,9 @@ Rgbq rgb(uint8_t r, uint8_t g, uint8_t b) { return {b, g, r, 0}; }
 // The sixteen colours of the classic display palette; white is the last entry, so
 // transparent pixels decode as white.
 std::vector<Rgbq> palette16() {
-  return {rgb(0, 0, 0),     rgb(128, 0, 0),   rgb(0, 128, 0),   rgb(128, 128, 0),
-          rgb(0, 0, 128),   rgb(128, 0, 128), rgb(0, 128, 128), rgb(192, 192, 192),
-          rgb(128, 128, 128), rgb(255, 0, 0), rgb(0, 255, 0),   rgb(255, 255, 0),
-          rgb(0, 0, 255),   rgb(255, 0, 255), rgb(0, 255, 255), rgb(255, 255, 255)};
+  return {rgb(0, 0, 0),     rgb(128, 0, 0),     rgb(0, 128, 0),     rgb(128, 128, 0),  rgb(0, 0, 128), rgb(128, 0, 128),
+          rgb(0, 128, 128), rgb(192, 192, 192), rgb(128, 128, 128), rgb(255, 0, 0),    rgb(0, 255, 0), rgb(255, 255, 0),
+          rgb(0, 0, 255),   rgb(255, 0, 255),   rgb(0, 255, 255),   rgb(255, 255, 255)};
 }
 
 // A 6 x 6 x 6 colour cube (white at 215) and a ramp of 40 greys below white.
@@ -45,8 +44,8 @@ std::vector<Rgbq> palette256() {
   std::vector<Rgbq> p;
   for (int r = 0; r < 6; ++r)
     for (int g = 0; g < 6; ++g)
-      for (int b = 0; b < 6; ++b) p.push_back(rgb(static_cast<uint8_t>(51 * r), static_cast<uint8_t>(51 * g),
-                                                  static_cast<uint8_t>(51 * b)));
+      for (int b = 0; b < 6; ++b)
+        p.push_back(rgb(static_cast<uint8_t>(51 * r), static_cast<uint8_t>(51 * g), static_cast<uint8_t>(51 * b)));
   for (int i = 0; i < 40; ++i) {
     const auto v = static_cast<uint8_t>(6 + 6 * i);
     p.push_back(rgb(v, v, v));
@@ -110,12 +109,30 @@ IconImage wheel256(unsigned w, unsigned h) {
       const double f = hue - std::floor(hue);
       double r = 0, g = 0, b = 0;
       switch (sector) {
-        case 0: r = 1; g = f; break;
-        case 1: r = 1 - f; g = 1; break;
-        case 2: g = 1; b = f; break;
-        case 3: g = 1 - f; b = 1; break;
-        case 4: r = f; b = 1; break;
-        default: r = 1; b = 1 - f; break;
+        case 0:
+          r = 1;
+          g = f;
+          break;
+        case 1:
+          r = 1 - f;
+          g = 1;
+          break;
+        case 2:
+          g = 1;
+          b = f;
+          break;
+        case 3:
+          g = 1 - f;
+          b = 1;
+          break;
+        case 4:
+          r = f;
+          b = 1;
+          break;
+        default:
+          r = 1;
+          b = 1 - f;
+          break;
       }
       auto level = [&](double c) { return static_cast<int>(std::lround((1 - s + s * c) * 5)); };
       image.pixels[y * w + x] = static_cast<uint8_t>(36 * level(r) + 6 * level(g) + level(b));
@@ -155,8 +172,8 @@ IconImage ringsAllUsed(unsigned w, unsigned h) {
 // Five stripes in a disc, in an 8-bit image whose header says its table holds five
 // entries (biClrUsed 5): the pixels start right after those twenty bytes.
 IconImage stripesShortTable(unsigned w, unsigned h) {
-  IconImage image = blank(w, h, 0, {rgb(200, 16, 46), rgb(255, 160, 0), rgb(255, 220, 0), rgb(0, 140, 70),
-                                    rgb(0, 70, 170)});
+  IconImage image =
+      blank(w, h, 0, {rgb(200, 16, 46), rgb(255, 160, 0), rgb(255, 220, 0), rgb(0, 140, 70), rgb(0, 70, 170)});
   image.biBitCount = 8;
   image.biClrUsed = 5;
   const Disc disc(w, h);
@@ -197,18 +214,21 @@ std::string size(unsigned w, unsigned h) { return std::to_string(w) + "x" + std:
 
 std::vector<Sample> samples() {
   std::vector<Sample> list;
-  for (unsigned s : {32u, 64u}) list.push_back(indexed("bw-" + size(s, s), size(s, s) + ", black and white (1 bit)", {checker2(s, s)}));
+  for (unsigned s : {32u, 64u})
+    list.push_back(indexed("bw-" + size(s, s), size(s, s) + ", black and white (1 bit)", {checker2(s, s)}));
   for (auto wh : {std::pair<unsigned, unsigned>{16, 16}, {32, 32}, {48, 48}, {40, 24}, {255, 255}})
     list.push_back(indexed("c16-" + size(wh.first, wh.second), size(wh.first, wh.second) + ", 16 colours (4 bits)",
                            {rings16(wh.first, wh.second)}));
   for (unsigned s : {32u, 64u, 255u})
     list.push_back(indexed("c256-" + size(s, s), size(s, s) + ", 256 colours (8 bits)", {wheel256(s, s)}));
-  list.push_back(indexed("several", "5 images: 16x16 in 16 colours, 24x24 black and white, 32x32 in 16 colours, 48x48 and 64x64 in 256 colours",
-                         {rings16(16, 16), checker2(24, 24), rings16(32, 32), wheel256(48, 48), wheel256(64, 64)}));
+  list.push_back(indexed(
+      "several",
+      "5 images: 16x16 in 16 colours, 24x24 black and white, 32x32 in 16 colours, 48x48 and 64x64 in 256 colours",
+      {rings16(16, 16), checker2(24, 24), rings16(32, 32), wheel256(48, 48), wheel256(64, 64)}));
   list.push_back(indexed("nowhite256-48x48", "48x48, 256 colours, no white entry, transparent pixels stored as black",
                          {wheelWithoutWhite(48, 48)}));
-  list.push_back(indexed("c16-allused-32x32", "32x32, 16 colours all used, no white entry, with a mask",
-                         {ringsAllUsed(32, 32)}));
+  list.push_back(
+      indexed("c16-allused-32x32", "32x32, 16 colours all used, no white entry, with a mask", {ringsAllUsed(32, 32)}));
   list.push_back(indexed("short-table-32x32", "32x32, 8 bits with a colour table of 5 entries (biClrUsed 5)",
                          {stripesShortTable(32, 32)}));
   list.push_back(indexed("c256-256x256", "256x256, 256 colours (directory size 0)", {wheel256(256, 256)}));

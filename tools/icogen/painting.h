@@ -54,12 +54,18 @@ inline Paint hue(double h) {
   h = (h - std::floor(h)) * 6;
   const double f = h - std::floor(h);
   switch (static_cast<int>(h) % 6) {
-    case 0: return opaque(1, f, 0);
-    case 1: return opaque(1 - f, 1, 0);
-    case 2: return opaque(0, 1, f);
-    case 3: return opaque(0, 1 - f, 1);
-    case 4: return opaque(f, 0, 1);
-    default: return opaque(1, 0, 1 - f);
+    case 0:
+      return opaque(1, f, 0);
+    case 1:
+      return opaque(1 - f, 1, 0);
+    case 2:
+      return opaque(0, 1, f);
+    case 3:
+      return opaque(0, 1 - f, 1);
+    case 4:
+      return opaque(f, 0, 1);
+    default:
+      return opaque(1, 0, 1 - f);
   }
 }
 

@@ -174,7 +174,8 @@ struct SetItem {
 
 size_t distinctColours(const std::vector<Rgba>& pixels) {
   std::unordered_set<uint32_t> seen;
-  for (const Rgba& p : pixels) seen.insert(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+  for (const Rgba& p : pixels)
+    seen.insert(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
   return seen.size();
 }
 

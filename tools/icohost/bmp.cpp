@@ -35,14 +35,17 @@ std::string format(const char* fmt, long long a, long long b = 0, long long c = 
 uint64_t bmpRowSize(uint64_t width, unsigned bitCount) { return ((width * bitCount + 31) / 32) * 4; }
 
 std::vector<uint8_t> encodeBmp(const IndexedImage& image, unsigned bitCount) {
-  if (bitCount != 1 && bitCount != 4 && bitCount != 8) throw BmpError(format("cannot write %lld bits per pixel", bitCount));
+  if (bitCount != 1 && bitCount != 4 && bitCount != 8)
+    throw BmpError(format("cannot write %lld bits per pixel", bitCount));
   const size_t colours = image.palette.size();
-  if (colours > (1u << bitCount)) throw BmpError(format("a palette of %lld colours does not fit %lld bits", colours, bitCount));
+  if (colours > (1u << bitCount))
+    throw BmpError(format("a palette of %lld colours does not fit %lld bits", colours, bitCount));
   const uint64_t rowSize = bmpRowSize(image.width, bitCount);
   const uint64_t pixelBytes = rowSize * image.height;
   const uint64_t offBits = kFileHeaderSize + kInfoHeaderSize + 4 * colours;
   if (offBits + pixelBytes > std::numeric_limits<uint32_t>::max()) throw BmpError("picture too large for a BMP");
-  if (image.indexes.size() != static_cast<size_t>(image.width) * image.height) throw BmpError("picture has the wrong pixel count");
+  if (image.indexes.size() != static_cast<size_t>(image.width) * image.height)
+    throw BmpError("picture has the wrong pixel count");
 
   std::vector<uint8_t> out;
   out.reserve(static_cast<size_t>(offBits + pixelBytes));
@@ -114,7 +117,8 @@ BmpPicture decodeBmp(const std::vector<uint8_t>& bytes) {
 
   if (bitCount != 1 && bitCount != 4 && bitCount != 8)
     throw BmpError(format("%lld bits per pixel, not an indexed BMP of 1, 4 or 8 bits per pixel", bitCount));
-  if (compression != kBiRgb) throw BmpError(format("compressed BMP (compression %lld); only uncompressed BMPs are read", compression));
+  if (compression != kBiRgb)
+    throw BmpError(format("compressed BMP (compression %lld); only uncompressed BMPs are read", compression));
   if (planes != 1) throw BmpError(format("BMP with %lld planes", planes));
   const bool topDown = rawHeight < 0;
   const int64_t height = topDown ? -rawHeight : rawHeight;
@@ -123,7 +127,8 @@ BmpPicture decodeBmp(const std::vector<uint8_t>& bytes) {
 
   const uint32_t maxColours = 1u << bitCount;
   const uint32_t colours = clrUsed == 0 ? maxColours : clrUsed;
-  if (colours > maxColours) throw BmpError(format("colour table of %lld entries for %lld bits per pixel", colours, bitCount));
+  if (colours > maxColours)
+    throw BmpError(format("colour table of %lld entries for %lld bits per pixel", colours, bitCount));
   const size_t tableOffset = kFileHeaderSize + headerSize;
   const uint8_t* table = in.at(tableOffset, 4 * static_cast<size_t>(colours));
   if (!table) throw BmpError("BMP cut short inside its colour table");

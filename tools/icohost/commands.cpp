@@ -102,8 +102,8 @@ int commandInfo(const FormatModule& module, const FileArg& icon) {
 
   const LONG formats = module.qvDLLGetFileFmtNum();
   if (formats < 1)
-    throw HostFault(module.name + " carries no file format (qvDLLGetFileFmtNum returned " +
-                    std::to_string(formats) + ")");
+    throw HostFault(module.name + " carries no file format (qvDLLGetFileFmtNum returned " + std::to_string(formats) +
+                    ")");
   HGLOBAL descriptor = module.qvIcoGetFormatInfo();
   if (!descriptor) moduleRefused(module, "gave no format descriptor", "qvIcoGetFormatInfo returned 0");
   std::string shortName;
@@ -258,9 +258,8 @@ int commandProps(const FormatModule& module, const FileArg& icon, bool prev, boo
   HostFile file = HostFile::openRead(icon);
   OwnedRecord record(inspect(module, file, icon));
   setFileFields(record.get(), ansiForm(icon.path), fileSizeOf(icon));
-  const LONG result = runDialog(script, [&] {
-    return module.qvIcoShowDlgFileData(0, nullptr, record.get(), 0, prev ? 1 : 0, next ? 1 : 0);
-  });
+  const LONG result = runDialog(
+      script, [&] { return module.qvIcoShowDlgFileData(0, nullptr, record.get(), 0, prev ? 1 : 0, next ? 1 : 0); });
   printResult(result);
   if (result == 0) moduleRefused(module, "could not show the properties of " + icon.shown, "result 0");
   return kExitSuccess;
@@ -282,8 +281,8 @@ int commandChoose(const FormatModule& module, const FileArg& icon, int index, co
   if (count == 0) throw InputError(path + " holds no icons");
   if (index < 0 || static_cast<unsigned>(index) >= count)
     throw UsageError("--index " + std::to_string(index) + " is out of range: " + path + " holds " +
-                     std::to_string(count) + (count == 1 ? " icon (index 0)" : " icons (indexes 0 to " +
-                                                                                  std::to_string(count - 1) + ")"));
+                     std::to_string(count) +
+                     (count == 1 ? " icon (index 0)" : " icons (indexes 0 to " + std::to_string(count - 1) + ")"));
   std::vector<RECT> rects(count);
   for (unsigned i = 0; i < count; ++i) {
     uint8_t entry[16];

@@ -95,8 +95,8 @@ void printControls(HWND dialog) {
   GetWindowRect(dialog, &window);
   GetClientRect(dialog, &client);
   writeText(stdout, "dialog class=" + className(dialog) + " text=" + quoted(windowText(dialog)) +
-                        format(" size=%ld,%ld client=%ld,%ld\n", window.right - window.left,
-                               window.bottom - window.top, client.right, client.bottom));
+                        format(" size=%ld,%ld client=%ld,%ld\n", window.right - window.left, window.bottom - window.top,
+                               client.right, client.bottom));
   EnumChildWindows(dialog, printControl, reinterpret_cast<LPARAM>(dialog));
 }
 

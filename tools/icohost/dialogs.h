@@ -12,8 +12,8 @@
 namespace vuzazo::icohost {
 
 struct DialogScript {
-  std::string press;        // "", "ok", "cancel", "prev" or "next"
-  FileArg capture;          // an empty path for no capture
+  std::string press;  // "", "ok", "cancel", "prev" or "next"
+  FileArg capture;    // an empty path for no capture
   bool printControls = false;
 
   bool any() const { return !press.empty() || !capture.path.empty() || printControls; }

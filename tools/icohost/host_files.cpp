@@ -66,7 +66,8 @@ HostFile HostFile::openRead(const FileArg& file) {
   // As _lopen(OF_READ | OF_SHARE_DENY_WRITE) opens it, by the wide name.
   HANDLE handle = CreateFileW(file.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) throw InputError("cannot open " + file.shown + ": " + openRefusal(GetLastError()));
+  if (handle == INVALID_HANDLE_VALUE)
+    throw InputError("cannot open " + file.shown + ": " + openRefusal(GetLastError()));
   return HostFile(static_cast<HFILE>(reinterpret_cast<INT_PTR>(handle)));
 }
 
@@ -122,8 +123,7 @@ size_t requireExtension(const FileArg& file, const std::vector<std::string>& ext
   std::string list;
   for (size_t i = 0; i < extensions.size(); ++i)
     list += (i == 0 ? "" : i + 1 == extensions.size() ? " or " : ", ") + extensions[i];
-  throw InputError("cannot write " + file.shown + ": its extension names no format icohost writes here (" + list +
-                   ")");
+  throw InputError("cannot write " + file.shown + ": its extension names no format icohost writes here (" + list + ")");
 }
 
 uint32_t fileSizeOf(const FileArg& file) {
@@ -138,7 +138,8 @@ std::vector<uint8_t> readWholeFile(const FileArg& file) {
   requireExisting(file);
   HANDLE handle = CreateFileW(file.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) throw InputError("cannot open " + file.shown + ": " + openRefusal(GetLastError()));
+  if (handle == INVALID_HANDLE_VALUE)
+    throw InputError("cannot open " + file.shown + ": " + openRefusal(GetLastError()));
   DWORD high = 0;
   const DWORD size = GetFileSize(handle, &high);
   if (high != 0 || size > kMaxWholeFile) {

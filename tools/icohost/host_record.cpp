@@ -80,8 +80,7 @@ void setFileFields(HGLOBAL record, const std::string& path, uint32_t fileSize) {
 }
 
 HGLOBAL makeSaveRecord(const IndexedImage& image, int32_t dataType, size_t colours, const std::string& path) {
-  std::vector<Rgb> used(image.palette.begin(),
-                        image.palette.begin() + std::min(colours, image.palette.size()));
+  std::vector<Rgb> used(image.palette.begin(), image.palette.begin() + std::min(colours, image.palette.size()));
   if (used.empty()) used.push_back(Rgb{});
   HPALETTE palette = makePalette(used);
   HGLOBAL record = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, hostrec::kRecordSize);

@@ -163,7 +163,8 @@ CommandLine parse(const std::vector<std::string>& argv) {
       if (option == "--module") {
         line.module = named(value);
       } else if (option == "--press") {
-        if (buttonIdForPress(value) == 0) throw UsageError("--press takes ok, cancel, prev or next, not '" + value + "'");
+        if (buttonIdForPress(value) == 0)
+          throw UsageError("--press takes ok, cancel, prev or next, not '" + value + "'");
         line.press = value;
       } else if (option == "--capture") {
         line.capture = named(value);
@@ -205,11 +206,17 @@ const std::vector<CommandRule>& rules() {
       {"info", 1, "info FILE.ico", {}},
       {"open", 2, "open FILE.ico OUT.bmp", {}},
       {"save", 2, "save IN.bmp OUT.ico", {}},
-      {"about", 0, "about [--press ok|cancel] [--capture OUT.png] [--print-controls]",
+      {"about",
+       0,
+       "about [--press ok|cancel] [--capture OUT.png] [--print-controls]",
        {"--press", "--capture", "--print-controls"}},
-      {"props", 1, "props FILE.ico [--prev] [--next] [--press ok|cancel|prev|next] [--capture OUT.png] [--print-controls]",
+      {"props",
+       1,
+       "props FILE.ico [--prev] [--next] [--press ok|cancel|prev|next] [--capture OUT.png] [--print-controls]",
        {"--prev", "--next", "--press", "--capture", "--print-controls"}},
-      {"choose", 1, "choose FILE.ico [--index N] [--profile INI] [--press ok|cancel] [--capture OUT.png] [--print-controls]",
+      {"choose",
+       1,
+       "choose FILE.ico [--index N] [--profile INI] [--press ok|cancel] [--capture OUT.png] [--print-controls]",
        {"--index", "--profile", "--press", "--capture", "--print-controls"}},
   };
   return table;
@@ -221,8 +228,7 @@ const CommandRule& check(const CommandLine& line) {
   for (const CommandRule& r : rules())
     if (line.command == r.name) rule = &r;
   if (!rule) throw UsageError("unknown command '" + line.command + "'");
-  if (line.arguments.size() != rule->arguments)
-    throw UsageError(std::string("usage: icohost ") + rule->synopsis);
+  if (line.arguments.size() != rule->arguments) throw UsageError(std::string("usage: icohost ") + rule->synopsis);
   for (const std::string& option : line.optionsSeen) {
     if (option == "--module") continue;
     bool allowed = false;
@@ -275,8 +281,8 @@ int run(const CommandLine& line) {
     profile = ansiForm(file.path);
   }
 
-  const FormatModule module = loadFormatModule(
-      line.module.given.empty() ? defaultModule() : fileArg(line.module.given, line.module.shown));
+  const FormatModule module =
+      loadFormatModule(line.module.given.empty() ? defaultModule() : fileArg(line.module.given, line.module.shown));
   if (line.command == "info") return commandInfo(module, a[0]);
   if (line.command == "open") return commandOpen(module, a[0], a[1]);
   if (line.command == "save") return commandSave(module, a[0], a[1]);

@@ -43,8 +43,7 @@ void startCom() {
   started = true;
 }
 
-void encodePng(const FileArg& file, uint32_t width, uint32_t height, const std::vector<uint8_t>& bgr,
-               uint32_t stride) {
+void encodePng(const FileArg& file, uint32_t width, uint32_t height, const std::vector<uint8_t>& bgr, uint32_t stride) {
   ComPtr<IWICImagingFactory> factory;
   check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                          reinterpret_cast<void**>(factory.out())),
@@ -77,8 +76,7 @@ void encodePng(const FileArg& file, uint32_t width, uint32_t height, const std::
 
 }  // namespace
 
-void writePng(const FileArg& file, uint32_t width, uint32_t height, const std::vector<uint8_t>& bgr,
-              uint32_t stride) {
+void writePng(const FileArg& file, uint32_t width, uint32_t height, const std::vector<uint8_t>& bgr, uint32_t stride) {
   if (width == 0 || height == 0) throw HostFault("cannot write " + file.shown + " as PNG: the picture is empty");
   startCom();
   try {

@@ -95,8 +95,7 @@ std::string explainReport(const Report& report) {
 bool collectReports() {
   HMODULE library = GetModuleHandleW(L"DADUVUV.dll");
   if (!library) return false;
-  auto set = reinterpret_cast<SetReportSink>(
-      reinterpret_cast<void*>(GetProcAddress(library, "standInSetReportSink")));
+  auto set = reinterpret_cast<SetReportSink>(reinterpret_cast<void*>(GetProcAddress(library, "standInSetReportSink")));
   if (!set) return false;
   set(receiveReport);
   return true;

@@ -27,8 +27,8 @@ LONG WINAPI putRow(LONG context, LONG, LONG row, LONG width, LONG, void** rowCel
       return 0;
     }
     if (row < 0 || static_cast<uint32_t>(row) >= image.height) {
-      target->problem = describe("the module handed over row %ld of a picture %ld rows high", row,
-                                 static_cast<long>(image.height));
+      target->problem =
+          describe("the module handed over row %ld of a picture %ld rows high", row, static_cast<long>(image.height));
       return 0;
     }
     if (!rowCell || !*rowCell) {
@@ -67,8 +67,8 @@ LONG_PTR WINAPI getRow(LONG context, LONG, LONG row, LONG width, LONG, LONG, LON
       return 0;
     }
     if (row < 0 || static_cast<uint32_t>(row) >= image.height) {
-      source->problem = describe("the module asked for row %ld of a picture %ld rows high", row,
-                                 static_cast<long>(image.height));
+      source->problem =
+          describe("the module asked for row %ld of a picture %ld rows high", row, static_cast<long>(image.height));
       return 0;
     }
     const uint8_t* in = &image.indexes[static_cast<size_t>(row) * image.width];

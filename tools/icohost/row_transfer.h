@@ -17,7 +17,7 @@ struct RowTarget {
   // Width and height set; indexes sized, or left empty to check each row and let
   // its pixels go.
   IndexedImage* image = nullptr;
-  int32_t dataType = 0;           // 64: rows arrive as packed bits
+  int32_t dataType = 0;            // 64: rows arrive as packed bits
   std::vector<uint8_t> delivered;  // one flag per row
   unsigned calls = 0;
   unsigned rowsTaken = 0;  // rows accepted, in the order handed over
@@ -33,10 +33,9 @@ struct RowSource {
   std::string problem;
 };
 
-LONG WINAPI putRow(LONG context, LONG zero, LONG row, LONG width, LONG one, void** rowCell, LONG flags,
-                   LONG minusOne, LONG seven);
-LONG_PTR WINAPI getRow(LONG context, LONG zero, LONG row, LONG width, LONG one, LONG flags, LONG minusOne,
-                       LONG seven);
+LONG WINAPI putRow(LONG context, LONG zero, LONG row, LONG width, LONG one, void** rowCell, LONG flags, LONG minusOne,
+                   LONG seven);
+LONG_PTR WINAPI getRow(LONG context, LONG zero, LONG row, LONG width, LONG one, LONG flags, LONG minusOne, LONG seven);
 
 // Rows that the put form never received, as "3, 4, 5" (at most a few named).
 std::string missingRows(const RowTarget& target);

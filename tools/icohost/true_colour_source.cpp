@@ -11,12 +11,18 @@ namespace {
 
 const char* statusText(vuzazo::ImageStatus status) {
   switch (status) {
-    case vuzazo::ImageStatus::Ok: return "decodes";
-    case vuzazo::ImageStatus::Truncated: return "cut short";
-    case vuzazo::ImageStatus::Corrupt: return "corrupt";
-    case vuzazo::ImageStatus::Unsupported: return "unsupported";
-    case vuzazo::ImageStatus::TooLarge: return "too large";
-    case vuzazo::ImageStatus::NoMemory: return "out of memory";
+    case vuzazo::ImageStatus::Ok:
+      return "decodes";
+    case vuzazo::ImageStatus::Truncated:
+      return "cut short";
+    case vuzazo::ImageStatus::Corrupt:
+      return "corrupt";
+    case vuzazo::ImageStatus::Unsupported:
+      return "unsupported";
+    case vuzazo::ImageStatus::TooLarge:
+      return "too large";
+    case vuzazo::ImageStatus::NoMemory:
+      return "out of memory";
   }
   return "unreadable";
 }
@@ -48,13 +54,12 @@ std::string trueColourSourceLine(const std::vector<uint8_t>& file, uint32_t imag
     std::vector<uint8_t> block;
     vuzazo::ReducedPalette palette;
     vuzazo::ReductionResult result;
-    vuzazo::ImageStatus status =
-        vuzazo::probeTrueColour(source, c.imageOffset, &plan, vuzazo::DibDepths::WithIndexed);
+    vuzazo::ImageStatus status = vuzazo::probeTrueColour(source, c.imageOffset, &plan, vuzazo::DibDepths::WithIndexed);
     if (status == vuzazo::ImageStatus::Ok) {
       if (vuzazo::planTrueColourWork(plan, 0, &work)) {
         block.resize(work.totalBytes);
-        status = vuzazo::reduceTrueColourImage(source, c.imageOffset, plan, work, block.data(), false, &palette,
-                                               &result);
+        status =
+            vuzazo::reduceTrueColourImage(source, c.imageOffset, plan, work, block.data(), false, &palette, &result);
       } else {
         status = vuzazo::ImageStatus::TooLarge;
       }

@@ -55,9 +55,9 @@ INT_PTR runChooser(const VuzazoModule& module, HostChooserRecord* record, const 
   run.script = &script;
   currentRun = &run;
   const UINT_PTR timer = SetTimer(nullptr, 0, 10, onTimer);
-  const INT_PTR result = DialogBoxParamA(module.handle, MAKEINTRESOURCEA(IDD_ICON_CHOOSER), owner,
-                                         reinterpret_cast<DLGPROC>(module.ViewIconProc),
-                                         reinterpret_cast<LPARAM>(&record->state));
+  const INT_PTR result =
+      DialogBoxParamA(module.handle, MAKEINTRESOURCEA(IDD_ICON_CHOOSER), owner,
+                      reinterpret_cast<DLGPROC>(module.ViewIconProc), reinterpret_cast<LPARAM>(&record->state));
   if (!run.ran) KillTimer(nullptr, timer);
   currentRun = nullptr;
   return result;

@@ -58,7 +58,7 @@ bool controlEnabled(HWND dialog, int id);
 
 // The ways a user ends a dialog. Key presses and the close command are posted, so
 // the dialog manager handles them in the modal loop exactly as typed ones.
-void clickButton(HWND dialog, int id);       // BM_CLICK: the button's own click
+void clickButton(HWND dialog, int id);        // BM_CLICK: the button's own click
 void pressKey(HWND dialog, UINT virtualKey);  // to the focused control (or the dialog)
 void closeFromSystemMenu(HWND dialog);        // WM_SYSCOMMAND SC_CLOSE
 

@@ -58,5 +58,4 @@ struct ExpectedItem {
 // Compares (as gtest expectations) the dialog's own fields, with no extended
 // style, menu or class, and then every control with no extended style or extra
 // bytes.
-void expectTemplate(const DialogTemplate& t, const ExpectedDialog& dialog, const ExpectedItem* items,
-                    size_t itemCount);
+void expectTemplate(const DialogTemplate& t, const ExpectedDialog& dialog, const ExpectedItem* items, size_t itemCount);

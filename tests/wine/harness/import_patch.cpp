@@ -19,8 +19,7 @@ ImportPatch::ImportPatch(HMODULE module, const char* dll, WORD ordinal, const vo
   install(module, dll, nullptr, ordinal, replacement);
 }
 
-void ImportPatch::install(HMODULE module, const char* dll, const char* name, WORD ordinal,
-                          const void* replacement) {
+void ImportPatch::install(HMODULE module, const char* dll, const char* name, WORD ordinal, const void* replacement) {
   auto* base = reinterpret_cast<BYTE*>(module);
   auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
   auto* nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);

@@ -21,7 +21,7 @@ void note(Fn fn, U a0 = 0, U a1 = 0, U a2 = 0, U a3 = 0, U result = 0) {
 
 HGLOBAL WINAPI hookGlobalAlloc(UINT flags, SIZE_T size) {
   PlatformSpy* spy = PlatformSpy::current();
-  HGLOBAL h = fail(Fn::GlobalAlloc)          ? nullptr
+  HGLOBAL h = fail(Fn::GlobalAlloc)      ? nullptr
               : spy->guards(flags, size) ? spy->guardedAlloc(flags, size)
                                          : orig<decltype(&GlobalAlloc)>(Fn::GlobalAlloc)(flags, size);
   if (h) PlatformSpy::current()->blockAllocated(h);
@@ -217,8 +217,7 @@ DWORD WINAPI hookGetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR fallback, 
 BOOL WINAPI hookWritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
   BOOL r = fail(Fn::WritePrivateProfileStringA)
                ? FALSE
-               : orig<decltype(&WritePrivateProfileStringA)>(Fn::WritePrivateProfileStringA)(section, key, value,
-                                                                                             file);
+               : orig<decltype(&WritePrivateProfileStringA)>(Fn::WritePrivateProfileStringA)(section, key, value, file);
   note(Fn::WritePrivateProfileStringA, U(section), U(key), U(value), U(file), U(r));
   return r;
 }
@@ -260,19 +259,16 @@ const Hook kHooks[] = {
     {Fn::Lwrite, "KERNEL32.dll", "_lwrite", 0, reinterpret_cast<const void*>(&hookLwrite)},
     {Fn::Llseek, "KERNEL32.dll", "_llseek", 0, reinterpret_cast<const void*>(&hookLlseek)},
     {Fn::LoadStringA, "USER32.dll", "LoadStringA", 0, reinterpret_cast<const void*>(&hookLoadStringA)},
-    {Fn::DialogBoxParamA, "USER32.dll", "DialogBoxParamA", 0,
-     reinterpret_cast<const void*>(&hookDialogBoxParamA)},
+    {Fn::DialogBoxParamA, "USER32.dll", "DialogBoxParamA", 0, reinterpret_cast<const void*>(&hookDialogBoxParamA)},
     {Fn::CreatePalette, "GDI32.dll", "CreatePalette", 0, reinterpret_cast<const void*>(&hookCreatePalette)},
     {Fn::DeleteObject, "GDI32.dll", "DeleteObject", 0, reinterpret_cast<const void*>(&hookDeleteObject)},
-    {Fn::GetPaletteEntries, "GDI32.dll", "GetPaletteEntries", 0,
-     reinterpret_cast<const void*>(&hookGetPaletteEntries)},
+    {Fn::GetPaletteEntries, "GDI32.dll", "GetPaletteEntries", 0, reinterpret_cast<const void*>(&hookGetPaletteEntries)},
     {Fn::CreateICA, "GDI32.dll", "CreateICA", 0, reinterpret_cast<const void*>(&hookCreateICA)},
     {Fn::DeleteDC, "GDI32.dll", "DeleteDC", 0, reinterpret_cast<const void*>(&hookDeleteDC)},
     {Fn::GetDeviceCaps, "GDI32.dll", "GetDeviceCaps", 0, reinterpret_cast<const void*>(&hookGetDeviceCaps)},
     {Fn::CreatePen, "GDI32.dll", "CreatePen", 0, reinterpret_cast<const void*>(&hookCreatePen)},
     {Fn::SelectObject, "GDI32.dll", "SelectObject", 0, reinterpret_cast<const void*>(&hookSelectObject)},
-    {Fn::SetDIBitsToDevice, "GDI32.dll", "SetDIBitsToDevice", 0,
-     reinterpret_cast<const void*>(&hookSetDIBitsToDevice)},
+    {Fn::SetDIBitsToDevice, "GDI32.dll", "SetDIBitsToDevice", 0, reinterpret_cast<const void*>(&hookSetDIBitsToDevice)},
     {Fn::GetProfileIntA, "KERNEL32.dll", "GetProfileIntA", 0, reinterpret_cast<const void*>(&hookGetProfileIntA)},
     {Fn::GetProfileStringA, "KERNEL32.dll", "GetProfileStringA", 0,
      reinterpret_cast<const void*>(&hookGetProfileStringA)},

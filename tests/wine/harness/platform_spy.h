@@ -132,7 +132,7 @@ class PlatformSpy {
   std::vector<std::unique_ptr<ImportPatch>> patches_;
   std::array<void*, static_cast<int>(Fn::Count)> originals_{};
   std::array<int, static_cast<int>(Fn::Count)> counts_{};
-  std::array<int, static_cast<int>(Fn::Count)> failAt_{};    // absolute call number, 0 = none
+  std::array<int, static_cast<int>(Fn::Count)> failAt_{};  // absolute call number, 0 = none
   std::array<bool, static_cast<int>(Fn::Count)> failAll_{};
   std::vector<Call> log_;
   std::vector<Report> reports_;

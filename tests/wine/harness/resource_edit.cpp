@@ -53,8 +53,7 @@ bool copyModuleWithStrings(const std::string& source, const std::string& destina
 }
 
 // A string that is not there is an empty one in its block.
-bool copyModuleWithoutStrings(const std::string& source, const std::string& destination,
-                              const std::vector<UINT>& ids) {
+bool copyModuleWithoutStrings(const std::string& source, const std::string& destination, const std::vector<UINT>& ids) {
   std::map<UINT, std::wstring> empty;
   for (UINT id : ids) empty[id];
   return copyModuleWithStrings(source, destination, empty);

@@ -9,8 +9,7 @@
 
 // Copies `source` to `destination` and empties the given string ids in the copy's
 // US English string table. Returns false when the copy or the update fails.
-bool copyModuleWithoutStrings(const std::string& source, const std::string& destination,
-                              const std::vector<UINT>& ids);
+bool copyModuleWithoutStrings(const std::string& source, const std::string& destination, const std::vector<UINT>& ids);
 
 // Copies `source` to `destination` and gives the listed string ids the listed
 // texts (added or replaced) in the copy's US English string table.

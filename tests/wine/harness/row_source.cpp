@@ -18,11 +18,10 @@ RowSource::~RowSource() {
 
 RowGetProc RowSource::proc() { return &RowSource::serve; }
 
-LONG_PTR WINAPI RowSource::serve(LONG context, LONG zero, LONG row, LONG width, LONG one, LONG flags,
-                                 LONG minusOne, LONG seven) {
+LONG_PTR WINAPI RowSource::serve(LONG context, LONG zero, LONG row, LONG width, LONG one, LONG flags, LONG minusOne,
+                                 LONG seven) {
   RowSource* self = reinterpret_cast<RowSource*>(static_cast<uintptr_t>(context));
-  self->calls_.push_back({context, zero, row, width, one, flags, minusOne, seven,
-                          self->probe_ ? self->probe_() : 0});
+  self->calls_.push_back({context, zero, row, width, one, flags, minusOne, seven, self->probe_ ? self->probe_() : 0});
   self->retireRows();
   if (self->stopCall_ != 0 && static_cast<int>(self->calls_.size()) == self->stopCall_) return self->stopValue_;
   return self->serveRow(static_cast<uint32_t>(row));

@@ -7,8 +7,8 @@ TempFile::TempFile(const std::vector<uint8_t>& bytes, const char* suffix) {
   static unsigned counter = 0;
   char folder[MAX_PATH];
   GetTempPathA(MAX_PATH, folder);
-  path_ = std::string(folder) + "vuzazo-" + std::to_string(GetCurrentProcessId()) + "-" +
-          std::to_string(++counter) + suffix;
+  path_ = std::string(folder) + "vuzazo-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter) +
+          suffix;
   rewrite(bytes);
 }
 
