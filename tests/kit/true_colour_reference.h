@@ -41,8 +41,8 @@ inline OverWhiteImage overWhiteAsTheModuleDoes(const std::vector<uint8_t>& file,
   if (probeTrueColour(source, offset, &plan, DibDepths::WithIndexed) != ImageStatus::Ok) return out;
   std::vector<uint8_t> work(plan.workBytes + 1);
   out.rgba.assign(size_t(plan.width) * plan.height * 4, 0);
-  if (decodeTrueColour(source, offset, plan, work.data(), plan.workBytes,
-                       {out.rgba.data(), plan.width, plan.height}) != ImageStatus::Ok)
+  if (decodeTrueColour(source, offset, plan, work.data(), plan.workBytes, {out.rgba.data(), plan.width, plan.height}) !=
+      ImageStatus::Ok)
     return out;
   layOverWhite({out.rgba.data(), plan.width, plan.height});
   out.ok = true;
