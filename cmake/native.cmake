@@ -19,6 +19,14 @@ vuzazo_add_test_kit(vuzazo_test_kit CORE vuzazo_core OPTIONS ${VUZAZO_SANITIZE} 
 vuzazo_add_core(vuzazo_core_fuzz OPTIONS ${VUZAZO_SANITIZE} -fsanitize=fuzzer-no-link LIBRARIES ${VUZAZO_LIBDEFLATE})
 vuzazo_add_test_kit(vuzazo_test_kit_fuzz CORE vuzazo_core_fuzz OPTIONS ${VUZAZO_SANITIZE} -fsanitize=fuzzer-no-link
   LIBRARIES ZLIB::ZLIB)
+# The reduction to 256 colours is arithmetic over every pixel and colour, not a
+# reader of file bytes: tracing its comparisons took two thirds of a true-colour
+# run's time and guides nothing that edge coverage does not. Its paths still count.
+set(VUZAZO_REDUCTION_SOURCES box_split colour_mapping colour_refinement colour_reduction colour_set nearest_colour)
+list(TRANSFORM VUZAZO_REDUCTION_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/core/image/)
+list(TRANSFORM VUZAZO_REDUCTION_SOURCES APPEND .cpp)
+set_source_files_properties(${VUZAZO_REDUCTION_SOURCES} PROPERTIES COMPILE_OPTIONS
+  "$<$<STREQUAL:$<TARGET_PROPERTY:NAME>,vuzazo_core_fuzz>:-fno-sanitize-coverage=trace-cmp>")
 
 vuzazo_add_googletest(OPTIONS ${VUZAZO_SANITIZE})
 

@@ -1,21 +1,24 @@
 // The reduction to 256 colours over arbitrary pixels. The first byte chooses how
 // the rest becomes a picture: as RGBA pixels themselves, or as indices into a
 // small table of colours that the following bytes give (so that pictures near
-// 256 colours, and with white, are common). The working memory is filled with
-// junk first. Checked against brute force: the count of distinct colours, an
-// exact result at 256 colours or fewer, every index inside the palette, every
-// pixel at an entry of least distance, and one white entry exactly when some
-// pixel is white; and too little working memory refused without a write.
+// 256 colours, and with white, are common), and whether the picture is small
+// (most inputs) or large enough for the 5-bit cells and the top-up. The working
+// memory is filled with junk first. Checked: the count of distinct colours, an
+// exact result at 256 colours or fewer, every index inside the palette, pixels
+// at an entry of least distance (every pixel of a small picture, a sample of a
+// large one, by brute force), and one white entry exactly when some pixel is
+// white; and too little working memory refused without a write.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "core/image/colour_reduction.h"
 #include "core/image/over_white.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/fuzz/top_up_picture.h"
 
 using namespace vuzazo;
 using fuzz::check;
@@ -23,18 +26,25 @@ using fuzz::writeSeed;
 
 namespace {
 
-// Enough pixels for every path (the exact split, the 5-bit split, the fill);
-// more only slows the brute-force check.
+// Enough pixels for every path (the exact split, the 5-bit split, the fill):
+// more than 4096 colours take more than 4096 pixels. Only inputs whose first
+// byte asks for it are that large; the others stop at kSmallPixels, where the
+// reduction and its checks take a fraction of the time.
+constexpr uint8_t kLargePicture = 0x80;
 constexpr size_t kMaxPixels = 6000;
+constexpr size_t kSmallPixels = 400;
+// Pixels checked against every entry; a larger picture has a spread sample.
+constexpr uint32_t kBruteForcePixels = 256;
 
 std::vector<uint8_t> pictureFrom(const uint8_t* data, size_t size) {
   std::vector<uint8_t> rgba;
   if (size == 0) return rgba;
-  const uint8_t mode = data[0] % 3;
+  const uint8_t mode = (data[0] & ~kLargePicture) % 3;
+  const size_t maxPixels = data[0] & kLargePicture ? kMaxPixels : kSmallPixels;
   ++data;
   --size;
   if (mode == 0) {  // the bytes are the pixels
-    const size_t pixels = std::min(size / 4, kMaxPixels);
+    const size_t pixels = std::min(size / 4, maxPixels);
     rgba.assign(data, data + pixels * 4);
   } else {  // a table of up to 300 colours, then one or two bytes an index
     if (size < 2) return rgba;
@@ -47,7 +57,7 @@ std::vector<uint8_t> pictureFrom(const uint8_t* data, size_t size) {
     data += tableBytes;
     size -= tableBytes;
     const size_t step = mode == 1 ? 1 : 2;
-    for (size_t i = 0; i + step <= size && rgba.size() < kMaxPixels * 4; i += step) {
+    for (size_t i = 0; i + step <= size && rgba.size() < maxPixels * 4; i += step) {
       const size_t c = (step == 1 ? data[i] : (data[i] | data[i + 1] << 8)) % colours;
       rgba.insert(rgba.end(), {table[c * 3], table[c * 3 + 1], table[c * 3 + 2], uint8_t(i)});
     }
@@ -65,7 +75,7 @@ uint32_t distance(const uint8_t* a, const uint8_t* b) {
 
 void writeSeeds(const std::string& dir) {
   std::vector<uint8_t> s;
-  s.push_back(0);  // a gradient of 64 x 64 pixels
+  s.push_back(kLargePicture);  // a gradient of 64 x 64 pixels
   for (uint32_t y = 0; y < 64; ++y)
     for (uint32_t x = 0; x < 64; ++x) s.insert(s.end(), {uint8_t(x * 4), uint8_t(y * 4), uint8_t(x + y), 255});
   writeSeed(dir, "gradient.bin", s);
@@ -80,6 +90,11 @@ void writeSeeds(const std::string& dir) {
     s.insert(s.end(), {uint8_t(255 - c % 4), uint8_t(255 - c % 3), uint8_t(250 + c % 6)});
   for (uint32_t i = 0; i < 3000; ++i) s.insert(s.end(), {uint8_t(i * 7), uint8_t(i >> 6)});
   writeSeed(dir, "near-white.bin", s);
+  // More colours than the exact split takes in fewer cells than entries: the top-up.
+  s.assign({kLargePicture});
+  const std::vector<uint8_t> topUp = fuzz::topUpPicture();
+  s.insert(s.end(), topUp.begin(), topUp.end());
+  writeSeed(dir, "top-up-gradient.bin", s);
 }
 
 }  // namespace
@@ -105,16 +120,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(reduceColours(rgba.data(), pixels, work.data(), need, &palette, indices.data(), &result),
         "enough working memory refused");
 
-  std::set<uint32_t> seen;
+  std::vector<uint32_t> seen(pixels);
   bool anyWhite = false;
   for (uint32_t p = 0; p < pixels; ++p) {
     const uint8_t* px = &rgba[p * 4];
-    seen.insert(uint32_t{px[0]} << 16 | px[1] << 8 | px[2]);
+    seen[p] = uint32_t{px[0]} << 16 | px[1] << 8 | px[2];
     anyWhite |= px[0] == 255 && px[1] == 255 && px[2] == 255;
   }
-  check(result.distinctColours == seen.size(), "distinct colours miscounted");
-  check(result.exact == (seen.size() <= kReducedPaletteSize), "exact when it cannot be, or not when it can");
-  check(palette.size == (seen.size() < kReducedPaletteSize ? seen.size() : kReducedPaletteSize), "palette size");
+  std::sort(seen.begin(), seen.end());
+  const size_t distinct = size_t(std::unique(seen.begin(), seen.end()) - seen.begin());
+  check(result.distinctColours == distinct, "distinct colours miscounted");
+  check(result.exact == (distinct <= kReducedPaletteSize), "exact when it cannot be, or not when it can");
+  check(palette.size == (distinct < kReducedPaletteSize ? distinct : kReducedPaletteSize), "palette size");
+  // The sample of a large picture starts where the input's last byte says, so
+  // that over many inputs every part of a picture is seen.
+  const uint32_t stride = pixels <= kBruteForcePixels ? 1 : (pixels + kBruteForcePixels - 1) / kBruteForcePixels;
+  const uint32_t first = stride > 1 ? (size ? data[size - 1] : 0) % stride : 0;
   for (uint32_t p = 0; p < pixels; ++p) {
     const uint8_t* px = &rgba[p * 4];
     check(indices[p] < palette.size, "an index outside the palette");
@@ -123,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       check(mine == 0, "an exact result changed a pixel");
       continue;
     }
+    if (p % stride != first) continue;
     for (uint32_t e = 0; e < palette.size; ++e) check(distance(px, palette.rgb[e]) >= mine, "a nearer entry exists");
   }
   uint32_t whites = 0;
@@ -142,6 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(mapToPalette(rgba.data(), pixels, palette.rgb, kReducedPaletteSize, otherWork.data(), need, mapped.data()),
         "mapping refused");
   check(mapped == indices, "mapping to the palette differs from the reduction's indices");
+  // The palette alone is a second reduction of the same cost: made for one
+  // input in four, by a byte of its own.
+  if (size < 2 || data[size / 2] % 4 != 0) return 0;
   ReducedPalette alone;
   ReductionResult aloneResult;
   check(reduceColours(rgba.data(), pixels, otherWork.data(), need, &alone, nullptr, &aloneResult),

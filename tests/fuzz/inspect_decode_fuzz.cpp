@@ -14,6 +14,7 @@
 
 #include "core/common/byte_source.h"
 #include "core/common/bytes.h"
+#include "core/image/colour_reduction.h"
 #include "core/interface/failures.h"
 #include "core/interface/image_file_info.h"
 #include "core/interface/row_flags.h"
@@ -130,17 +131,18 @@ fixtures::RecordingDecoding indexedDecoding(const DecodeLayout& layout, uint32_t
   return d;
 }
 
-// A true-colour record: each row is checked against the reduction made here.
-fixtures::RecordingDecoding trueColourDecoding(const fixtures::ReducedImage* reduced, uint32_t height) {
+// A true-colour record: each row is checked against the indices expected here.
+fixtures::RecordingDecoding trueColourDecoding(const std::vector<uint8_t>* indices, uint32_t width, uint32_t height,
+                                               uint32_t paletteSize) {
   fixtures::RecordingDecoding d;
-  d.onRow = [reduced, height](const fixtures::DeliveredRow& r) {
+  d.onRow = [indices, width, height, paletteSize](const fixtures::DeliveredRow& r) {
     checkOrder(r, height);
     const uint32_t s = rowSize8(r.width);
     check(r.row >= r.block && r.row + s <= r.block + r.blockSize, "a row outside its block");
-    check(r.width == reduced->width, "a row of another width");
+    check(r.width == width, "a row of another width");
     for (uint32_t x = 0; x < r.width; ++x) {
-      check(r.row[x] < reduced->palette.size, "an index outside the palette");
-      check(r.row[x] == reduced->indices[size_t(r.number) * r.width + x], "an index not the reduction's");
+      check(r.row[x] < paletteSize, "an index outside the palette");
+      check(r.row[x] == (*indices)[size_t(r.number) * r.width + x], "an index not the reduction's");
     }
     for (uint32_t x = r.width; x < s; ++x) check(r.row[x] == 0, "row padding not 0");
   };
@@ -171,6 +173,58 @@ bool chosenEntryListed(const uint8_t* data, size_t size, uint32_t width, uint32_
   }
   return false;
 }
+// True-colour pictures larger than this are left alone: the reduction's paths
+// are all reached at 256 x 256 (the top-up, the cells, the exact split), and a
+// mutated header of 1024 x 1024 would only make the run a hundred times slower.
+constexpr uint64_t kMaxTrueColourArea = 256 * 256;
+
+bool trueColourTooLarge(BufferSource& file) {
+  TrueColourCandidates candidates;
+  if (!trueColourCandidatesOf(file, &candidates)) return false;
+  for (uint32_t i = 0; i < candidates.count; ++i)
+    if (uint64_t(candidates.items[i].width) * candidates.items[i].height > kMaxTrueColourArea) return true;
+  return false;
+}
+
+// The reduction made again here costs as much as inspection's own; it is made
+// for small pictures and for one input in eight (by the input's bytes, so an
+// input always takes the same way). Every other input maps the picture, laid
+// over white here, to the record's palette, which is what the reduction's own
+// indices are (the colour reduction fuzzer holds the two equal).
+constexpr uint32_t kAlwaysReducedArea = 16 * 16;
+
+bool reduceAgain(const uint8_t* data, size_t size, uint32_t area) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < size; i += 1 + size / 64) h = (h ^ data[i]) * 16777619u;
+  return area <= kAlwaysReducedArea || h % 8 == 0;
+}
+
+// The record's palette as its 256 entries.
+void recordPalette(const fixtures::RecordingInspection& inspection, uint8_t (*rgb)[3]) {
+  for (uint32_t j = 0; j < 256; ++j)
+    std::memcpy(rgb[j], inspection.palette.data() + kLogPaletteEntries + kPaletteEntrySize * j, 3);
+}
+
+// Decoding, as the host asks for it: with the record's palette readable (so
+// the picture is mapped to it), and, when asked, once more without it (so the
+// image is reduced again), both against the expected indices.
+void decodeTrueColour(BufferSource& file, const uint8_t* r, const fixtures::RecordingInspection& inspection,
+                      const std::vector<uint8_t>& indices, uint32_t paletteSize, bool alsoReduced) {
+  const uint32_t width = loadU32(r + info::kWidth), height = loadU32(r + info::kHeight);
+  for (int pass = 0; pass < (alsoReduced ? 2 : 1); ++pass) {
+    fixtures::RecordingDecoding decoding = trueColourDecoding(&indices, width, height, paletteSize);
+    if (pass == 0) {
+      decoding.paletteHandle = fixtures::RecordingInspection::kPalette;
+      decoding.logicalPalette = inspection.palette;
+    }
+    const int32_t decoded = decodeRows(file, r, decoding);
+    checkReported(decoding.reports, decoded == 1, decoded, OP_FILE_READ);
+    check(decoded == 1 && decoding.numbers.size() == height, "a true-colour image that opened did not decode again");
+    check(decoding.handles.size() == 1 && decoding.handles[0] == loadU32(r + info::kPalette),
+          "decoding did not ask for the record's palette once");
+  }
+}
+
 // A record of a true-colour image: 256 colours from the reduction of one of the
 // file's candidates, of that candidate's own size, and rows that are the
 // reduction's indices.
@@ -190,20 +244,39 @@ int trueColourRecord(const uint8_t* data, size_t size, BufferSource& file,
               candidates.items[i].height == height;
   check(listed, "the record's image is no candidate of the file");
   const std::vector<uint8_t> bytes(data, data + size);
-  const fixtures::ReducedImage reduced = fixtures::reduceAsTheModuleDoes(bytes, offset);
-  check(reduced.ok && reduced.width == width && reduced.height == height, "the record's image does not decode");
-  check(r[info::kWhiteIndex] == reduced.result.whiteIndex, "white index not the reduction's");
-  for (uint32_t j = 0; j < 256; ++j) {
-    const uint8_t* e = inspection.palette.data() + kLogPaletteEntries + kPaletteEntrySize * j;
-    const bool used = j < reduced.palette.size;
-    check(e[0] == (used ? reduced.palette.rgb[j][0] : 0) && e[1] == (used ? reduced.palette.rgb[j][1] : 0) &&
-              e[2] == (used ? reduced.palette.rgb[j][2] : 0) && e[3] == 0,
-          "a palette entry not the reduction's");
+  const uint8_t white = r[info::kWhiteIndex];
+  if (reduceAgain(data, size, width * height)) {
+    const fixtures::ReducedImage reduced = fixtures::reduceAsTheModuleDoes(bytes, offset);
+    check(reduced.ok && reduced.width == width && reduced.height == height, "the record's image does not decode");
+    check(white == reduced.result.whiteIndex, "white index not the reduction's");
+    for (uint32_t j = 0; j < 256; ++j) {
+      const uint8_t* e = inspection.palette.data() + kLogPaletteEntries + kPaletteEntrySize * j;
+      const bool used = j < reduced.palette.size;
+      check(e[0] == (used ? reduced.palette.rgb[j][0] : 0) && e[1] == (used ? reduced.palette.rgb[j][1] : 0) &&
+                e[2] == (used ? reduced.palette.rgb[j][2] : 0) && e[3] == 0,
+            "a palette entry not the reduction's");
+    }
+    decodeTrueColour(file, r, inspection, reduced.indices, reduced.palette.size, true);
+    return 0;
   }
-  fixtures::RecordingDecoding decoding = trueColourDecoding(&reduced, height);
-  const int32_t decoded = decodeRows(file, r, decoding);
-  checkReported(decoding.reports, decoded == 1, decoded, OP_FILE_READ);
-  check(decoded == 1 && decoding.numbers.size() == height, "a true-colour image that opened did not decode again");
+  const fixtures::OverWhiteImage image = fixtures::overWhiteAsTheModuleDoes(bytes, offset);
+  check(image.ok && image.width == width && image.height == height, "the record's image does not decode");
+  const uint32_t pixels = width * height;
+  uint8_t rgb[256][3];
+  recordPalette(inspection, rgb);
+  std::vector<uint8_t> work(reductionWorkBytes(pixels)), indices(pixels);
+  check(mapToPalette(image.rgba.data(), pixels, rgb, 256, work.data(), uint32_t(work.size()), indices.data()),
+        "the picture not mapped to the record's palette");
+  // A picture with white holds its white entry, and only there.
+  bool anyWhite = false;
+  for (uint32_t p = 0; p < pixels; ++p) {
+    const uint8_t* px = &image.rgba[size_t(p) * 4];
+    const bool isWhite = px[0] == 255 && px[1] == 255 && px[2] == 255;
+    anyWhite |= isWhite;
+    check(!isWhite || indices[p] == white, "a white pixel not at the white index");
+  }
+  check(anyWhite || white == 0, "a white index without white");
+  decodeTrueColour(file, r, inspection, indices, 256, false);
   return 0;
 }
 
@@ -219,6 +292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Inspection, as the module walks the file.
   BufferSource file(data, size);
+  if (trueColourTooLarge(file)) return 0;
   // The display has 96 pixels per inch both ways; working memory comes zeroed.
   fixtures::RecordingInspection inspection;
   inspection.dpiY = 96;

@@ -24,25 +24,47 @@ struct ReducedImage {
   std::vector<uint8_t> indices;  // one per pixel, top row first
 };
 
-inline ReducedImage reduceAsTheModuleDoes(const std::vector<uint8_t>& file, uint32_t offset) {
+// The block at offset decoded and laid over white, RGBA top row first: what the
+// reduction and the mapping to a palette start from. Empty when it does not decode.
+struct OverWhiteImage {
+  bool ok = false;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+inline OverWhiteImage overWhiteAsTheModuleDoes(const std::vector<uint8_t>& file, uint32_t offset) {
   using namespace vuzazo;
-  ReducedImage out;
+  OverWhiteImage out;
   BufferSource source(file.data(), file.size());
   TrueColourPlan plan;
   if (probeTrueColour(source, offset, &plan, DibDepths::WithIndexed) != ImageStatus::Ok) return out;
-  const uint32_t pixels = plan.width * plan.height;
-  std::vector<uint8_t> work(plan.workBytes + 1), rgba(size_t(pixels) * 4), reduction(reductionWorkBytes(pixels));
-  out.indices.assign(pixels, 0);
-  if (decodeTrueColour(source, offset, plan, work.data(), plan.workBytes, {rgba.data(), plan.width, plan.height}) !=
+  std::vector<uint8_t> work(plan.workBytes + 1);
+  out.rgba.assign(size_t(plan.width) * plan.height * 4, 0);
+  if (decodeTrueColour(source, offset, plan, work.data(), plan.workBytes, {out.rgba.data(), plan.width, plan.height}) !=
       ImageStatus::Ok)
     return out;
-  layOverWhite({rgba.data(), plan.width, plan.height});
-  if (!reduceColours(rgba.data(), pixels, reduction.data(), uint32_t(reduction.size()), &out.palette,
-                     out.indices.data(), &out.result))
-    return out;
+  layOverWhite({out.rgba.data(), plan.width, plan.height});
   out.ok = true;
   out.width = plan.width;
   out.height = plan.height;
+  return out;
+}
+
+inline ReducedImage reduceAsTheModuleDoes(const std::vector<uint8_t>& file, uint32_t offset) {
+  using namespace vuzazo;
+  ReducedImage out;
+  const OverWhiteImage image = overWhiteAsTheModuleDoes(file, offset);
+  if (!image.ok) return out;
+  const uint32_t pixels = image.width * image.height;
+  std::vector<uint8_t> reduction(reductionWorkBytes(pixels));
+  out.indices.assign(pixels, 0);
+  if (!reduceColours(image.rgba.data(), pixels, reduction.data(), uint32_t(reduction.size()), &out.palette,
+                     out.indices.data(), &out.result))
+    return out;
+  out.ok = true;
+  out.width = image.width;
+  out.height = image.height;
   return out;
 }
 
