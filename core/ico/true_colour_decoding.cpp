@@ -20,6 +20,8 @@ bool confirmTrueColourRecord(ByteSource& file, const uint8_t* record, TrueColour
   if (!trueColourCandidatesOf(file, &candidates)) return false;
   for (uint32_t i = 0; i < candidates.count; ++i) {
     const TrueColourCandidate& c = candidates.items[i];
+    // A damaged candidate never opened, so no record was made from it.
+    if (c.damage != ImageStatus::Ok) continue;
     if (c.imageOffset == pixelOffset && c.width == width && c.height == height) {
       *candidate = c;
       return true;

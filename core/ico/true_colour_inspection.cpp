@@ -20,6 +20,7 @@ struct Reduced {
 // One attempt: probe, working memory, decode, over white, reduce, release.
 ImageStatus tryCandidate(ByteSource& file, InspectionPlatform& platform, const TrueColourCandidate& candidate,
                          TrueColourPlan* plan, Reduced* reduced) {
+  if (candidate.damage != ImageStatus::Ok) return candidate.damage;
   const ImageStatus probed = probeTrueColour(file, candidate.imageOffset, plan, DibDepths::WithIndexed);
   if (probed != ImageStatus::Ok) return probed;
   TrueColourWork work;
@@ -71,7 +72,16 @@ InspectionResult inspectTrueColour(ByteSource& file, InspectionPlatform& platfor
   TrueColourPlan plan;
   const TrueColourCandidate* opened = nullptr;
   Failure firstFailure = Failure::TrueColourUnreadable;
+  uint64_t decoded = 0;
   for (uint32_t i = 0; i < candidates.count && !opened; ++i) {
+    // Past the budget the search stops, and the file fails as one whose
+    // candidates all failed: with the first one's report, which does not then
+    // depend on where the budget ran out. A damaged candidate decodes nothing.
+    const TrueColourCandidate& c = candidates.items[i];
+    if (c.damage == ImageStatus::Ok) {
+      decoded += static_cast<uint64_t>(c.width) * c.height;
+      if (decoded > kTrueColourPixelBudget) break;
+    }
     const ImageStatus status = tryCandidate(file, platform, candidates.items[i], &plan, &reduced);
     if (status == ImageStatus::Ok)
       opened = &candidates.items[i];

@@ -18,7 +18,8 @@ namespace vuzazo {
 Failure trueColourFailureOf(ImageStatus status);
 
 // Opens the first of the candidates (at least one) that decodes completely; when
-// none does, reports the first one's failure. Same contract as inspectFile.
+// none does, or the attempts would decode more than kTrueColourPixelBudget
+// pixels between them, reports the first one's failure. Same contract as inspectFile.
 InspectionResult inspectTrueColour(ByteSource& file, InspectionPlatform& platform,
                                    const TrueColourCandidates& candidates);
 

@@ -132,28 +132,12 @@ TEST(TrueColourCandidates, LargerAreaByTheBlockFirstThenTrueColourBeforeIndexedT
 }
 
 TEST(TrueColourCandidates, KeepsTheBest64InOrderWhateverTheEntriesOrder) {
-  // Seventy entries share a few blocks: 4 x 4 PNGs everywhere but one 8 x 8,
-  // placed first, in the middle or last; the list keeps 64 and the larger first.
+  // Seventy blocks of their own: 4 x 4 PNGs everywhere but one 8 x 8, placed
+  // first, in the middle or last; the list keeps 64 and the larger first.
   for (uint32_t larger : {0u, 35u, 69u}) {
     std::vector<IconEntry> entries;
-    entries.push_back(pngOf(4, 4));
-    entries.push_back(pngOf(8, 8));
-    const std::vector<uint8_t> two = buildIconFile(entries);
-    const uint32_t small = 6 + 16 * 70, big = small + uint32_t(entries[0].block.size());
-    entries.clear();
-    for (uint32_t i = 0; i < 70; ++i) {
-      IconEntry e = withDirectory(IconEntry{}, 4, 4, 0, 32);
-      e.imageOffset = i == larger ? big : small;
-      e.bytesInRes = 1;
-      entries.push_back(e);
-    }
-    entries[0].block = pngOf(4, 4).block;
-    entries[1].block = pngOf(8, 8).block;
-    entries[0].imageOffset = larger == 0 ? big : small;
-    std::vector<uint8_t> file = buildIconFile(entries);
-    // Whatever the builder put where: the blocks are where the entries say.
-    ASSERT_GE(file.size(), size_t(big) + entries[1].block.size());
-    ASSERT_EQ(std::memcmp(&file[small], entries[0].block.data(), 8), 0);
+    for (uint32_t i = 0; i < 70; ++i) entries.push_back(i == larger ? pngOf(8, 8) : pngOf(4, 4));
+    const std::vector<uint8_t> file = buildIconFile(entries);
     BufferSource source(file.data(), file.size());
     TrueColourCandidates list;
     listTrueColourCandidates(source, 70, &list);
@@ -163,6 +147,7 @@ TEST(TrueColourCandidates, KeepsTheBest64InOrderWhateverTheEntriesOrder) {
     uint32_t previous = 0;
     for (uint32_t i = 1; i < list.count; ++i) {
       EXPECT_NE(list.items[i].entry, larger);
+      EXPECT_EQ(list.items[i].imageOffset, blockOf(file, list.items[i].entry));
       if (i > 1) EXPECT_GT(list.items[i].entry, previous) << "entries of one area in directory order";
       previous = list.items[i].entry;
     }

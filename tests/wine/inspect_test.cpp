@@ -343,8 +343,10 @@ const ChoiceCase kChoices[] = {
     {"wider only is not larger", {{16, 16, 16, 0}, {32, 16, 16, 0}}, 0, 0},
     {"the largest of three", {{16, 16, 2, 0}, {32, 32, 16, 0}, {24, 48, 16, 0}}, 1, 0},
     {"an entry of width 0 is skipped", {{0, 64, 16, 0}, {16, 16, 16, 0}}, 1, 0},
-    {"the only entry has width 0", {{0, 32, 16, 0}}, -1, 5},
-    {"the only entry has height 0", {{32, 0, 16, 0}}, -1, 5},
+    // Nothing is chosen, and the block, a 4-bit bitmap of no pixels, is a
+    // damaged true-colour candidate: corrupt, step 7.
+    {"the only entry has width 0", {{0, 32, 16, 0}}, -1, 7},
+    {"the only entry has height 0", {{32, 0, 16, 0}}, -1, 7},
     // True colour.
     {"a larger true-colour entry is passed over", {{16, 16, 0, 8}, {48, 48, 0, 32}}, 0, 0},
     {"a true-colour entry first", {{48, 48, 0, 32}, {16, 16, 16, 4}}, 1, 0},
