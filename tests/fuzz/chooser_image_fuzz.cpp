@@ -357,3 +357,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+// Structure-aware mutation: PNG chunks keep their CRCs and the image data stays a
+// zlib stream, so the fuzzer reaches what lies past them (tests/fuzz/structure_hook.h).
+#include "tests/fuzz/structure_hook.h"
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
+  return fuzz::structureAwareMutate(data, size, maxSize, seed);
+}
