@@ -11,6 +11,12 @@
 //   VUZAZO_MUTATIONS=N       how many files (3000 by default)
 //   VUZAZO_MUTATION_SEED=S   the run's seed (fixed by default, so CTest runs the same files)
 //   VUZAZO_MUTATION_ONLY=I   only file I of the run, to replay a failure
+//   VUZAZO_MUTATION_KIND=structure
+//                            the structure-aware mutations of tests/kit/icon_structure.h
+//                            (a fifth of them still the plain ones), from the bases
+//                            below and the kit's other shapes besides (every PNG colour
+//                            type and depth, interlaced, 256 x 256, many images); unset,
+//                            the plain mutations of the bases below alone
 // A file that fails a check is kept beside the test program as
 // mutation-SEED-INDEX.ico.
 #include <gtest/gtest.h>
@@ -28,6 +34,7 @@
 #include "tests/kit/icon_builder.h"
 #include "tests/kit/true_colour_icons.h"
 #include "tests/kit/icon_mutator.h"
+#include "tests/kit/icon_structure.h"
 #include "tests/wine/harness/chooser_host.h"
 #include "tests/wine/harness/host_record.h"
 #include "tests/wine/harness/message_texts.h"
@@ -258,7 +265,12 @@ TEST_F(HostileFiles, NoFileCrashesLeaksOrFailsWithoutItsOneReport) {
   const char* only = std::getenv("VUZAZO_MUTATION_ONLY");
   const uint64_t first = only ? std::strtoull(only, nullptr, 0) : 0;
   const uint64_t end = only ? first + 1 : count;
-  const std::vector<std::vector<uint8_t>> bases = baseFiles();
+  const char* kind = std::getenv("VUZAZO_MUTATION_KIND");
+  const bool structured = kind && std::string(kind) == "structure";
+  ASSERT_TRUE(!kind || !*kind || structured) << "VUZAZO_MUTATION_KIND is structure or unset, not " << kind;
+  std::vector<std::vector<uint8_t>> bases = baseFiles();
+  if (structured)
+    for (std::vector<uint8_t>& b : fixtures::structureBaseFiles()) bases.push_back(std::move(b));
   TempFile temp;
   crashSeed = seed;
   LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(noteCrash);
@@ -266,7 +278,9 @@ TEST_F(HostileFiles, NoFileCrashesLeaksOrFailsWithoutItsOneReport) {
   const DWORD start = GetTickCount();
   int failures = 0;
   for (uint64_t i = first; i < end && failures < 10; ++i) {
-    const fixtures::MutatedIcon m = fixtures::mutateIcon(bases[i % bases.size()], seed, i);
+    const std::vector<uint8_t>& base = bases[i % bases.size()];
+    const fixtures::MutatedIcon m =
+        structured ? fixtures::mutateIconStructured(base, seed, i) : fixtures::mutateIcon(base, seed, i);
     crashIndex = i;
     crashRecipe = m.recipe.c_str();
     const LONG faultsBefore = accessViolations;
@@ -292,11 +306,11 @@ TEST_F(HostileFiles, NoFileCrashesLeaksOrFailsWithoutItsOneReport) {
   std::string decodeSteps;
   for (const auto& s : tally.decodeSteps) decodeSteps += " " + std::to_string(s.first) + ":" + std::to_string(s.second);
   std::printf(
-      "hostile_files: seed %llu, %llu files in %lu ms: %llu opened, %llu decoded whole (%llu rows), "
+      "hostile_files:%s seed %llu, %llu files in %lu ms: %llu opened, %llu decoded whole (%llu rows), "
       "%llu icons drawn; inspection failures by step:%s; decoding failures by step:%s\n",
-      (unsigned long long)seed, (unsigned long long)tally.files, GetTickCount() - start,
-      (unsigned long long)tally.opened, (unsigned long long)tally.decoded, (unsigned long long)tally.rows,
-      (unsigned long long)tally.drawn, steps.c_str(), decodeSteps.c_str());
+      structured ? " structure-aware," : "", (unsigned long long)seed, (unsigned long long)tally.files,
+      GetTickCount() - start, (unsigned long long)tally.opened, (unsigned long long)tally.decoded,
+      (unsigned long long)tally.rows, (unsigned long long)tally.drawn, steps.c_str(), decodeSteps.c_str());
   EXPECT_EQ(tally.files, end - first);
   // A run that never opens, decodes or draws anything proves little: the
   // mutations must leave enough files whole for every stage to be reached.
