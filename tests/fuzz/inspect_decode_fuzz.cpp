@@ -35,6 +35,7 @@
 #include "tests/kit/true_colour_reference.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/image_seeds.h"
+#include "tests/fuzz/top_up_picture.h"
 
 using namespace vuzazo;
 using fuzz::check;
@@ -88,6 +89,9 @@ void writeSeeds(const std::string& dir) {
             buildIconFile({fixtures::softAlphaEntry(8), fixtures::softAlphaEntry(16), fixtures::pngIconEntry(20)}));
   writeSeed(dir, "sixteen-and-png.ico",
             buildIconFile({fixtures::entryFor(makeImage(8, 8, 16)), fixtures::pngIconEntry(16)}));
+  // More colours than the reduction keeps in fewer five-bit cells than entries:
+  // the only seed whose open reaches the top-up of the palette.
+  writeSeed(dir, "png-top-up-72.ico", fuzz::topUpIcon());
   for (const auto& seed : fuzz::imageSeeds()) writeSeed(dir, seed.first, seed.second);
 }
 

@@ -19,9 +19,16 @@
 //                            the plain mutations of the bases below alone
 // A file that fails a check is kept beside the test program as
 // mutation-SEED-INDEX.ico.
+//
+// The rows a decoding delivers are checked too, not only counted: every index
+// within the record's colours and its palette as GetPaletteEntries reads it back,
+// every pixel the file's mask makes transparent at the record's white index, and
+// the whole delivery (record, palette, rows, result) against the core's own walks
+// over the same bytes in memory, the native model of the module.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -29,12 +36,19 @@
 #include <string>
 #include <vector>
 
+#include "core/common/byte_source.h"
+#include "core/common/bytes.h"
+#include "core/interface/failures.h"
+#include "core/ico/decoding_walk.h"
+#include "core/ico/inspection_walk.h"
 #include "tools/host_side/host_record_layout.h"
 #include "module/resources/resource_ids.h"
 #include "tests/kit/icon_builder.h"
 #include "tests/kit/true_colour_icons.h"
 #include "tests/kit/icon_mutator.h"
 #include "tests/kit/icon_structure.h"
+#include "tests/kit/recording_decoding.h"
+#include "tests/kit/recording_inspection.h"
 #include "tests/wine/harness/chooser_host.h"
 #include "tests/wine/harness/host_record.h"
 #include "tests/wine/harness/message_texts.h"
@@ -136,6 +150,137 @@ LONG WINAPI noteCrash(EXCEPTION_POINTERS* e) {
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
+// What decoding's rows are checked against, taken from the record before the
+// decoding: a failed one deletes the palette.
+struct RecordView {
+  int32_t dataType = 0;
+  uint32_t width = 0, height = 0, colorCount = 0, paletteOffset = 0, pixelOffset = 0;
+  uint32_t bitsPerPixel = 0;
+  uint8_t white = 0;
+  std::vector<PALETTEENTRY> palette;  // as GetPaletteEntries reads it back
+  // A true-colour image opened as 256 colours: its record points both offsets at
+  // the block, and its transparency is its own (alpha laid over white).
+  bool trueColour() const { return paletteOffset == pixelOffset; }
+};
+
+RecordView viewOf(const HostRecord& record) {
+  RecordView v;
+  v.dataType = int32_t(record.u32(kDataType));
+  v.width = record.u32(kWidth);
+  v.height = record.u32(kHeight);
+  v.bitsPerPixel = record.u32(kBitsPerPixel);
+  v.colorCount = record.u32(kColorCount) & 0xFFFF;
+  v.paletteOffset = record.u32(kPaletteOffset);
+  v.pixelOffset = record.u32(kPixelOffset);
+  v.white = uint8_t(record.u32(kWhiteIndex));
+  const HPALETTE palette = record.palette();
+  const UINT n = palette ? GetPaletteEntries(palette, 0, 0, nullptr) : 0;
+  v.palette.resize(n);
+  if (n && GetPaletteEntries(palette, 0, n, v.palette.data()) != n) v.palette.clear();
+  return v;
+}
+
+// Bits of one stored colour row's pixel, by the record's data type.
+uint32_t storedBits(int32_t dataType) { return dataType == 4 ? 8 : dataType == 8 ? 4 : 1; }
+
+// Bytes of a delivered row that stand for pixels: one a pixel for 256 and 16
+// colours, the packed bits for black and white.
+size_t pixelBytes(int32_t dataType, uint32_t width) {
+  return dataType == 4 || dataType == 8 ? width : (size_t(width) + 7) / 8;
+}
+
+std::string rowText(const RowCall& call) { return "row " + std::to_string(call.row); }
+
+// Every index within the record's colours and the palette it holds; every pixel
+// the file's AND mask makes transparent at the white index (white, bit 1, in black
+// and white). The mask is read from the file as decoding must have read it: just
+// after the colour rows, its rows bottom first.
+std::string checkDeliveredRows(const std::vector<uint8_t>& bytes, const RecordView& v,
+                               const std::vector<RowCall>& calls) {
+  const bool indexed = v.dataType == 4 || v.dataType == 8;
+  if (indexed) {
+    const size_t colours = v.colorCount < v.palette.size() ? v.colorCount : v.palette.size();
+    if (v.palette.size() < (v.dataType == 4 ? 256u : 16u))
+      return "a record of data type " + std::to_string(v.dataType) + " holds a palette of " +
+             std::to_string(v.palette.size());
+    if (v.white >= colours) return "white index " + std::to_string(v.white) + " past " + std::to_string(colours);
+    for (const RowCall& call : calls)
+      for (uint32_t x = 0; x < v.width && x < call.bytes.size(); ++x)
+        if (call.bytes[x] >= colours)
+          return rowText(call) + " pixel " + std::to_string(x) + " index " + std::to_string(call.bytes[x]) +
+                 " past the record's " + std::to_string(colours) + " colours";
+  }
+  if (v.trueColour()) return "";
+  const uint32_t colourRow = fixtures::storedRowSize(v.width, storedBits(v.dataType));
+  const uint32_t maskRow = fixtures::storedRowSize(v.width, 1);
+  const uint64_t maskStart = uint64_t(v.pixelOffset) + uint64_t(v.height) * colourRow;
+  for (const RowCall& call : calls) {
+    const uint32_t number = uint32_t(call.row);
+    if (number >= v.height) return rowText(call) + " of " + std::to_string(v.height);
+    const uint64_t at = maskStart + uint64_t(v.height - 1 - number) * maskRow;
+    if (at + maskRow > bytes.size()) return rowText(call) + " delivered with its mask past the file";
+    const uint8_t* mask = &bytes[size_t(at)];
+    for (uint32_t x = 0; x < v.width; ++x) {
+      if (!((mask[x / 8] >> (7 - x % 8)) & 1)) continue;
+      const bool white = indexed ? x < call.bytes.size() && call.bytes[x] == v.white
+                                 : x / 8 < call.bytes.size() && ((call.bytes[x / 8] >> (7 - x % 8)) & 1);
+      if (!white) return rowText(call) + " pixel " + std::to_string(x) + " is transparent in the mask but not white";
+    }
+  }
+  return "";
+}
+
+// The same file through the core's inspection and decoding walks in memory, with
+// the platform faked: what the shipped module delivered must be what the core
+// gives. Run only for a file the module opened, whose blocks are bounded.
+std::string checkAgainstCore(const std::vector<uint8_t>& bytes, const RecordView& v, LONG result,
+                             const std::vector<RowCall>& calls, const std::vector<Report>& reports) {
+  vuzazo::BufferSource file(bytes.data(), bytes.size());
+  fixtures::RecordingInspection inspection;
+  if (!vuzazo::inspectFile(file, inspection).ok) return "the core refused a file the module opened";
+  // The core's record is laid out as the host's (the same offsets).
+  const uint8_t* r = inspection.record.data();
+  if (vuzazo::loadI32(r + kDataType) != v.dataType || vuzazo::loadU32(r + kWidth) != v.width ||
+      vuzazo::loadU32(r + kHeight) != v.height || vuzazo::loadU32(r + kBitsPerPixel) != v.bitsPerPixel ||
+      (vuzazo::loadU32(r + kColorCount) & 0xFFFF) != v.colorCount || r[kWhiteIndex] != v.white ||
+      vuzazo::loadU32(r + kPaletteOffset) != v.paletteOffset || vuzazo::loadU32(r + kPixelOffset) != v.pixelOffset)
+    return "the record differs from the core's";
+  const uint32_t handle = vuzazo::loadU32(r + kPalette);
+  if (handle == fixtures::RecordingInspection::kPalette) {
+    const std::vector<uint8_t>& logical = inspection.palette;
+    if (inspection.paletteSize() != v.palette.size()) return "the palette's size differs from the core's";
+    for (size_t i = 0; i < v.palette.size(); ++i) {
+      const uint8_t* e = &logical[4 + 4 * i];
+      const PALETTEENTRY& p = v.palette[i];
+      if (p.peRed != e[0] || p.peGreen != e[1] || p.peBlue != e[2])
+        return "palette entry " + std::to_string(i) + " differs from the core's";
+    }
+  }
+
+  fixtures::RecordingDecoding decoding;
+  decoding.paletteHandle = handle == fixtures::RecordingInspection::kPalette ? handle : 0;
+  decoding.logicalPalette = inspection.palette;
+  const size_t kept = pixelBytes(v.dataType, v.width);
+  decoding.keepRow = [kept](uint32_t) { return uint32_t(kept); };
+  const int32_t coreResult = vuzazo::decodeRows(file, inspection.record.data(), decoding);
+  if ((coreResult == 1) != (result == 1))
+    return "decoding returned " + std::to_string(result) + ", the core " + std::to_string(coreResult);
+  if (result != 1 && (decoding.reports.size() != 1 || reports.size() != 1 ||
+                      vuzazo::failureRow(decoding.reports[0]).step != reports[0].step))
+    return "decoding failed at another step than the core's";
+  if (decoding.rows.size() != calls.size())
+    return std::to_string(calls.size()) + " rows delivered, the core " + std::to_string(decoding.rows.size());
+  for (size_t i = 0; i < calls.size(); ++i) {
+    if (uint32_t(calls[i].row) != decoding.numbers[i])
+      return "delivery " + std::to_string(i) + " was " + rowText(calls[i]) + ", the core's row " +
+             std::to_string(decoding.numbers[i]);
+    if (calls[i].bytes.size() < kept || decoding.rows[i].size() != kept ||
+        !std::equal(decoding.rows[i].begin(), decoding.rows[i].end(), calls[i].bytes.begin()))
+      return rowText(calls[i]) + " differs from the core's";
+  }
+  return "";
+}
+
 class HostileFiles : public ::testing::Test {
  protected:
   const VuzazoModule& module = VuzazoModule::shipped();
@@ -196,14 +341,15 @@ class HostileFiles : public ::testing::Test {
       HostRecord record(handle, &spy);
       if (!left().empty()) return "inspection left " + left();
       ++tally.opened;
-      const std::string decoded = decode(file.get(), record);
+      const std::string decoded = decode(file.get(), record, bytes);
       if (!decoded.empty()) return decoded;
     }
 
     return draw(file.get(), bytes);
   }
 
-  std::string decode(HFILE file, HostRecord& record) {
+  std::string decode(HFILE file, HostRecord& record, const std::vector<uint8_t>& bytes) {
+    const RecordView view = viewOf(record);
     spy.clearLog();
     const uint32_t height = record.u32(kHeight);
     const HPALETTE palette = record.palette();
@@ -212,6 +358,9 @@ class HostileFiles : public ::testing::Test {
     if (record.lockCount() != 0) return "decoding left the record locked";
     if (!left().empty()) return "decoding left " + left();
     tally.rows += sink.calls().size();
+    if (std::string rows = checkDeliveredRows(bytes, view, sink.calls()); !rows.empty()) return rows;
+    if (std::string core = checkAgainstCore(bytes, view, result, sink.calls(), spy.reports()); !core.empty())
+      return core;
     if (result == 1) {
       if (!spy.reports().empty()) return "a decoded file was reported";
       if (sink.calls().size() != height) return "decoding delivered " + std::to_string(sink.calls().size()) + " rows";
