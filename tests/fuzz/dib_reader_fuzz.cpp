@@ -12,12 +12,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/common/byte_source.h"
 #include "core/common/bytes.h"
 #include "core/ico/ico_layout.h"
 #include "core/image/dib_reader.h"
+#include "tests/kit/byte_edits.h"
 #include "tests/kit/icon_builder.h"
 #include "tests/kit/true_colour_builder.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -82,6 +84,33 @@ void writeSeeds(const std::string& dir) {
     image.biClrUsed = k.clrUsed;
     writeSeed(dir, k.name, fixtures::buildImageBlock(image));
   }
+
+  // Blocks damaged in one field or cut short, each refused by another check.
+  auto dib = [](DibKind kind, void (*edit)(fixtures::DibImage&)) {
+    fixtures::DibImage image = makeDib(4, 3, kind);
+    image.mask = fixtures::checkerMask(4, 3);
+    edit(image);
+    return buildDibBlock(image);
+  };
+  using fixtures::DibImage;
+  const std::pair<const char*, std::vector<uint8_t>> damaged[] = {
+      {"top-down.dib", dib(DibKind::Rgb24, [](DibImage& d) { d.biHeight = -6; })},
+      {"width-negative.dib", dib(DibKind::Rgb24, [](DibImage& d) { d.biWidth = -4; })},
+      {"height-1.dib", dib(DibKind::Rgb24, [](DibImage& d) { d.biHeight = 1; })},
+      {"width-1025.dib", dib(DibKind::Rgb24, [](DibImage& d) { d.biWidth = 1025; })},
+      {"height-1025.dib", dib(DibKind::Rgb24, [](DibImage& d) { d.biHeight = 2050; })},
+      {"fields-24-bit.dib", dib(DibKind::Rgb24, [](DibImage& d) { d.biCompression = 3; })},
+      {"fields-red-0.dib", dib(DibKind::Fields32, [](DibImage& d) { d.fieldMasks = {0, 0xff00, 0xff}; })},
+      {"fields-past-16-bits.dib", dib(DibKind::Fields565, [](DibImage& d) { d.fieldMasks = {0x1f0000, 0x07e0, 0x1f}; })},
+      {"fields-green-split.dib", dib(DibKind::Fields32, [](DibImage& d) { d.fieldMasks = {0xff0000, 0x0f0f, 0xf0}; })},
+      {"fields-blue-split.dib", dib(DibKind::Fields32, [](DibImage& d) { d.fieldMasks = {0xff0000, 0xff00, 0x5}; })},
+      {"fields-cut.dib", fixtures::cut(dib(DibKind::Fields565, [](DibImage&) {}), 46)},
+      {"rows-cut.dib", fixtures::cut(dib(DibKind::Rgb24, [](DibImage&) {}), 60)},
+      {"mask-cut.dib", fixtures::cutBy(dib(DibKind::Rgb24, [](DibImage&) {}), 6)},
+  };
+  for (const auto& d : damaged) writeSeed(dir, d.first, d.second);
+  fixtures::IconImage indexedCut = fixtures::makeImage(4, 4, 0);
+  writeSeed(dir, "8-bit-table-cut.dib", fixtures::cut(fixtures::buildImageBlock(indexedCut), 100));
 
   fixtures::DibImage a = makeDib(40, 40, DibKind::Rgb32Alpha);
   fixtures::DibImage b = makeDib(16, 16, DibKind::Rgb555);
