@@ -33,6 +33,7 @@
 #include "tests/kit/recording_inspection.h"
 #include "tests/kit/true_colour_icons.h"
 #include "tests/kit/true_colour_reference.h"
+#include "tests/fuzz/damaged_icons.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/image_seeds.h"
 #include "tests/fuzz/top_up_picture.h"
@@ -93,6 +94,7 @@ void writeSeeds(const std::string& dir) {
   // the only seed whose open reaches the top-up of the palette.
   writeSeed(dir, "png-top-up-72.ico", fuzz::topUpIcon());
   for (const auto& seed : fuzz::imageSeeds()) writeSeed(dir, seed.first, seed.second);
+  for (const auto& seed : fuzz::damagedIconSeeds()) writeSeed(dir, seed.first, seed.second);
 }
 
 // The decoder's size checks on record values that no inspection would produce.
