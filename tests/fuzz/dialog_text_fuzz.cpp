@@ -94,6 +94,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
       {"no-backslash", 10, 0, 3, 999, "abcdefghijklmnopqrstuvwxyz"},
       {"network", 20, ' ', 9, 4294967295u, "\\\\server\\share\\dir\\file.ico"},
       {"big-limit", 300, ',', 14, 0, "c:\\x\\y\\z.ico"},
+      {"head-only", 1, ',', 0, 5, "c:"},
+      {"number-cut", 30, ',', 4, 1234567, "c:\\short.ico"},
   };
   for (const Seed& s : seeds) {
     std::string bytes;
@@ -105,6 +107,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     bytes += s.path;
     writeSeed(dir, s.name, bytes);
   }
+  // A path longer than the buffer, with no end inside it.
+  const std::string head = {char(40), 0, ',', 14, 1, 0, 0, 0};
+  writeSeed(dir, "unterminated", head + "c:\\dir\\" + std::string(300, 'a'));
   return 0;
 }
 

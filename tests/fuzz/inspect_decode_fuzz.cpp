@@ -81,6 +81,15 @@ void writeSeeds(const std::string& dir) {
   for (unsigned i = 0; i < shortTable.pixels.size(); ++i) shortTable.pixels[i] = uint8_t(i % 6);
   shortTable.mask[3] = 1;
   writeSeed(dir, "short-table-5.ico", buildIcon({shortTable}));
+  // Transparent stretches of every shape a 256-colour row can hold: a whole
+  // word, a mixed word, and runs of 8 and of 3 in the last word.
+  fixtures::IconImage runs = makeImage(40, 4, 0);
+  for (unsigned x = 0; x < 40; ++x) {
+    runs.mask[x] = 1;
+    runs.mask[40 + x] = x < 10 || (x >= 20 && x < 29);
+    runs.mask[80 + x] = x >= 35 && x < 38;
+  }
+  writeSeed(dir, "transparent-runs-40x4.ico", buildIcon({runs}));
   // True colour: opened where no indexed image can be used.
   using fixtures::buildIconFile;
   writeSeed(dir, "rgb32-soft-alpha.ico", buildIconFile({fixtures::softAlphaEntry(16)}));
