@@ -35,6 +35,7 @@
 #include "tests/kit/png_samples.h"
 #include "tests/kit/png_writer.h"
 #include "tests/kit/true_colour_builder.h"
+#include "tests/fuzz/damaged_icons.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/image_seeds.h"
 
@@ -114,6 +115,8 @@ void writeSeeds(const std::string& dir) {
                                      fixtures::entryFor(makeImage(8, 8, 16))}));
   writeSeed(dir, "png-256.ico", fixtures::buildIconFile({fixtures::pngEntry(fixtures::writePng(big), 256, 256)}));
   for (const auto& seed : fuzz::imageSeeds()) writeSeed(dir, seed.first, seed.second);
+  // Damaged blocks: the chooser draws what it can of them and nothing past them.
+  for (const auto& seed : fuzz::damagedIconSeeds()) writeSeed(dir, seed.first, seed.second);
 }
 
 // Each channel over white, by the rule of laying over white.

@@ -80,11 +80,17 @@ void writeSeeds(const std::string& dir) {
       {"fails-at-a-row.bin", {0, 761, kTagged | kStopCancel, 32, 32, 0, 16, 0}},
       {"fails-at-the-mask.bin", {1, 761, kTagged, 32, 32, 0, 77, 0}},
   };
-  for (const Seed& s : seeds) {
-    std::vector<uint8_t> b = frontBytes(s.front);
-    for (uint32_t i = 0; i < 4u * (s.front.entries % 20) + 256; ++i) b.push_back(uint8_t(i * 37 + 11));
-    writeSeed(dir, s.name, b);
-  }
+  auto write = [&dir](const std::string& name, const Front& front) {
+    std::vector<uint8_t> b = frontBytes(front);
+    for (uint32_t i = 0; i < 4u * (front.entries % 20) + 256; ++i) b.push_back(uint8_t(i * 37 + 11));
+    writeSeed(dir, name, b);
+  };
+  for (const Seed& s : seeds) write(s.name, s.front);
+  // Then every call before the rows' failing in turn, each at its own step:
+  // the record, the directory, the header, the palette's blocks and its
+  // writing, the row buffer.
+  for (uint8_t n = 1; n <= 11; ++n)
+    write("fails-at-call-" + std::to_string(n) + ".bin", {0, 761, kTagged, 32, 32, 0x1234, n, 5});
 }
 
 }  // namespace
