@@ -8,7 +8,8 @@
 // of a 255 x 255 image against the floor of the writes it makes.
 //
 // With --files, the same side-by-side open over every .ico in a folder instead:
-// the user's own icons, a row per file and the median ratios over them. The
+// the user's own icons, a row per file and the median and worst ratios over them
+// (--shown names the folder as the user typed it, for the report). The
 // module chooses its image as for the host; LoadImageA is asked for that size and
 // the codec decodes its first frame of that size. Nothing says what such a file
 // should hold, so its rows are not checked (the generated run checks them).
@@ -17,7 +18,7 @@
 // platform readers do that themselves. Figures are medians of QueryPerformanceCounter
 // intervals in microseconds.
 //
-//   open_bench.exe [--iterations N] [--files FOLDER]
+//   open_bench.exe [--iterations N] [--files FOLDER [--shown NAME] [--utf8]]
 #include <windows.h>
 #include <wincodec.h>
 
@@ -910,7 +911,8 @@ void runSave(SaveCase& c, const VuzazoModule& m, int iterations, double tpu) {
 // One icon file from the folder, as it is. The module's record says which image
 // it chose; the platform's readers are asked for an image of that size.
 struct FileCase {
-  std::string name;
+  std::string name;   // ANSI, as the path has it
+  std::string shown;  // as the report shows it
   std::string path;
   std::wstring widePath;
   DWORD bytes = 0;
@@ -923,9 +925,58 @@ struct FileCase {
   OpenTimes t;
 };
 
+// The report's text is in the ANSI code page, or in UTF-8 with --utf8 (what
+// scripts/bench asks for: its reader is a Unix terminal).
+bool utf8Report = false;
+
+std::string reportForm(const wchar_t* text, int length) {
+  const UINT codePage = utf8Report ? CP_UTF8 : CP_ACP;
+  const int n = WideCharToMultiByte(codePage, 0, text, length, nullptr, 0, nullptr, nullptr);
+  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) WideCharToMultiByte(codePage, 0, text, length, &out[0], n, nullptr, nullptr);
+  return out;
+}
+
+// How many columns a name of the report takes: one a character.
+int columnsOf(const std::string& shown) {
+  if (!utf8Report) return static_cast<int>(shown.size());
+  return static_cast<int>(std::count_if(shown.begin(), shown.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// A file name as the report can show it, whatever reads it: each character the
+// ANSI code page spells as itself, any other as <U+XXXX>.
+std::string ansiSafe(const std::wstring& name) {
+  std::string shown;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const bool pair = name[i] >= 0xD800 && name[i] < 0xDC00 && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
+                      name[i + 1] < 0xE000;
+    const int length = pair ? 2 : 1;
+    char bytes[8];
+    BOOL lossy = FALSE;
+    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &name[i], length, bytes, sizeof bytes, nullptr,
+                                      &lossy);
+    if (n > 0 && !lossy) {
+      shown += reportForm(&name[i], length);
+    } else {
+      const unsigned code = pair ? 0x10000u + ((name[i] - 0xD800u) << 10) + (name[i + 1] - 0xDC00u) : name[i];
+      char escape[16];
+      std::snprintf(escape, sizeof escape, "<U+%04X>", code);
+      shown += escape;
+    }
+    i += static_cast<size_t>(length - 1);
+  }
+  return shown;
+}
+
+// A file of the folder that is not measured, and why.
+struct LeftOut {
+  std::string name;  // ansiSafe
+  std::string why;
+};
+
 // Every .ico in the folder, by name. A name the ANSI code page cannot spell is
-// left out (the module and LoadImageA take ANSI paths), and said so.
-std::vector<FileCase> filesIn(const std::string& folder) {
+// left out (the module and LoadImageA take ANSI paths), and named in leftOut.
+std::vector<FileCase> filesIn(const std::string& folder, std::vector<LeftOut>& leftOut) {
   std::vector<FileCase> files;
   wchar_t wide[MAX_PATH];
   if (MultiByteToWideChar(CP_ACP, 0, folder.c_str(), -1, wide, MAX_PATH) <= 0) return files;
@@ -942,11 +993,13 @@ std::vector<FileCase> filesIn(const std::string& folder) {
     const int n =
         WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wideName.c_str(), -1, name, sizeof name, nullptr, &lossy);
     if (n <= 0 || lossy) {
-      std::fprintf(stderr, "open_bench: left out a file whose name the ANSI code page cannot spell\n");
+      leftOut.push_back({ansiSafe(wideName),
+                         "a name the ANSI code page cannot spell: the module and LoadImageA take ANSI paths"});
       continue;
     }
     FileCase f;
     f.name = name;
+    f.shown = reportForm(wideName.c_str(), static_cast<int>(wideName.size()));
     f.widePath = wideFolder + wideName;
     f.path = folder + (folder.back() == '\\' ? "" : "\\") + name;
     f.bytes = found.nFileSizeLow;
@@ -954,6 +1007,7 @@ std::vector<FileCase> filesIn(const std::string& folder) {
   } while (FindNextFileW(search, &found));
   FindClose(search);
   std::sort(files.begin(), files.end(), [](const FileCase& a, const FileCase& b) { return a.name < b.name; });
+  std::sort(leftOut.begin(), leftOut.end(), [](const LeftOut& a, const LeftOut& b) { return a.name < b.name; });
   return files;
 }
 
@@ -1005,12 +1059,33 @@ void prepareFile(FileCase& f, const VuzazoModule& m, CodecReader& codec, User32R
   }
 }
 
-// The open table over the folder's icons, then the median of each ratio.
-int benchFiles(const std::string& folder, const VuzazoModule& m, CodecReader& codec, User32Reader& user32,
-               int iterations, double tpu) {
-  std::vector<FileCase> files = filesIn(folder);
+// One ratio column over the files: each file's ratio, for the median and the worst.
+struct RatioColumn {
+  std::vector<double> values;
+  std::vector<const FileCase*> files;
+  void add(double value, const FileCase& f) {
+    values.push_back(value);
+    files.push_back(&f);
+  }
+  std::string median() const { return values.empty() ? std::string("n/a") : ratio(true, ::median(values), 1); }
+  // The largest: where the module is furthest behind.
+  size_t worst() const { return std::max_element(values.begin(), values.end()) - values.begin(); }
+  std::string worstRatio() const { return values.empty() ? std::string("n/a") : ratio(true, values[worst()], 1); }
+  std::string worstFile() const { return values.empty() ? std::string("n/a") : files[worst()]->shown; }
+};
+
+// The open table over the folder's icons, then the median and the worst of each
+// ratio. The folder is named as the user typed it (shown).
+int benchFiles(const std::string& folder, const std::string& shown, const VuzazoModule& m, CodecReader& codec,
+               User32Reader& user32, int iterations, double tpu) {
+  std::vector<LeftOut> leftOut;
+  std::vector<FileCase> files = filesIn(folder, leftOut);
+  auto tellLeftOut = [&](FILE* stream) {
+    for (const LeftOut& l : leftOut) std::fprintf(stream, "  left out: %s (%s)\n", l.name.c_str(), l.why.c_str());
+  };
   if (files.empty()) {
-    std::fprintf(stderr, "open_bench: no .ico files in %s\n", folder.c_str());
+    std::fprintf(stderr, "open_bench: no .ico files to measure in %s\n", shown.c_str());
+    tellLeftOut(stderr);
     return 2;
   }
   for (FileCase& f : files) prepareFile(f, m, codec, user32);
@@ -1029,22 +1104,28 @@ int benchFiles(const std::string& folder, const VuzazoModule& m, CodecReader& co
   std::printf(
       "Open of the icons in %s: median microseconds of %d interleaved runs each,\n"
       "opening and closing the file included\n",
-      folder.c_str(), iterations);
+      shown.c_str(), iterations);
   std::printf(
       "  size and colours: the image the module chose and what it gives the host (true colour\n"
       "  comes as 256 colours, laid over white and reduced); LoadImage is asked for that size,\n"
-      "  WIC decodes its first frame of that size; the other columns as for the generated icons\n"
-      "  (floor = the module's own _llseek/_lread calls; * = refused: one read of the whole file)\n\n");
-  std::printf("%-28s %-9s %4s %8s %5s | %7s %7s %7s %9s %7s | %7s %9s %7s\n", "file", "size", "cols", "bytes", "reads",
-              "open", "floor", "module", "LoadImage", "WIC", "mod/flr", "mod/LdImg", "mod/WIC");
-  std::vector<double> perFloor, perUser32, perCodec;
+      "  the imaging codecs decode their first frame of that size; the other columns as for the\n"
+      "  generated icons (floor = the module's own _llseek/_lread calls; * = refused: one read of\n"
+      "  the whole file); last, the median and the worst (largest) of each ratio\n\n");
+  // The names whole, however long: the column is as wide as the longest.
+  int nameWidth = static_cast<int>(std::strlen("median ratio"));
+  for (const FileCase& f : files) nameWidth = std::max(nameWidth, columnsOf(f.shown));
+  const char* row = "%-*s %-9s %4s %8s %5s | %7s %7s %7s %9s %7s | %7s %9s %10s\n";
+  std::printf(row, nameWidth, "file", "size", "cols", "bytes", "reads", "open", "floor", "module", "LoadImage",
+              "codecs", "mod/flr", "mod/LdImg", "mod/codecs");
+  RatioColumn perFloor, perUser32, perCodec;
   std::string notes;
   for (const FileCase& f : files) {
-    std::string name = f.name.size() > 28 ? f.name.substr(0, 25) + "..." : f.name;
     char size[24];
     std::snprintf(size, sizeof size, "%ux%u", f.width, f.height);
     const bool codecHas = f.codecNote.empty();
-    std::printf("%-28s %-9s %4s %8lu %4u%s | %7s %7s %7s %9s %7s | %7s %9s %7s\n", name.c_str(),
+    // Padded by columns, not bytes: a UTF-8 name has more bytes than characters.
+    std::printf("%-*s %-9s %4s %8lu %4u%s | %7s %7s %7s %9s %7s | %7s %9s %10s\n",
+                nameWidth + static_cast<int>(f.shown.size()) - columnsOf(f.shown), f.shown.c_str(),
                 f.moduleWorks ? size : "-", f.moduleWorks ? std::to_string(f.colours).c_str() : "-",
                 static_cast<unsigned long>(f.bytes), countOf(f.reads, FileOp::Read), f.recorded ? " " : "*",
                 figure(true, f.t.open).c_str(), figure(true, f.t.floor).c_str(),
@@ -1052,18 +1133,20 @@ int benchFiles(const std::string& folder, const VuzazoModule& m, CodecReader& co
                 figure(codecHas, f.t.codec).c_str(), ratio(f.moduleWorks, f.t.module, f.t.floor).c_str(),
                 ratio(f.moduleWorks && f.user32Works, f.t.module, f.t.user32).c_str(),
                 ratio(f.moduleWorks && codecHas, f.t.module, f.t.codec).c_str());
-    if (f.moduleWorks && f.t.floor > 0) perFloor.push_back(f.t.module / f.t.floor);
-    if (f.moduleWorks && f.user32Works && f.t.user32 > 0) perUser32.push_back(f.t.module / f.t.user32);
-    if (f.moduleWorks && codecHas && f.t.codec > 0) perCodec.push_back(f.t.module / f.t.codec);
-    if (!codecHas && notes.find(f.codecNote) == std::string::npos) notes += "  WIC n/a: " + f.codecNote + "\n";
+    if (f.moduleWorks && f.t.floor > 0) perFloor.add(f.t.module / f.t.floor, f);
+    if (f.moduleWorks && f.user32Works && f.t.user32 > 0) perUser32.add(f.t.module / f.t.user32, f);
+    if (f.moduleWorks && codecHas && f.t.codec > 0) perCodec.add(f.t.module / f.t.codec, f);
+    if (!codecHas && notes.find(f.codecNote) == std::string::npos) notes += "  codecs n/a: " + f.codecNote + "\n";
   }
-  auto medianOf = [](const std::vector<double>& v) {
-    return v.empty() ? std::string("n/a") : ratio(true, median(v), 1);
-  };
-  std::printf("%-28s %-9s %4s %8s %5s | %7s %7s %7s %9s %7s | %7s %9s %7s\n", "median ratio", "", "", "", "", "", "",
-              "", "", "", medianOf(perFloor).c_str(), medianOf(perUser32).c_str(), medianOf(perCodec).c_str());
-  std::printf("  over %zu of %zu files the module opened (%zu beside LoadImage, %zu beside WIC)\n", perFloor.size(),
-              files.size(), perUser32.size(), perCodec.size());
+  std::printf(row, nameWidth, "median ratio", "", "", "", "", "", "", "", "", "", perFloor.median().c_str(),
+              perUser32.median().c_str(), perCodec.median().c_str());
+  std::printf(row, nameWidth, "worst ratio", "", "", "", "", "", "", "", "", "", perFloor.worstRatio().c_str(),
+              perUser32.worstRatio().c_str(), perCodec.worstRatio().c_str());
+  std::printf("  over %zu of %zu files the module opened (%zu beside LoadImage, %zu beside the codecs)\n",
+              perFloor.values.size(), files.size(), perUser32.values.size(), perCodec.values.size());
+  std::printf("  worst: mod/flr %s; mod/LdImg %s; mod/codecs %s\n", perFloor.worstFile().c_str(),
+              perUser32.worstFile().c_str(), perCodec.worstFile().c_str());
+  tellLeftOut(stdout);
   std::printf("%s", notes.c_str());
   for (const FileCase& f : files)
     if (!f.user32Works) {
@@ -1077,13 +1160,18 @@ int benchFiles(const std::string& folder, const VuzazoModule& m, CodecReader& co
 
 int main(int argc, char** argv) {
   int iterations = 200;
-  std::string folder;
+  std::string folder, shown;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--iterations") == 0 && i + 1 < argc)
       iterations = std::max(1, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--files") == 0 && i + 1 < argc)
       folder = argv[++i];
+    else if (std::strcmp(argv[i], "--shown") == 0 && i + 1 < argc)
+      shown = argv[++i];
+    else if (std::strcmp(argv[i], "--utf8") == 0)
+      utf8Report = true;
   }
+  if (shown.empty()) shown = folder;
   const VuzazoModule m = VuzazoModule::load(shippedModulePath());
   if (!m.handle || !m.qvIcoGetFileData || !m.qvIcoFileRead || !m.qvIcoFileWrite) {
     std::fprintf(stderr, "open_bench: cannot load %s\n", shippedModulePath().c_str());
@@ -1092,7 +1180,7 @@ int main(int argc, char** argv) {
   const double tpu = ticksPerMicrosecond();
   CodecReader codec;
   User32Reader user32;
-  if (!folder.empty()) return benchFiles(folder, m, codec, user32, iterations, tpu);
+  if (!folder.empty()) return benchFiles(folder, shown, m, codec, user32, iterations, tpu);
 
   std::vector<OpenCase> cases;
   for (unsigned size : {16u, 32u, 48u, 128u, 255u})
@@ -1121,13 +1209,13 @@ int main(int argc, char** argv) {
       "  open = _lopen + _lclose alone; floor = open + the module's own _llseek/_lread calls into one\n"
       "  buffer; module = qvIcoGetFileData + qvIcoFileRead (rows copied out);\n"
       "  LoadImage = LoadImageA(LR_LOADFROMFILE) + GetIconInfo + GetDIBits (32 bpp);\n"
-      "  WIC = the imaging codecs' icon decoder + CopyPixels (32bppBGRA)\n"
+      "  codecs = the imaging codecs' icon decoder + CopyPixels (32bppBGRA)\n"
       "  bits 32 and PNG: true colour, which the module lays over white and reduces to 256 colours\n"
       "  (the platform's readers do neither); \"refused\": the module does not open the file;\n"
       "  white / nowhite: a 48x48 256-colour circle, transparent pixels stored as black index 0, with\n"
       "  and without a white entry (without one, inspection also reads the rows and mask)\n\n");
-  std::printf("%-8s %4s %-7s %5s | %7s %7s %7s %9s %7s | %7s %9s %7s\n", "size", "bits", "mask", "reads", "open",
-              "floor", "module", "LoadImage", "WIC", "mod/flr", "mod/LdImg", "mod/WIC");
+  std::printf("%-8s %4s %-7s %5s | %7s %7s %7s %9s %7s | %7s %9s %10s\n", "size", "bits", "mask", "reads", "open",
+              "floor", "module", "LoadImage", "codecs", "mod/flr", "mod/LdImg", "mod/codecs");
   std::string notes;
   bool anyPlanned = false, anyMismatch = false, anyCodecDiffers = false;
   double worstTrueColour = 0;
@@ -1143,7 +1231,7 @@ int main(int argc, char** argv) {
     // nothing about the module, but makes its figure one of another picture.
     const bool codecDiffers = trueColour && codecHas && !c.codecAgrees;
     anyCodecDiffers |= codecDiffers;
-    std::printf("%-8s %4s %-7s %4u%s | %7s %7s %7s %9s %7s | %7s %9s %7s%s%s\n", size, bitsOf(c).c_str(), maskName(c),
+    std::printf("%-8s %4s %-7s %4u%s | %7s %7s %7s %9s %7s | %7s %9s %10s%s%s\n", size, bitsOf(c).c_str(), maskName(c),
                 countOf(c.reads, FileOp::Read), c.recorded ? " " : "*", figure(true, c.open).c_str(),
                 figure(true, c.floor).c_str(), module.c_str(), figure(c.user32Works, c.user32).c_str(),
                 figure(codecHas, c.codec).c_str(), ratio(c.moduleWorks, c.module, c.floor).c_str(),
@@ -1153,7 +1241,7 @@ int main(int argc, char** argv) {
                 codecDiffers ? "  ~" : "");
     anyPlanned |= !c.recorded;
     anyMismatch |= c.moduleWorks && (!c.rowsMatch || (!trueColour && codecHas && !c.codecAgrees));
-    if (!codecHas && notes.find(c.codecNote) == std::string::npos) notes += "  WIC n/a: " + c.codecNote + "\n";
+    if (!codecHas && notes.find(c.codecNote) == std::string::npos) notes += "  codecs n/a: " + c.codecNote + "\n";
   }
   if (anyPlanned)
     std::printf("  * the module could not open this file; the floor replays the reads it is meant to make\n");

@@ -32,10 +32,15 @@ endif()
 if(NOT VUZAZO_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
   set(VUZAZO_SOURCE_DATE_EPOCH 0)
 endif()
+# Each also leaves its link map in link-maps/ of the build (NAME.map, by its file
+# name): the package reads there which libraries' code each file carries, and
+# ships the notice of every one.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/link-maps)
 function(vuzazo_fixed_timestamp target)
   set_target_properties(${target} PROPERTIES
     C_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;SOURCE_DATE_EPOCH=${VUZAZO_SOURCE_DATE_EPOCH}"
     CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;SOURCE_DATE_EPOCH=${VUZAZO_SOURCE_DATE_EPOCH}")
+  target_link_options(${target} PRIVATE "-Wl,-Map=${CMAKE_BINARY_DIR}/link-maps/$<TARGET_FILE_NAME:${target}>.map")
 endfunction()
 
 function(vuzazo_add_program name)

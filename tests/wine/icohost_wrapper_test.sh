@@ -63,6 +63,17 @@ expect "missing profile folder, --profile=" 2 "icohost: cannot write $work/nodir
 expect "module that is not a DLL" 2 "icohost: cannot load module sub/x.ico: it is not a DLL" -- \
   --module sub/x.ico info sub/x.ico
 
+# --help prints tools/icohost/usage.txt byte for byte, the file the package ships.
+"$wrapper" --help >help.out 2>help.err
+got=$?
+if [ "$got" = 0 ] && [ ! -s help.err ] && cmp -s help.out "$root/tools/icohost/usage.txt"; then
+  echo "ok   --help is usage.txt"
+else
+  echo "FAIL --help: status $got, stderr: $(cat help.err), against usage.txt:"
+  diff help.out "$root/tools/icohost/usage.txt" | head -n 10
+  failures=$((failures + 1))
+fi
+
 # Dialogs with no display: the wrapper borrows one. Standard error goes to a file
 # read the moment the command returns, so a message that came later would be
 # missed. Without --press, icohost refuses at once; with a button the dialog

@@ -19,72 +19,10 @@
 #include "tools/icohost/host_files.h"
 #include "tools/icohost/reports.h"
 #include "tools/icohost/text.h"
+#include "tools/icohost/usage.h"
 
 namespace vuzazo::icohost {
 namespace {
-
-const char kHelp[] =
-    "usage: icohost [--module PATH] COMMAND ARGUMENTS [OPTIONS]\n"
-    "\n"
-    "Drives an image file-format module through its exports as the host image editor\n"
-    "does. The module is VUZAZO.fio beside icohost.exe unless --module names another;\n"
-    "it needs the host library DADUVUV.dll beside it.\n"
-    "\n"
-    "commands:\n"
-    "  info FILE.ico\n"
-    "      The format's names, then the record that inspection returns, one\n"
-    "      \"name: value\" line per field and \"palette[i]: r g b\" per colour. For an\n"
-    "      image the module made from true colour, last, \"source: ...\": which entry\n"
-    "      it is, and how many colours it has and whether they were reduced.\n"
-    "      e.g. icohost info sample.ico\n"
-    "      Then decodes the rows into nothing and says \"rows: complete\", or\n"
-    "      \"rows: cut short at row N (...)\" with the module's report (exit status 1).\n"
-    "  open FILE.ico OUT.bmp|OUT.png\n"
-    "      Inspects and decodes the icon the module chooses; the extension of OUT\n"
-    "      decides the format: an uncompressed indexed BMP (8 bits per pixel, or 1\n"
-    "      bit for black and white) for .bmp, a PNG for .png.\n"
-    "      e.g. icohost open sample.ico sample.png\n"
-    "  save IN.bmp OUT.ico\n"
-    "      Saves an uncompressed indexed BMP through the module: 1 bit per pixel as\n"
-    "      black and white, 4 or 8 bits whose pixels use indexes 0 to 15 as 16 colours.\n"
-    "      e.g. icohost save picture.bmp picture.ico\n"
-    "  about\n"
-    "      Shows the format information dialog.\n"
-    "      e.g. icohost about --press ok\n"
-    "  props FILE.ico [--prev] [--next]\n"
-    "      Shows the Properties dialog of FILE, with Prev and/or Next enabled.\n"
-    "      e.g. icohost props sample.ico --next --press next\n"
-    "  choose FILE.ico [--index N] [--profile INI]\n"
-    "      Shows the icon chooser on FILE, starting at icon N (default 0). The dialog\n"
-    "      writes the choice to section ICON of INI (default: icohost.ini in the\n"
-    "      Windows folder); the folder of INI must exist.\n"
-    "      e.g. icohost choose several.ico --index 2 --profile choice.ini --press ok\n"
-    "\n"
-    "dialog options (about, props, choose), carried out once the dialog is shown:\n"
-    "  --print-controls        print the dialog and each control: id, class, visible,\n"
-    "                          enabled, rectangle (client coordinates), text\n"
-    "  --capture OUT.png       save the dialog's picture\n"
-    "  --press ok|cancel|prev|next\n"
-    "                          then close it with that button (prev and next: props)\n"
-    "  Without --press the dialog waits for you. A display is needed (a desktop, or Xvfb);\n"
-    "  on a virtual display that no one sees (scripts/icohost borrows one when there is\n"
-    "  no DISPLAY, and says so with ICOHOST_VIRTUAL_DISPLAY=1) --press is required.\n"
-    "\n"
-    "  --as NAME               the next file argument is named NAME in every message\n"
-    "                          (scripts/icohost passes each Linux path as typed)\n"
-    "\n"
-    "output: info prints its lines; open and save print nothing; the dialogs print\n"
-    "\"result: N\", the export's result (choose: the dialog's, 1 for OK, 0 for Cancel,\n"
-    "then \"index: N\", the chosen icon).\n"
-    "Messages name each file as it was typed. A failure the module reports is told with\n"
-    "what it means, e.g. \"inspection, step 2 (the file is not an icon): 731/1/2,\n"
-    "message 7020 \"Unknown file format.\"\".\n"
-    "exit status: 0 success; 1 the module refused the file (its report, explained, is\n"
-    "on standard error; for info, in the rows line); 2 a usage error: the command line,\n"
-    "or a file it names that cannot be used as asked (missing, a folder, an output that\n"
-    "cannot be written or whose extension names no format, a BMP that is not saved, a\n"
-    "module that is not a DLL); 3 a fault of icohost itself or of the module that it\n"
-    "did not report (a codec that fails, rows handed over wrongly).\n";
 
 // An argument that names a file: as given to icohost, and as shown in messages.
 struct NamedArgument {
@@ -245,7 +183,7 @@ bool isDialog(const std::string& command) { return command == "about" || command
 
 int run(const CommandLine& line) {
   if (line.help) {
-    writeText(stdout, kHelp);
+    writeText(stdout, usageText());
     return kExitSuccess;
   }
   check(line);
