@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/icohost/batch.h"
+#include "tools/icohost/causes.h"
 #include "tools/icohost/commands.h"
 #include "tools/icohost/dialogs.h"
 #include "tools/icohost/errors.h"
@@ -31,19 +33,32 @@ const char kHelp[] =
     "it needs the host library DADUVUV.dll beside it.\n"
     "\n"
     "commands:\n"
-    "  info FILE.ico\n"
+    "  info FILE.ico|FOLDER... [--json]\n"
     "      The format's names, then the record that inspection returns, one\n"
     "      \"name: value\" line per field and \"palette[i]: r g b\" per colour. For an\n"
-    "      image the module made from true colour, last, \"source: ...\": which entry\n"
+    "      image the module made from true colour, \"source: ...\": which entry\n"
     "      it is, and how many colours it has and whether they were reduced.\n"
+    "      Then the file's directory, \"entry[i]: ...\" per entry (width x height as\n"
+    "      meant and as stored, colour and bit count, what the block is, bytes,\n"
+    "      offset; the one opened marked), and \"choice: ...\", the rule the module\n"
+    "      followed and what it tried first.\n"
     "      e.g. icohost info sample.ico\n"
     "      Then decodes the rows into nothing and says \"rows: complete\", or\n"
     "      \"rows: cut short at row N (...)\" with the module's report (exit status 1).\n"
+    "      --json prints the same as one JSON object a file, one a line.\n"
     "  open FILE.ico OUT.bmp|OUT.png\n"
     "      Inspects and decodes the icon the module chooses; the extension of OUT\n"
     "      decides the format: an uncompressed indexed BMP (8 bits per pixel, or 1\n"
     "      bit for black and white) for .bmp, a PNG for .png.\n"
     "      e.g. icohost open sample.ico sample.png\n"
+    "  open FILE.ico|FOLDER... --out-dir DIR [--format png|bmp]\n"
+    "      Opens each file, and each .ico file of each FOLDER, into DIR/NAME.png\n"
+    "      (or NAME.bmp), NAME the icon's name without .ico.\n"
+    "      e.g. icohost open icons --out-dir opened\n"
+    "  Several files (info or open), or a folder: one start for all, \"[i/n] name\"\n"
+    "  on a terminal's standard error as each is done, and last on standard error\n"
+    "  a summary: \"180 files: 177 opened, 3 refused (3 cursors)\". The exit\n"
+    "  status is the worst of any file.\n"
     "  save IN.bmp OUT.ico\n"
     "      Saves an uncompressed indexed BMP through the module: 1 bit per pixel as\n"
     "      black and white, 4 or 8 bits whose pixels use indexes 0 to 15 as 16 colours.\n"
@@ -106,12 +121,17 @@ struct CommandLine {
   NamedArgument profile = {"icohost.ini", "icohost.ini"};
   bool profileGiven = false;
   bool help = false;
+  // info and open over several files.
+  bool json = false;
+  NamedArgument outDir;
+  bool outDirGiven = false;
+  std::string format;
   std::vector<std::string> optionsSeen;
 };
 
 bool takesValue(const std::string& option) {
   return option == "--module" || option == "--press" || option == "--capture" || option == "--index" ||
-         option == "--profile" || option == "--as";
+         option == "--profile" || option == "--as" || option == "--out-dir" || option == "--format";
 }
 
 int parseIndex(const std::string& text) {
@@ -180,6 +200,14 @@ CommandLine parse(const std::vector<std::string>& argv) {
       } else if (option == "--profile") {
         line.profile = named(value);
         line.profileGiven = true;
+      } else if (option == "--out-dir") {
+        line.outDir = named(value);
+        line.outDirGiven = true;
+      } else if (option == "--format") {
+        if (value != "png" && value != "bmp") throw UsageError("--format takes png or bmp, not '" + value + "'");
+        line.format = value;
+      } else if (option == "--json") {
+        line.json = true;
       } else {
         throw UsageError("unknown option " + option);
       }
@@ -203,8 +231,11 @@ struct CommandRule {
 
 const std::vector<CommandRule>& rules() {
   static const std::vector<CommandRule> table = {
-      {"info", 1, "info FILE.ico", {}},
-      {"open", 2, "open FILE.ico OUT.bmp", {}},
+      {"info", 1, "info FILE.ico|FOLDER... [--json]", {"--json"}},
+      {"open",
+       2,
+       "open FILE.ico OUT.bmp|OUT.png, or: open FILE.ico|FOLDER... --out-dir DIR [--format png|bmp]",
+       {"--out-dir", "--format"}},
       {"save", 2, "save IN.bmp OUT.ico", {}},
       {"about",
        0,
@@ -228,7 +259,12 @@ const CommandRule& check(const CommandLine& line) {
   for (const CommandRule& r : rules())
     if (line.command == r.name) rule = &r;
   if (!rule) throw UsageError("unknown command '" + line.command + "'");
-  if (line.arguments.size() != rule->arguments) throw UsageError(std::string("usage: icohost ") + rule->synopsis);
+  // info takes any number of files; so does open into --out-dir.
+  const bool several = line.command == "info" || (line.command == "open" && line.outDirGiven);
+  if (several ? line.arguments.empty() : line.arguments.size() != rule->arguments)
+    throw UsageError(std::string("usage: icohost ") + rule->synopsis);
+  if (!line.format.empty() && !line.outDirGiven)
+    throw UsageError("--format applies to open --out-dir DIR; with OUT, its extension decides");
   for (const std::string& option : line.optionsSeen) {
     if (option == "--module") continue;
     bool allowed = false;
@@ -257,11 +293,24 @@ int run(const CommandLine& line) {
 
   std::vector<FileArg> a;
   for (const NamedArgument& n : line.arguments) a.push_back(fileArg(n.given, n.shown));
-  // Every output is checked before any work starts, each in the same words.
-  if (line.command == "open") {
-    requireExtension(a[1], {".bmp", ".png"});
-    requireWritable(a[1]);
+  const FileArg module = line.module.given.empty() ? defaultModule() : fileArg(line.module.given, line.module.shown);
+  if (line.command == "info" || line.command == "open") {
+    FileRequest request;
+    request.command = line.command;
+    request.json = line.json;
+    if (line.command == "open" && !line.outDirGiven) {
+      request.outGiven = true;
+      request.out = a[1];
+      a.pop_back();
+    }
+    request.inputs = a;
+    request.outDirGiven = line.outDirGiven;
+    if (line.outDirGiven) request.outDir = fileArg(line.outDir.given, line.outDir.shown);
+    if (line.format == "bmp") request.extension = ".bmp";
+    const FilePlan plan = planFiles(request);
+    return runFiles(loadFormatModule(module), request, plan);
   }
+  // Every output is checked before any work starts, each in the same words.
   if (line.command == "save") requireWritable(a[1]);
   DialogScript script;
   script.press = line.press;
@@ -281,14 +330,12 @@ int run(const CommandLine& line) {
     profile = ansiForm(file.path);
   }
 
-  const FormatModule module =
-      loadFormatModule(line.module.given.empty() ? defaultModule() : fileArg(line.module.given, line.module.shown));
-  if (line.command == "info") return commandInfo(module, a[0]);
-  if (line.command == "open") return commandOpen(module, a[0], a[1]);
-  if (line.command == "save") return commandSave(module, a[0], a[1]);
-  if (line.command == "about") return commandAbout(module, script);
-  if (line.command == "props") return commandProps(module, a[0], line.prev, line.next, script);
-  return commandChoose(module, a[0], line.index, profile, script);
+  if (isDialog(line.command)) requireDisplay(line.command);
+  const FormatModule loaded = loadFormatModule(module);
+  if (line.command == "save") return commandSave(loaded, a[0], a[1]);
+  if (line.command == "about") return commandAbout(loaded, script);
+  if (line.command == "props") return commandProps(loaded, a[0], line.prev, line.next, script);
+  return commandChoose(loaded, a[0], line.index, profile, script);
 }
 
 // The arguments as typed, from the wide command line: a name in any script
