@@ -93,11 +93,8 @@ bool firstCandidate(const std::vector<uint8_t>& file, vuzazo::TrueColourCandidat
 Cause inspectionCause(const std::vector<uint8_t>& file, const Report& r) {
   Cause cause{"", kindOfReport(r)};
   vuzazo::BufferSource source(file.data(), file.size());
-  if (r.step == 1) {
-    cause.text = file.empty() ? "the file is empty" : "the file is " + n(file.size()) + " bytes long, shorter than "
-                                                          "the 6-byte icon header";
-    return cause;
-  }
+  // A header read short has that one cause, which the report says already.
+  if (r.step == 1) return cause;
   if (r.step == 2) {
     if (file.size() < 6) return cause;
     const uint16_t reserved = vuzazo::loadU16(file.data());
