@@ -1055,6 +1055,10 @@ TEST(IcohostMistakes, EachIsToldInTheUsersOwnNamesWithItsExitStatus) {
   cursor[2] = 2;
   scratch.put("cursor.ico", cursor);
   scratch.put("table.ico", std::vector<uint8_t>(iconBytes.begin(), iconBytes.begin() + 80));
+  scratch.put("header.ico", std::vector<uint8_t>(iconBytes.begin(), iconBytes.begin() + 42));
+  std::vector<uint8_t> png = fixtures::buildIconFile({fixtures::pngEntry(gradientPng(64, 64, true).file, 64, 64)});
+  png.resize(png.size() / 2);
+  scratch.put("png.ico", png);
   scratch.makeFolder("folder2");
   scratch.makeFolder("outdir");
   scratch.put("folder2\\icon.ico", iconBytes);
@@ -1105,6 +1109,20 @@ TEST(IcohostMistakes, EachIsToldInTheUsersOwnNamesWithItsExitStatus) {
        1,
        {"icohost: VUZAZO.fio could not inspect table.ico: inspection, step 10 (", "731/1/10, message 7025",
         "; the file ends at byte 80, inside the colour table of entry 0 (bytes 62 to 126)\n"},
+       "",
+       {}},
+      {"cut short inside the bitmap header",
+       {"info", "header.ico"},
+       1,
+       {"icohost: VUZAZO.fio could not inspect header.ico: inspection, step 4 (", "731/1/4, message 7020",
+        "; the file ends at byte 42, inside the bitmap header of entry 0 (bytes 22 to 62)\n"},
+       "",
+       {}},
+      {"a true-colour image cut short",
+       {"info", "png.ico"},
+       1,
+       {"icohost: VUZAZO.fio could not inspect png.ico: inspection, step 4 (", "731/1/4, message 7020",
+        "; the first true-colour image tried, entry 0 (a PNG 64 x 64), is cut short\n"},
        "",
        {}},
       {"cut short inside the mask: the cause on the rows line",
