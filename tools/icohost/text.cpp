@@ -52,6 +52,22 @@ bool writeConsole(FILE* stream, const std::string& utf8) {
   return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
 }
 
+// True when standard output goes to the same terminal as the passing line, which
+// its text would then overwrite: scripts/icohost says so under Wine
+// (ICOHOST_STDOUT_TERMINAL), the console on Windows.
+bool stdoutIsTerminal() {
+  wchar_t value[4] = L"";
+  const DWORD n = GetEnvironmentVariableW(L"ICOHOST_STDOUT_TERMINAL", value, 4);
+  if (n > 0 && n < 4) return value[0] == L'1';
+  HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  return handle && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+void clearBefore(FILE* stream) {
+  if (passingWidth != 0 && (stream == stderr || stdoutIsTerminal())) clearPassingLine();
+}
+
 }  // namespace
 
 void clearPassingLine() {
@@ -68,7 +84,7 @@ void writePassingLine(const std::string& utf8) {
 }
 
 void writeUtf8(FILE* stream, const std::string& utf8) {
-  if (stream == stderr) clearPassingLine();
+  clearBefore(stream);
   std::fflush(stream);
   if (writeConsole(stream, utf8)) return;
   std::fwrite(utf8.data(), 1, utf8.size(), stream);
@@ -76,7 +92,7 @@ void writeUtf8(FILE* stream, const std::string& utf8) {
 }
 
 void writeText(FILE* stream, const std::string& utf8) {
-  if (stream == stderr) clearPassingLine();
+  clearBefore(stream);
   std::fflush(stream);
   if (writeConsole(stream, utf8)) return;
   std::string bytes = utf8;
