@@ -163,30 +163,48 @@ Json directoryJson(const ChoiceStory& story) {
   return directory.add("pngFile", story.pngFile).add("entries", entries).add("choice", choice);
 }
 
-}  // namespace
-
-int commandInfo(const FormatModule& module, const FileArg& icon, bool json, std::string* refusalKind) {
-  HostFile file = HostFile::openRead(icon);
-
+// The format's names from its descriptor, as the host reads them.
+void formatNames(const FormatModule& module, std::string* shortName, std::string* longName) {
   const LONG formats = module.qvDLLGetFileFmtNum();
   if (formats < 1)
     throw HostFault(module.name + " carries no file format (qvDLLGetFileFmtNum returned " + std::to_string(formats) +
                     ")");
   HGLOBAL descriptor = module.qvIcoGetFormatInfo();
   if (!descriptor) moduleRefused(module, "gave no format descriptor", "qvIcoGetFormatInfo returned 0");
-  std::string shortName;
-  std::string longName;
   const SIZE_T descriptorSize = GlobalSize(descriptor);
   const uint8_t* d = static_cast<const uint8_t*>(GlobalLock(descriptor));
   if (d && descriptorSize >= hostdesc::kSize) {
-    shortName = boundedText(d + hostdesc::kShortName, hostdesc::kShortNameSize);
-    longName = boundedText(d + hostdesc::kLongName, hostdesc::kLongNameSize);
+    *shortName = boundedText(d + hostdesc::kShortName, hostdesc::kShortNameSize);
+    *longName = boundedText(d + hostdesc::kLongName, hostdesc::kLongNameSize);
   }
   if (d) GlobalUnlock(descriptor);
   GlobalFree(descriptor);
   if (!d || descriptorSize < hostdesc::kSize)
     throw HostFault(module.name + " gave a format descriptor of " + std::to_string(descriptorSize) +
                     " bytes that cannot be read");
+}
+
+Json sourceJson(const TrueColourSource& source) {
+  Json s = Json::object();
+  if (source.wholeFile) {
+    s.add("pngFile", true);
+  } else {
+    s.add("entry", static_cast<long long>(source.entry));
+  }
+  s.add("image", source.image).add("width", static_cast<long long>(source.width));
+  s.add("height", static_cast<long long>(source.height));
+  s.add("colours", static_cast<long long>(source.distinctColours)).add("exact", source.exact);
+  return s.add("paletteSize", static_cast<long long>(source.paletteSize)).add("line", sourceLine(source));
+}
+
+}  // namespace
+
+int commandInfo(const FormatModule& module, const FileArg& icon, bool json, std::string* refusalKind) {
+  HostFile file = HostFile::openRead(icon);
+
+  std::string shortName;
+  std::string longName;
+  formatNames(module, &shortName, &longName);
 
   OwnedRecord record(inspect(module, file, icon));
   const RecordView v = readRecord(record.get());
@@ -266,17 +284,7 @@ int commandInfo(const FormatModule& module, const FileArg& icon, bool json, std:
   object.add("format", Json::object().add("shortName", shortName).add("longName", longName));
   object.add("record", recordJson);
   if (trueColour && source.found) {
-    Json s = Json::object();
-    if (source.wholeFile) {
-      s.add("pngFile", true);
-    } else {
-      s.add("entry", static_cast<long long>(source.entry));
-    }
-    s.add("image", source.image).add("width", static_cast<long long>(source.width));
-    s.add("height", static_cast<long long>(source.height));
-    s.add("colours", static_cast<long long>(source.distinctColours)).add("exact", source.exact);
-    s.add("paletteSize", static_cast<long long>(source.paletteSize)).add("line", sourceLine(source));
-    object.add("source", s);
+    object.add("source", sourceJson(source));
   } else {
     object.addNull("source");
   }
