@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -49,6 +50,17 @@ std::string slurp(const std::string& path) {
   return text;
 }
 
+std::string slurp(const std::wstring& path) {
+  std::string text;
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return text;
+  char buffer[4096];
+  DWORD n = 0;
+  while (ReadFile(f, buffer, sizeof buffer, &n, nullptr) && n > 0) text.append(buffer, n);
+  CloseHandle(f);
+  return text;
+}
+
 std::wstring wide(const std::string& utf8) {
   const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
   std::wstring text(n > 0 ? n : 1, L'\0');
@@ -79,7 +91,14 @@ Outcome icohost(const std::vector<std::string>& args, const Setting& setting = {
   std::wstring line = quote(programFolder() + "icohost.exe");
   for (const std::string& a : args) line += L" " + quote(a);
   std::wstring environment;
-  for (const wchar_t* v = GetEnvironmentStringsW(); *v; v += wcslen(v) + 1) environment += std::wstring(v) + L'\0';
+  // A variable the setting gives replaces the one inherited.
+  auto overridden = [&](const std::wstring& v) {
+    for (const std::wstring& o : setting.environment)
+      if (_wcsnicmp(v.c_str(), o.c_str(), o.find(L'=') + 1) == 0) return true;
+    return false;
+  };
+  for (const wchar_t* v = GetEnvironmentStringsW(); *v; v += wcslen(v) + 1)
+    if (!overridden(v)) environment += std::wstring(v) + L'\0';
   for (const std::wstring& v : setting.environment) environment += v + L'\0';
   environment += L'\0';
   STARTUPINFOW startup = {};
@@ -322,8 +341,19 @@ TEST(IcohostInfo, PrintsTheDescriptorNamesThenTheRecordOfTheChosenImage) {
                                              "xResolution: " + dpiX,
                                              "yResolution: " + dpiY};
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(out[i], expected[i]) << "line " << i;
-  // Then the rows, decoded into nothing.
-  EXPECT_EQ(out.size(), expected.size() + 16 + 1) << run.out;
+  // Then the directory, each entry as stored and as meant, the chosen one
+  // marked, and the rule; then the rows, decoded into nothing.
+  ASSERT_EQ(out.size(), expected.size() + 16 + 4 + 1) << run.out;
+  const size_t d = expected.size() + 16;
+  EXPECT_EQ(out[d], "entries: 2");
+  EXPECT_EQ(out[d + 1], "entry[0]: 16 x 16 (stored 16 x 16), colour count 16, bit count 0, 4-bit bitmap, " +
+                            std::to_string(40 + 64 + 16 * 8 + 16 * 4) + " bytes at " +
+                            std::to_string(images[0].imageOffset));
+  EXPECT_EQ(out[d + 2], "entry[1]: 32 x 32 (stored 32 x 32), colour count 16, bit count 0, 4-bit bitmap, " +
+                            std::to_string(40 + 64 + 32 * 16 + 32 * 4) + " bytes at " +
+                            std::to_string(images[1].imageOffset) + ", opened");
+  EXPECT_EQ(out[d + 3].rfind("choice: entry 1, by the directory: 2-, 16- and 256-colour images first", 0), 0u)
+      << out[d + 3];
   EXPECT_EQ(out.back(), "rows: complete");
   for (unsigned i = 0; i < 16 && 12 + i < out.size(); ++i) {
     const Rgbq& q = chosen.palette[i];
@@ -493,9 +523,21 @@ TEST(IcohostInfo, NamesTheTrueColourImageOpenedAndWhatItsReductionKept) {
     ASSERT_EQ(run.status, 0u) << run.err;
     EXPECT_EQ(run.err, "");
     const std::vector<std::string> out = lines(run.out);
-    ASSERT_EQ(out.size(), 12u + 256u + 1u + 1u) << run.out;
+    // The source line, then the directory (its count, each entry, the choice), then the rows.
+    const size_t listing = 1 + c.entries.size() + 1;
+    ASSERT_EQ(out.size(), 12u + 256u + 1u + listing + 1u) << run.out;
     auto f = fields(run.out);
     const std::string offset = std::to_string(blockOffset(c.entries, c.opened));
+    const std::string opened = "entry[" + std::to_string(c.opened) + "]";
+    EXPECT_TRUE(contains(f[opened], ", opened")) << f[opened];
+    for (size_t i = 0; i < c.entries.size(); ++i)
+      if (i != c.opened) {
+        EXPECT_FALSE(contains(f["entry[" + std::to_string(i) + "]"], "opened")) << i;
+      }
+    EXPECT_EQ(f["choice"].rfind("entry " + std::to_string(c.opened) + ", the true-colour way, since ", 0), 0u)
+        << f["choice"];
+    EXPECT_TRUE(contains(f["choice"], "the larger image first")) << f["choice"];
+    EXPECT_EQ(f["choice"].size() - f["choice"].rfind(c.triedFirst), c.triedFirst.size()) << f["choice"];
     EXPECT_EQ(f["width"], std::to_string(c.width));
     EXPECT_EQ(f["height"], std::to_string(c.height));
     EXPECT_EQ(f["dataType"], "4");
@@ -503,7 +545,7 @@ TEST(IcohostInfo, NamesTheTrueColourImageOpenedAndWhatItsReductionKept) {
     EXPECT_EQ(f["colorCount"], "256");
     EXPECT_EQ(f["paletteOffset"], offset);
     EXPECT_EQ(f["pixelOffset"], offset);
-    EXPECT_EQ(out[out.size() - 2], c.source + reduction(distinct(c.colours)) + c.triedFirst);
+    EXPECT_EQ(out[out.size() - 2 - listing], c.source + reduction(distinct(c.colours)) + c.triedFirst);
     EXPECT_EQ(out.back(), "rows: complete");
     // Exact means every colour of the picture has its entry.
     if (distinct(c.colours) <= 256) {
@@ -527,10 +569,19 @@ TEST(IcohostInfo, NamesAPngFileAndA256By256BitmapByWhatTheyAre) {
     std::vector<uint8_t> file;
     std::string offset;
     std::string source;
+    std::vector<std::string> listing;  // how each line after the source line begins
   } cases[] = {
-      {"a PNG file", png.file, "0", "source: PNG file, 256 x 256, " + reduction(distinct(overWhite(png.pixels)))},
-      {"a 16-colour bitmap of directory width 0", fixtures::buildIcon(std::vector<IconImage>{sixteen}), "22",
-       "source: entry 0, 4-bit bitmap 256 x 256, " + reduction(distinct(overWhite(sixteen)))},
+      {"a PNG file",
+       png.file,
+       "0",
+       "source: PNG file, 256 x 256, " + reduction(distinct(overWhite(png.pixels))),
+       {"choice: the file is one PNG"}},
+      {"a 16-colour bitmap of directory width 0",
+       fixtures::buildIcon(std::vector<IconImage>{sixteen}),
+       "22",
+       "source: entry 0, 4-bit bitmap 256 x 256, " + reduction(distinct(overWhite(sixteen))),
+       {"entries: 1", "entry[0]: 256 x 256 (stored 0 x 0), colour count 16, bit count 0, 4-bit bitmap, ",
+        "choice: entry 0, the true-colour way, since the directory's rule takes no entry (a width or height of 0"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -538,14 +589,17 @@ TEST(IcohostInfo, NamesAPngFileAndA256By256BitmapByWhatTheyAre) {
     const Outcome run = icohost({"info", icon.path()});
     ASSERT_EQ(run.status, 0u) << run.err;
     const std::vector<std::string> out = lines(run.out);
-    ASSERT_EQ(out.size(), 12u + 256u + 1u + 1u) << run.out;
+    ASSERT_EQ(out.size(), 12u + 256u + 1u + c.listing.size() + 1u) << run.out;
     auto f = fields(run.out);
     EXPECT_EQ(f["width"], "256");
     EXPECT_EQ(f["height"], "256");
     EXPECT_EQ(f["dataType"], "4");
     EXPECT_EQ(f["paletteOffset"], c.offset);
     EXPECT_EQ(f["pixelOffset"], c.offset);
-    EXPECT_EQ(out[out.size() - 2], c.source);
+    EXPECT_EQ(out[out.size() - 2 - c.listing.size()], c.source);
+    for (size_t i = 0; i < c.listing.size(); ++i)
+      EXPECT_EQ(out[out.size() - 1 - c.listing.size() + i].rfind(c.listing[i], 0), 0u)
+          << out[out.size() - 1 - c.listing.size() + i];
     EXPECT_EQ(out.back(), "rows: complete");
   }
 }
@@ -615,9 +669,14 @@ TEST(IcohostInfo, SaysNothingMoreWhenTheFileOpensAsAnIndexedImage) {
   EXPECT_EQ(f["width"], "32");
   EXPECT_EQ(f["dataType"], "4");
   EXPECT_NE(f["paletteOffset"], f["pixelOffset"]);
-  EXPECT_EQ(lines(run.out).size(), 12u + 256u + 1u) << run.out;
+  EXPECT_EQ(lines(run.out).size(), 12u + 256u + 4u + 1u) << run.out;
   EXPECT_EQ(lines(run.out).back(), "rows: complete");
   EXPECT_FALSE(contains(run.out, "source:")) << run.out;
+  EXPECT_TRUE(contains(f["entry[0]"], "bit count 32, 32-bit bitmap")) << f["entry[0]"];
+  EXPECT_FALSE(contains(f["entry[0]"], "opened")) << f["entry[0]"];
+  EXPECT_TRUE(contains(f["entry[1]"], "8-bit bitmap")) << f["entry[1]"];
+  EXPECT_TRUE(contains(f["entry[1]"], ", opened")) << f["entry[1]"];
+  EXPECT_EQ(f["choice"].rfind("entry 1, by the directory", 0), 0u) << f["choice"];
 }
 
 // ---------------------------------------------------------------------------
@@ -726,6 +785,47 @@ TEST(IcohostOpen, WritesATrueColourImageOfFewColoursExactlyAsItLooksOnWhite) {
         ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
     }
   EXPECT_EQ(wrong, 0u);
+}
+
+TEST(IcohostOpen, SaysWhichImageItOpenedWhenTheOneTriedFirstFailed) {
+  // A 64 x 64 PNG, the larger and so tried first, cut short in its last block;
+  // the 16 x 16 24-bit image before it is opened in its place.
+  const fixtures::DibImage small = fixtures::makeDib(16, 16, fixtures::DibKind::Rgb24);
+  const PngPicture large = gradientPng(64, 64, true);
+  const std::vector<uint8_t> whole =
+      fixtures::buildIconFile({fixtures::entryFor(small), fixtures::pngEntry(large.file, 64, 64)});
+  std::vector<uint8_t> cut = whole;
+  cut.resize(cut.size() - 100);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    unsigned width;
+    std::string triedFirst;  // "" when the first tried is opened, and nothing is said
+  };
+  const Case cases[] = {
+      {"the first tried cut short", cut, 16, "; tried first: entry 1 (cut short)"},
+      {"the first tried whole", whole, 64, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFile icon(c.file);
+    TempFile png({}, ".png");
+    const Outcome run = icohost({"open", icon.path(), png.path()});
+    ASSERT_EQ(run.status, 0u) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(loadPng(png.path()).width, c.width);
+    // info says the same in its choice line.
+    const std::string choice = fields(icohost({"info", icon.path()}).out)["choice"];
+    const std::string opened = c.width == 16 ? "entry 0" : "entry 1";
+    EXPECT_EQ(choice.rfind(opened + ", the true-colour way, since ", 0), 0u) << choice;
+    if (c.triedFirst.empty()) {
+      EXPECT_EQ(run.err, "");
+      EXPECT_FALSE(contains(choice, "tried first")) << choice;
+    } else {
+      EXPECT_EQ(run.err, "icohost: " + icon.path() + ": choice: " + choice + "\n");
+      EXPECT_EQ(choice.size() - choice.rfind(c.triedFirst), c.triedFirst.size()) << choice;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -951,6 +1051,17 @@ TEST(IcohostMistakes, EachIsToldInTheUsersOwnNamesWithItsExitStatus) {
   // PNG, gets further than its first bytes.
   scratch.put("signature.ico", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'});
   scratch.put("cut.ico", cutBytes);
+  std::vector<uint8_t> cursor = iconBytes;
+  cursor[2] = 2;
+  scratch.put("cursor.ico", cursor);
+  scratch.put("table.ico", std::vector<uint8_t>(iconBytes.begin(), iconBytes.begin() + 80));
+  scratch.put("header.ico", std::vector<uint8_t>(iconBytes.begin(), iconBytes.begin() + 42));
+  std::vector<uint8_t> png = fixtures::buildIconFile({fixtures::pngEntry(gradientPng(64, 64, true).file, 64, 64)});
+  png.resize(png.size() / 2);
+  scratch.put("png.ico", png);
+  scratch.makeFolder("folder2");
+  scratch.makeFolder("outdir");
+  scratch.put("folder2\\icon.ico", iconBytes);
   scratch.put("locked.png", {}, FILE_ATTRIBUTE_READONLY);
   scratch.put("locked.bmp", {}, FILE_ATTRIBUTE_READONLY);
   scratch.put("locked.ico", {}, FILE_ATTRIBUTE_READONLY);
@@ -979,7 +1090,63 @@ TEST(IcohostMistakes, EachIsToldInTheUsersOwnNamesWithItsExitStatus) {
   const std::vector<std::wstring> utf8 = {L"ICOHOST_UTF8=1"};
   const std::vector<Case> cases = {
       {"missing file", {"info", "missing.ico"}, 2, {"icohost: cannot open missing.ico: no such file\n"}, "", {}},
-      {"a folder", {"info", "folder"}, 2, {"icohost: cannot open folder: it is a folder\n"}, "", {}},
+      {"a folder without icons", {"info", "folder"}, 2, {"icohost: folder holds no .ico files\n"}, "", {}},
+      {"a folder to open into one file",
+       {"open", "folder", "out.png"},
+       2,
+       {"icohost: cannot open folder: it is a folder\n"},
+       "",
+       {}},
+      {"a cursor",
+       {"info", "cursor.ico"},
+       1,
+       {"icohost: VUZAZO.fio could not inspect cursor.ico: inspection, step 2 (the file is not an icon): 731/1/2, "
+        "message 7020 \"Unknown file format.\"; a cursor file (type 2): the module opens icons\n"},
+       "",
+       {}},
+      {"cut short inside the colour table",
+       {"open", "table.ico", "out.png"},
+       1,
+       {"icohost: VUZAZO.fio could not inspect table.ico: inspection, step 10 (", "731/1/10, message 7025",
+        "; the file ends at byte 80, inside the colour table of entry 0 (bytes 62 to 126)\n"},
+       "",
+       {}},
+      {"cut short inside the bitmap header",
+       {"info", "header.ico"},
+       1,
+       {"icohost: VUZAZO.fio could not inspect header.ico: inspection, step 4 (", "731/1/4, message 7020",
+        "; the file ends at byte 42, inside the bitmap header of entry 0 (bytes 22 to 62)\n"},
+       "",
+       {}},
+      {"a true-colour image cut short",
+       {"info", "png.ico"},
+       1,
+       {"icohost: VUZAZO.fio could not inspect png.ico: inspection, step 4 (", "731/1/4, message 7020",
+        "; the first true-colour image tried, entry 0 (a PNG 64 x 64), is cut short\n"},
+       "",
+       {}},
+      {"cut short inside the mask: the cause on the rows line",
+       {"info", "cut.ico"},
+       1,
+       {},
+       "rows: cut short at row 0 (decoding, step 3 (the image is cut short before the end of its mask): 732/2/3, "
+       "message 7021 \"File reading error.\"; the file ends at byte " + std::to_string(cutBytes.size()) +
+           ", inside the mask of entry 0 (bytes 254 to 318))",
+       {}},
+      {"several files into one output", {"open", "icon.ico", "cut.ico", "out.png"}, 2, {"usage: icohost open"}, "", {}},
+      {"two inputs, one output",
+       {"open", "icon.ico", "folder2/icon.ico", "--out-dir", "outdir"},
+       2,
+       {"icohost: cannot write outdir/icon.png: both icon.ico and folder2/icon.ico would be written to it\n"},
+       "",
+       {}},
+      {"--out-dir that is not there",
+       {"open", "icon.ico", "--out-dir", "nodir"},
+       2,
+       {"icohost: cannot write into nodir: there is no folder nodir\n"},
+       "",
+       {}},
+      {"--format without --out-dir", {"open", "icon.ico", "out.png", "--format", "bmp"}, 2, {"--format applies"}, "", {}},
       {"empty file",
        {"info", "empty.ico"},
        1,
@@ -992,13 +1159,6 @@ TEST(IcohostMistakes, EachIsToldInTheUsersOwnNamesWithItsExitStatus) {
        1,
        {"icohost: VUZAZO.fio could not inspect signature.ico: inspection, step ", ", message 70"},
        "",
-       {}},
-      {"cut short: info decodes the rows too",
-       {"info", "cut.ico"},
-       1,
-       {},
-       "rows: cut short at row 0 (decoding, step 3 (the image is cut short before the end of its mask): 732/2/3, "
-       "message 7021 \"File reading error.\")",
        {}},
       {"cut short: open",
        {"open", "cut.ico", "out.png"},
@@ -1130,11 +1290,139 @@ TEST(IcohostMistakes, EachIsToldInTheUsersOwnNamesWithItsExitStatus) {
     EXPECT_FALSE(namesADrivePath(run.out)) << run.out;
   }
   // Nothing refused was written, and the name in three scripts was.
-  for (const char* never : {"out.gif", "out.png", "nodir", "about.bmp", "about.png", "p.png"})
+  for (const char* never : {"out.gif", "out.png", "nodir", "about.bmp", "about.png", "p.png", "outdir\\icon.png"})
     EXPECT_FALSE(scratch.exists(never)) << never;
   EXPECT_TRUE(scratch.exists(namedPng));
   EXPECT_EQ(GetFileAttributesW(scratch.at("locked.png").c_str()) & FILE_ATTRIBUTE_READONLY,
             static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+}
+
+// ---------------------------------------------------------------------------
+// Several files in one start.
+
+// The non-empty lines of a text, the last one first: a run's summary.
+std::string lastLine(const std::string& text) {
+  const std::vector<std::string> all = lines(text);
+  return all.empty() ? "" : all.back();
+}
+
+TEST(IcohostBatch, SeveralFilesEndWithASummaryByCauseAndTheWorstStatus) {
+  Scratch scratch;
+  std::vector<IconImage> images = {fixtures::makeImage(16, 16, 16)};
+  const std::vector<uint8_t> icon = fixtures::buildIcon(images);
+  std::vector<uint8_t> cursor = icon;
+  cursor[2] = 2;
+  scratch.makeFolder("in");
+  scratch.makeFolder("out");
+  scratch.put("in\\a.ico", icon);
+  scratch.put("in\\b.ico", cursor);
+  scratch.put("in\\c.ICO", icon);
+  scratch.put("in\\notes.txt", {'x'});  // not an .ico: a folder's other files are left alone
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    DWORD status;
+    std::vector<std::string> written;
+    std::string summary;
+  };
+  const Case cases[] = {
+      {"a folder, one refused",
+       {"open", "in", "--out-dir", "out"},
+       1,
+       {"out\\a.png", "out\\c.png"},
+       "3 files: 2 opened, 1 refused (1 cursor)"},
+      {"files as BMP",
+       {"open", "in/a.ico", "in/c.ICO", "--out-dir", "out", "--format", "bmp"},
+       0,
+       {"out\\a.bmp", "out\\c.bmp"},
+       "2 files: 2 opened"},
+      {"one missing is worse than one refused",
+       {"info", "in/a.ico", "in/missing.ico", "in/b.ico"},
+       2,
+       {},
+       "3 files: 1 read, 1 refused (1 cursor), 1 not used (1 missing)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome run = icohost(c.args, {scratch.folder(), {}});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(lastLine(run.err), c.summary) << run.err;
+    // Standard error is not a terminal here: no progress lines.
+    EXPECT_FALSE(contains(run.err, "[1/")) << run.err;
+    for (const std::string& name : c.written) EXPECT_TRUE(scratch.exists(name)) << name;
+  }
+  EXPECT_FALSE(scratch.exists("out\\b.png"));
+  EXPECT_FALSE(scratch.exists("out\\notes.png"));
+  // Each file's refusal is told as one run of it alone tells it, before the summary.
+  const Outcome alone = icohost({"info", "in/b.ico"}, {scratch.folder(), {}});
+  const Outcome several = icohost({"info", "in/a.ico", "in/b.ico"}, {scratch.folder(), {}});
+  EXPECT_EQ(several.err, alone.err + "2 files: 1 read, 1 refused (1 cursor)\n");
+  EXPECT_EQ(lines(several.out).front(), "file: in/a.ico");
+  EXPECT_TRUE(contains(several.out, "\n\nfile: in/b.ico\n")) << several.out;
+}
+
+// Runs icogen.exe, which writes the demo's samples into a folder.
+bool writeSamples(const std::wstring& folder) {
+  std::wstring line = quote(programFolder() + "icogen.exe") + L" \"" + folder + L"\"";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  std::vector<wchar_t> mutableLine(line.begin(), line.end());
+  mutableLine.push_back(L'\0');
+  if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return false;
+  WaitForSingleObject(process.hProcess, 60000);
+  DWORD status = 1;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return status == 0;
+}
+
+TEST(IcohostBatch, AFolderOfSamplesGivesWhatEachFileGivesAlone) {
+  Scratch scratch;
+  scratch.makeFolder("samples");
+  scratch.makeFolder("batch");
+  scratch.makeFolder("single");
+  ASSERT_TRUE(writeSamples(scratch.at("samples")));
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(scratch.at("samples\\*.ico").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  do {
+    char name[MAX_PATH];
+    WideCharToMultiByte(CP_UTF8, 0, found.cFileName, -1, name, sizeof name, nullptr, nullptr);
+    names.push_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  ASSERT_GE(names.size(), 20u);
+  const Setting here = {scratch.folder(), {}};
+  const std::string count = std::to_string(names.size());
+
+  const Outcome opened = icohost({"open", "samples", "--out-dir", "batch"}, here);
+  EXPECT_EQ(opened.status, 0u) << opened.err;
+  EXPECT_EQ(opened.out, "");
+  const Outcome read = icohost({"info", "samples"}, here);
+  EXPECT_EQ(read.status, 0u) << read.err;
+  std::string err;
+  std::string out;
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    const std::string base = names[i].substr(0, names[i].size() - 4);
+    const Outcome one = icohost({"open", "samples/" + names[i], "single/" + base + ".png"}, here);
+    EXPECT_EQ(one.status, 0u) << one.err;
+    err += one.err;
+    const std::string batchBytes = slurp(scratch.at("batch\\" + base + ".png"));
+    const std::string singleBytes = slurp(scratch.at("single\\" + base + ".png"));
+    EXPECT_FALSE(singleBytes.empty());
+    EXPECT_TRUE(batchBytes == singleBytes) << "batch/" << base << ".png differs from the one-file run's";
+    out += (i == 0 ? "" : "\n") + std::string("file: samples/") + names[i] + "\n" +
+           icohost({"info", "samples/" + names[i]}, here).out;
+  }
+  EXPECT_EQ(opened.err, err + count + " files: " + count + " opened\n");
+  EXPECT_EQ(read.err, count + " files: " + count + " read\n");
+  EXPECT_TRUE(read.out == out) << "info over the folder differs from the one-file runs";
 }
 
 TEST(IcohostHelp, ListsEveryCommandWithAnExample) {

@@ -54,7 +54,9 @@ else
   echo "FAIL info, three scripts: $out"
   failures=$((failures + 1))
 fi
-expect "a folder" 2 "icohost: cannot open sub: it is a folder" -- info sub
+mkdir -p nothing
+expect "a folder of no icons" 2 "icohost: nothing holds no .ico files" -- info nothing
+expect "a folder opened into one file" 2 "icohost: cannot open sub: it is a folder" -- open sub out.png
 expect "not an icon, absolute" 1 "icohost: VUZAZO.fio could not inspect $work/notes.ico: $notIcon" -- info "$work/notes.ico"
 expect "missing output folder" 2 "icohost: cannot write nodir/out.png: there is no folder nodir" -- \
   open "sub/$name" nodir/out.png
@@ -73,6 +75,54 @@ else
   diff help.out "$root/tools/icohost/usage.txt" | head -n 10
   failures=$((failures + 1))
 fi
+
+# Several files in one start: their outputs in --out-dir, the summary last on
+# standard error (no progress lines: it is not a terminal), the worst status.
+mkdir -p opened
+expect "a folder into --out-dir" 0 "23 files: 23 opened" -- open samples --out-dir "$work/opened"
+ls samples | sed 's/\.ico$/.png/' > want.txt
+if ( cd "$work/opened" && ls ) | cmp -s - want.txt; then
+  echo "ok   one output per input, named after it"
+else
+  echo "FAIL one output per input: $(ls "$work/opened" | tr '\n' ' ')"
+  failures=$((failures + 1))
+fi
+expect "several, one refused" 1 "icohost: VUZAZO.fio could not inspect notes.ico: $notIcon
+2 files: 1 opened, 1 refused (1 not an icon)" -- open samples/c16-32x32.ico notes.ico --out-dir "$work/opened" --format bmp
+
+# info --json: one object a line, each valid JSON that names its file as typed
+# (in any script) and holds the same facts as the text.
+"$wrapper" info --json samples/modern.ico notes.ico "sub/icon $name" >json.txt 2>/dev/null
+"$wrapper" info samples/modern.ico >modern.txt 2>/dev/null
+if python3 - "sub/icon $name" <<'PY'
+import json, sys
+objects = [json.loads(line) for line in open("json.txt", encoding="utf-8")]
+assert [o["file"] for o in objects] == ["samples/modern.ico", "notes.ico", sys.argv[1]], objects
+assert [o["status"] for o in objects] == [0, 1, 0]
+modern = objects[0]
+text = dict(l.rstrip("\n").split(": ", 1) for l in open("modern.txt", encoding="utf-8") if ": " in l)
+for field in ("width", "height", "dataType", "paletteOffset", "pixelOffset", "whiteIndex"):
+    assert str(modern["record"][field]) == text[field], field
+assert len(modern["record"]["palette"]) == 256
+entries = modern["directory"]["entries"]
+assert len(entries) == 4 and [e["opened"] for e in entries] == [False, False, False, True]
+assert entries[3]["storedWidth"] == 0 and entries[3]["width"] == 256 and entries[3]["png"]
+assert modern["directory"]["choice"]["way"] == "true colour"
+assert modern["directory"]["choice"]["line"] == "choice: " + text["choice"]
+assert modern["source"]["line"] == "source: " + text["source"]
+assert modern["rows"] == {"complete": True}
+assert objects[1]["error"].endswith('message 7020 "Unknown file format."'), objects[1]
+PY
+then
+  echo "ok   info --json"
+else
+  echo "FAIL info --json: $(cat json.txt)"
+  failures=$((failures + 1))
+fi
+
+# A display that cannot be opened is named, before the module is asked.
+DISPLAY=:87 expect "a display that cannot be opened" 2 \
+  "icohost: about cannot show its dialog: the display :87 (DISPLAY) cannot be opened" -- about --press ok
 
 # Dialogs with no display: the wrapper borrows one. Standard error goes to a file
 # read the moment the command returns, so a message that came later would be

@@ -8,9 +8,12 @@
 #include "tools/host_side/chooser_state.h"
 #include "tools/host_side/format_descriptor_layout.h"
 #include "tools/icohost/bmp.h"
+#include "tools/icohost/causes.h"
+#include "tools/icohost/directory_listing.h"
 #include "tools/icohost/errors.h"
 #include "tools/icohost/host_files.h"
 #include "tools/icohost/host_record.h"
+#include "tools/icohost/json.h"
 #include "tools/icohost/png.h"
 #include "tools/icohost/reports.h"
 #include "tools/icohost/row_transfer.h"
@@ -36,12 +39,38 @@ std::string boundedText(const uint8_t* p, size_t size) {
   return narrow(text);
 }
 
+// The module's reports since the last look, explained, with the cause icohost
+// sees in the file where it sees one ("; the file ends at byte 80, inside the
+// colour table of entry 0"), and the kind of refusal it is.
+struct Refusal {
+  std::string text;  // "" when the module reported nothing
+  Cause cause;
+};
+
+Refusal takeRefusal(const FileArg* icon) {
+  const std::vector<Report> reports = takeReports();
+  Refusal refusal;
+  for (const Report& r : reports) refusal.text += (refusal.text.empty() ? "" : "; ") + explainReport(r);
+  std::vector<uint8_t> bytes;
+  if (icon && !reports.empty()) {
+    try {
+      bytes = readWholeFile(*icon);
+    } catch (const InputError&) {
+      icon = nullptr;  // gone since: the report is all there is
+    }
+  }
+  refusal.cause = icon && !reports.empty() ? causeOf(bytes, reports) : Cause{"", "other"};
+  if (!refusal.cause.text.empty()) refusal.text += "; " + refusal.cause.text;
+  return refusal;
+}
+
 // The module returned its failure: what it reported, explained, is the message.
 // A module that fails without a report when the host library would have passed
 // one on is at fault itself.
-[[noreturn]] void moduleRefused(const FormatModule& module, const std::string& what, const std::string& call) {
-  const std::string reports = takeReportsExplained();
-  if (!reports.empty()) throw ModuleFailure(module.name + " " + what + ": " + reports);
+[[noreturn]] void moduleRefused(const FormatModule& module, const std::string& what, const std::string& call,
+                                const FileArg* icon = nullptr) {
+  const Refusal refusal = takeRefusal(icon);
+  if (!refusal.text.empty()) throw ModuleFailure(module.name + " " + what + ": " + refusal.text, refusal.cause.kind);
   if (module.reportsCollected) throw HostFault(module.name + " " + what + " (" + call + ") and reported nothing");
   throw ModuleFailure(module.name + " " + what + " (" + call + ")");
 }
@@ -50,8 +79,8 @@ std::string boundedText(const uint8_t* p, size_t size) {
 HGLOBAL inspect(const FormatModule& module, const HostFile& file, const FileArg& icon) {
   HGLOBAL record = module.qvIcoGetFileData(file.get(), 0, 0, 0);
   if (record == reinterpret_cast<HGLOBAL>(static_cast<LONG_PTR>(-1)))
-    moduleRefused(module, "could not inspect " + icon.shown, "qvIcoGetFileData returned -1");
-  if (!record) moduleRefused(module, "could not inspect " + icon.shown, "qvIcoGetFileData returned 0");
+    moduleRefused(module, "could not inspect " + icon.shown, "qvIcoGetFileData returned -1", &icon);
+  if (!record) moduleRefused(module, "could not inspect " + icon.shown, "qvIcoGetFileData returned 0", &icon);
   return record;
 }
 
@@ -95,35 +124,96 @@ std::vector<Rgb> paletteFor(const RecordView& view, unsigned bitCount, unsigned 
 
 void printResult(LONG result) { writeText(stdout, "result: " + std::to_string(result) + "\n"); }
 
-}  // namespace
+// The directory and the choice as JSON: each entry's fields, then the rule.
+Json directoryJson(const ChoiceStory& story) {
+  Json entries = Json::array();
+  for (const ListedEntry& l : story.entries) {
+    const vuzazo::DirectoryEntry& e = l.entry;
+    Json entry = Json::object();
+    entry.add("index", static_cast<long long>(e.index)).add("width", static_cast<long long>(e.width));
+    entry.add("height", static_cast<long long>(e.height)).add("storedWidth", static_cast<long long>(e.storedWidth));
+    entry.add("storedHeight", static_cast<long long>(e.storedHeight));
+    entry.add("colorCount", static_cast<long long>(e.colorCount)).add("planes", static_cast<long long>(e.planes));
+    entry.add("bitCount", static_cast<long long>(e.bitCount)).add("bytes", static_cast<long long>(e.size));
+    entry.add("offset", static_cast<long long>(e.offset)).add("block", l.block).add("png", l.png);
+    if (l.bitCount >= 0) {
+      entry.add("depth", static_cast<long long>(l.bitCount));
+    } else {
+      entry.addNull("depth");
+    }
+    entry.add("opened", l.opened);
+    entries.push(entry);
+  }
+  Json tried = Json::array();
+  for (const FailedCandidate& t : story.triedFirst)
+    tried.push(Json::object().add("entry", static_cast<long long>(t.entry)).add("failure", t.failure));
+  Json choice = Json::object();
+  if (story.opened >= 0) {
+    choice.add("entry", static_cast<long long>(story.opened));
+  } else {
+    choice.addNull("entry");
+  }
+  choice.add("way", story.way).add("why", story.why).add("triedFirst", tried).add("line", choiceLine(story));
+  Json directory = Json::object();
+  if (story.iconHeader) {
+    directory.add("count", static_cast<long long>(story.declared));
+  } else {
+    directory.addNull("count");
+  }
+  return directory.add("pngFile", story.pngFile).add("entries", entries).add("choice", choice);
+}
 
-int commandInfo(const FormatModule& module, const FileArg& icon) {
-  HostFile file = HostFile::openRead(icon);
-
+// The format's names from its descriptor, as the host reads them.
+void formatNames(const FormatModule& module, std::string* shortName, std::string* longName) {
   const LONG formats = module.qvDLLGetFileFmtNum();
   if (formats < 1)
     throw HostFault(module.name + " carries no file format (qvDLLGetFileFmtNum returned " + std::to_string(formats) +
                     ")");
   HGLOBAL descriptor = module.qvIcoGetFormatInfo();
   if (!descriptor) moduleRefused(module, "gave no format descriptor", "qvIcoGetFormatInfo returned 0");
-  std::string shortName;
-  std::string longName;
   const SIZE_T descriptorSize = GlobalSize(descriptor);
   const uint8_t* d = static_cast<const uint8_t*>(GlobalLock(descriptor));
   if (d && descriptorSize >= hostdesc::kSize) {
-    shortName = boundedText(d + hostdesc::kShortName, hostdesc::kShortNameSize);
-    longName = boundedText(d + hostdesc::kLongName, hostdesc::kLongNameSize);
+    *shortName = boundedText(d + hostdesc::kShortName, hostdesc::kShortNameSize);
+    *longName = boundedText(d + hostdesc::kLongName, hostdesc::kLongNameSize);
   }
   if (d) GlobalUnlock(descriptor);
   GlobalFree(descriptor);
   if (!d || descriptorSize < hostdesc::kSize)
     throw HostFault(module.name + " gave a format descriptor of " + std::to_string(descriptorSize) +
                     " bytes that cannot be read");
+}
+
+Json sourceJson(const TrueColourSource& source) {
+  Json s = Json::object();
+  if (source.wholeFile) {
+    s.add("pngFile", true);
+  } else {
+    s.add("entry", static_cast<long long>(source.entry));
+  }
+  s.add("image", source.image).add("width", static_cast<long long>(source.width));
+  s.add("height", static_cast<long long>(source.height));
+  s.add("colours", static_cast<long long>(source.distinctColours)).add("exact", source.exact);
+  return s.add("paletteSize", static_cast<long long>(source.paletteSize)).add("line", sourceLine(source));
+}
+
+}  // namespace
+
+int commandInfo(const FormatModule& module, const FileArg& icon, bool json, std::string* refusalKind) {
+  HostFile file = HostFile::openRead(icon);
+
+  std::string shortName;
+  std::string longName;
+  formatNames(module, &shortName, &longName);
 
   OwnedRecord record(inspect(module, file, icon));
   const RecordView v = readRecord(record.get());
   std::string out;
-  auto line = [&out](const std::string& name, long long value) { out += name + ": " + std::to_string(value) + "\n"; };
+  Json recordJson = Json::object();
+  auto line = [&](const std::string& name, long long value) {
+    out += name + ": " + std::to_string(value) + "\n";
+    recordJson.add(name, value);
+  };
   out += "shortName: " + shortName + "\n";
   out += "longName: " + longName + "\n";
   line("width", v.width);
@@ -137,16 +227,26 @@ int commandInfo(const FormatModule& module, const FileArg& icon) {
   line("xResolution", v.xResolution);
   line("yResolution", v.yResolution);
   const std::vector<Rgb> colours = paletteColours(v.palette);
-  for (size_t i = 0; i < colours.size(); ++i)
+  Json palette = Json::array();
+  for (size_t i = 0; i < colours.size(); ++i) {
     out += "palette[" + std::to_string(i) + "]: " + std::to_string(colours[i].red) + " " +
            std::to_string(colours[i].green) + " " + std::to_string(colours[i].blue) + "\n";
+    palette.push(Json::array().push(colours[i].red).push(colours[i].green).push(colours[i].blue));
+  }
+  recordJson.add("palette", palette);
   // The module marks an image it made from true colour by the palette and the
   // pixels sharing the block's offset, which no indexed image can have.
-  if (v.dataType == hostrec::kIndexed256 && v.paletteOffset == v.pixelOffset) {
-    const std::string source = trueColourSourceLine(readWholeFile(icon), v.pixelOffset);
-    if (!source.empty()) out += source + "\n";
+  const std::vector<uint8_t> bytes = readWholeFile(icon);
+  TrueColourSource source;
+  const bool trueColour = v.dataType == hostrec::kIndexed256 && v.paletteOffset == v.pixelOffset;
+  if (trueColour) {
+    source = findTrueColourSource(bytes, v.pixelOffset, true);
+    const std::string text = sourceLine(source);
+    if (!text.empty()) out += text + "\n";
   }
-  writeText(stdout, out);
+  const ChoiceStory story = tellChoice(bytes, v.paletteOffset, v.pixelOffset, v.dataType, trueColour ? &source : nullptr);
+  for (const std::string& l : listingLines(story)) out += l + "\n";
+  if (!json) writeText(stdout, out);
 
   // The record alone does not say the pixels are there: an icon cut short inside
   // them inspects well and fails only when decoded. So the rows are decoded too,
@@ -157,17 +257,41 @@ int commandInfo(const FormatModule& module, const FileArg& icon) {
   nothing.height = v.height;
   const Decoding decoding = decode(module, file, record.get(), v, &nothing);
   if (!decoding.target.problem.empty()) throw HostFault(decoding.target.problem + " (decoding " + icon.shown + ")");
+  int status = kExitSuccess;
+  std::string rows = "rows: complete";
+  Json rowsJson = Json::object();
   if (decoding.result <= 0) {
-    std::string why = takeReportsExplained();
-    if (why.empty()) why = "qvIcoFileRead returned " + std::to_string(decoding.result);
-    writeText(stdout, "rows: cut short at row " + std::to_string(decoding.target.rowsTaken) + " (" + why + ")\n");
-    return kExitModuleRefused;
+    Refusal refusal = takeRefusal(&icon);
+    if (refusal.text.empty()) refusal.text = "qvIcoFileRead returned " + std::to_string(decoding.result);
+    rows = "rows: cut short at row " + std::to_string(decoding.target.rowsTaken) + " (" + refusal.text + ")";
+    rowsJson.add("complete", false).add("cutShortAt", static_cast<long long>(decoding.target.rowsTaken));
+    rowsJson.add("report", refusal.text);
+    if (refusalKind) *refusalKind = refusal.cause.kind;
+    status = kExitModuleRefused;
+  } else {
+    const std::string missing = missingRows(decoding.target);
+    if (!missing.empty())
+      throw HostFault(module.name + " reported success but never handed over row " + missing + " of " + icon.shown);
+    rowsJson.add("complete", true);
   }
-  const std::string missing = missingRows(decoding.target);
-  if (!missing.empty())
-    throw HostFault(module.name + " reported success but never handed over row " + missing + " of " + icon.shown);
-  writeText(stdout, "rows: complete\n");
-  return kExitSuccess;
+  if (!json) {
+    writeText(stdout, rows + "\n");
+    return status;
+  }
+
+  Json object = Json::object();
+  object.add("file", icon.shown).add("status", static_cast<long long>(status));
+  object.add("format", Json::object().add("shortName", shortName).add("longName", longName));
+  object.add("record", recordJson);
+  if (trueColour && source.found) {
+    object.add("source", sourceJson(source));
+  } else {
+    object.addNull("source");
+  }
+  object.add("directory", directoryJson(story));
+  object.add("rows", rowsJson);
+  writeJsonLine(object);
+  return status;
 }
 
 int commandOpen(const FormatModule& module, const FileArg& icon, const FileArg& out) {
@@ -186,7 +310,7 @@ int commandOpen(const FormatModule& module, const FileArg& icon, const FileArg& 
   if (!decoding.target.problem.empty()) throw HostFault(decoding.target.problem + " (decoding " + icon.shown + ")");
   if (decoding.result <= 0)
     moduleRefused(module, "could not decode " + icon.shown,
-                  "qvIcoFileRead returned " + std::to_string(decoding.result));
+                  "qvIcoFileRead returned " + std::to_string(decoding.result), &icon);
   const std::string missing = missingRows(decoding.target);
   if (!missing.empty())
     throw HostFault(module.name + " reported success but never handed over row " + missing + " of " + icon.shown);
@@ -201,6 +325,12 @@ int commandOpen(const FormatModule& module, const FileArg& icon, const FileArg& 
     writePng(out, image);
   } else {
     writeWholeFile(out, encodeBmp(image, bitCount));
+  }
+  // When the module opened another image than the first it tried (a true-colour
+  // candidate before it failed), the user is told which and why, as info would.
+  if (v.dataType == hostrec::kIndexed256 && v.paletteOffset == v.pixelOffset) {
+    const ChoiceStory story = tellChoice(readWholeFile(icon), v.paletteOffset, v.pixelOffset, v.dataType);
+    if (!story.triedFirst.empty()) writeText(stderr, "icohost: " + icon.shown + ": " + choiceLine(story) + "\n");
   }
   return kExitSuccess;
 }
@@ -261,7 +391,7 @@ int commandProps(const FormatModule& module, const FileArg& icon, bool prev, boo
   const LONG result = runDialog(
       script, [&] { return module.qvIcoShowDlgFileData(0, nullptr, record.get(), 0, prev ? 1 : 0, next ? 1 : 0); });
   printResult(result);
-  if (result == 0) moduleRefused(module, "could not show the properties of " + icon.shown, "result 0");
+  if (result == 0) moduleRefused(module, "could not show the properties of " + icon.shown, "result 0", &icon);
   return kExitSuccess;
 }
 

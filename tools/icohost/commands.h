@@ -11,7 +11,11 @@
 
 namespace vuzazo::icohost {
 
-int commandInfo(const FormatModule& module, const FileArg& icon);
+// With json, one JSON object on one line in place of the lines of text. When
+// the rows are cut short (exit status 1), refusalKind receives how that refusal
+// is counted (causes.h).
+int commandInfo(const FormatModule& module, const FileArg& icon, bool json = false,
+                std::string* refusalKind = nullptr);
 int commandOpen(const FormatModule& module, const FileArg& icon, const FileArg& out);
 int commandSave(const FormatModule& module, const FileArg& bmp, const FileArg& icon);
 int commandAbout(const FormatModule& module, const DialogScript& script);

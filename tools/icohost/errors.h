@@ -25,9 +25,12 @@ struct InputError : std::runtime_error {
 };
 
 // The module refused the file and reported why: exit 1. The text already holds
-// the report explained.
+// the report explained, and the cause icohost sees in the file; kind is how a
+// run over many files counts it ("cursor", "cut short", causes.h).
 struct ModuleFailure : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit ModuleFailure(const std::string& what, const std::string& refusal = "other")
+      : std::runtime_error(what), kind(refusal) {}
+  std::string kind;
 };
 
 // Something that is neither the user's nor the file's doing: a codec or GDI call

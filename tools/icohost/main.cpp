@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/icohost/batch.h"
+#include "tools/icohost/causes.h"
 #include "tools/icohost/commands.h"
 #include "tools/icohost/dialogs.h"
 #include "tools/icohost/errors.h"
@@ -44,12 +46,17 @@ struct CommandLine {
   NamedArgument profile = {"icohost.ini", "icohost.ini"};
   bool profileGiven = false;
   bool help = false;
+  // info and open over several files.
+  bool json = false;
+  NamedArgument outDir;
+  bool outDirGiven = false;
+  std::string format;
   std::vector<std::string> optionsSeen;
 };
 
 bool takesValue(const std::string& option) {
   return option == "--module" || option == "--press" || option == "--capture" || option == "--index" ||
-         option == "--profile" || option == "--as";
+         option == "--profile" || option == "--as" || option == "--out-dir" || option == "--format";
 }
 
 int parseIndex(const std::string& text) {
@@ -118,6 +125,14 @@ CommandLine parse(const std::vector<std::string>& argv) {
       } else if (option == "--profile") {
         line.profile = named(value);
         line.profileGiven = true;
+      } else if (option == "--out-dir") {
+        line.outDir = named(value);
+        line.outDirGiven = true;
+      } else if (option == "--format") {
+        if (value != "png" && value != "bmp") throw UsageError("--format takes png or bmp, not '" + value + "'");
+        line.format = value;
+      } else if (option == "--json") {
+        line.json = true;
       } else {
         throw UsageError("unknown option " + option);
       }
@@ -141,8 +156,11 @@ struct CommandRule {
 
 const std::vector<CommandRule>& rules() {
   static const std::vector<CommandRule> table = {
-      {"info", 1, "info FILE.ico", {}},
-      {"open", 2, "open FILE.ico OUT.bmp", {}},
+      {"info", 1, "info FILE.ico|FOLDER... [--json]", {"--json"}},
+      {"open",
+       2,
+       "open FILE.ico OUT.bmp|OUT.png, or: open FILE.ico|FOLDER... --out-dir DIR [--format png|bmp]",
+       {"--out-dir", "--format"}},
       {"save", 2, "save IN.bmp OUT.ico", {}},
       {"about",
        0,
@@ -166,7 +184,12 @@ const CommandRule& check(const CommandLine& line) {
   for (const CommandRule& r : rules())
     if (line.command == r.name) rule = &r;
   if (!rule) throw UsageError("unknown command '" + line.command + "'");
-  if (line.arguments.size() != rule->arguments) throw UsageError(std::string("usage: icohost ") + rule->synopsis);
+  // info takes any number of files; so does open into --out-dir.
+  const bool several = line.command == "info" || (line.command == "open" && line.outDirGiven);
+  if (several ? line.arguments.empty() : line.arguments.size() != rule->arguments)
+    throw UsageError(std::string("usage: icohost ") + rule->synopsis);
+  if (!line.format.empty() && !line.outDirGiven)
+    throw UsageError("--format applies to open --out-dir DIR; with OUT, its extension decides");
   for (const std::string& option : line.optionsSeen) {
     if (option == "--module") continue;
     bool allowed = false;
@@ -195,11 +218,24 @@ int run(const CommandLine& line) {
 
   std::vector<FileArg> a;
   for (const NamedArgument& n : line.arguments) a.push_back(fileArg(n.given, n.shown));
-  // Every output is checked before any work starts, each in the same words.
-  if (line.command == "open") {
-    requireExtension(a[1], {".bmp", ".png"});
-    requireWritable(a[1]);
+  const FileArg module = line.module.given.empty() ? defaultModule() : fileArg(line.module.given, line.module.shown);
+  if (line.command == "info" || line.command == "open") {
+    FileRequest request;
+    request.command = line.command;
+    request.json = line.json;
+    if (line.command == "open" && !line.outDirGiven) {
+      request.outGiven = true;
+      request.out = a[1];
+      a.pop_back();
+    }
+    request.inputs = a;
+    request.outDirGiven = line.outDirGiven;
+    if (line.outDirGiven) request.outDir = fileArg(line.outDir.given, line.outDir.shown);
+    if (line.format == "bmp") request.extension = ".bmp";
+    const FilePlan plan = planFiles(request);
+    return runFiles(loadFormatModule(module), request, plan);
   }
+  // Every output is checked before any work starts, each in the same words.
   if (line.command == "save") requireWritable(a[1]);
   DialogScript script;
   script.press = line.press;
@@ -219,14 +255,12 @@ int run(const CommandLine& line) {
     profile = ansiForm(file.path);
   }
 
-  const FormatModule module =
-      loadFormatModule(line.module.given.empty() ? defaultModule() : fileArg(line.module.given, line.module.shown));
-  if (line.command == "info") return commandInfo(module, a[0]);
-  if (line.command == "open") return commandOpen(module, a[0], a[1]);
-  if (line.command == "save") return commandSave(module, a[0], a[1]);
-  if (line.command == "about") return commandAbout(module, script);
-  if (line.command == "props") return commandProps(module, a[0], line.prev, line.next, script);
-  return commandChoose(module, a[0], line.index, profile, script);
+  if (isDialog(line.command)) requireDisplay(line.command);
+  const FormatModule loaded = loadFormatModule(module);
+  if (line.command == "save") return commandSave(loaded, a[0], a[1]);
+  if (line.command == "about") return commandAbout(loaded, script);
+  if (line.command == "props") return commandProps(loaded, a[0], line.prev, line.next, script);
+  return commandChoose(loaded, a[0], line.index, profile, script);
 }
 
 // The arguments as typed, from the wide command line: a name in any script

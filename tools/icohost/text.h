@@ -21,4 +21,14 @@ bool environmentSays(const wchar_t* name);
 // Writes UTF-8 text to stdout or stderr in the form its reader takes, at once.
 void writeText(FILE* stream, const std::string& utf8);
 
+// Writes UTF-8 text as UTF-8 whatever the code page (a console still takes it
+// wide): what JSON is read as.
+void writeUtf8(FILE* stream, const std::string& utf8);
+
+// Writes a line on a terminal's stderr that stays only until the next: it ends
+// in a carriage return, and the next text written to stderr first blanks it.
+void writePassingLine(const std::string& utf8);
+// Blanks the passing line now, if one is shown.
+void clearPassingLine();
+
 }  // namespace vuzazo::icohost

@@ -27,27 +27,25 @@ const char* statusText(vuzazo::ImageStatus status) {
   return "unreadable";
 }
 
-// "entry 3, PNG 256 x 256", "entry 0, 32-bit bitmap 48 x 48", "entry 1, 8-bit
-// bitmap 256 x 256", or for a file that is one PNG "PNG file, 16 x 16".
-std::string imageText(const vuzazo::TrueColourCandidate& c, const vuzazo::TrueColourPlan& plan) {
+// "PNG 256 x 256", "32-bit bitmap 48 x 48", "8-bit bitmap 256 x 256".
+std::string imageText(const vuzazo::TrueColourPlan& plan) {
   const std::string size = std::to_string(plan.width) + " x " + std::to_string(plan.height);
-  if (c.wholeFile) return "PNG file, " + size;
-  const std::string entry = "entry " + std::to_string(c.entry) + ", ";
-  if (plan.kind == vuzazo::TrueColourKind::Png) return entry + "PNG " + size;
-  return entry + std::to_string(plan.dib.bitCount) + "-bit bitmap " + size;
+  if (plan.kind == vuzazo::TrueColourKind::Png) return "PNG " + size;
+  return std::to_string(plan.dib.bitCount) + "-bit bitmap " + size;
 }
 
 }  // namespace
 
-std::string trueColourSourceLine(const std::vector<uint8_t>& file, uint32_t imageOffset) {
+TrueColourSource findTrueColourSource(const std::vector<uint8_t>& file, uint32_t imageOffset, bool measure) {
+  TrueColourSource found;
   vuzazo::BufferSource source(file.data(), file.size());
   // The module's own walk and rule: the candidates it tried, in its order.
   vuzazo::TrueColourCandidates candidates;
-  if (!vuzazo::trueColourCandidatesOf(source, &candidates)) return "";
+  if (!vuzazo::trueColourCandidatesOf(source, &candidates)) return found;
 
-  std::string triedFirst;
   for (uint32_t i = 0; i < candidates.count; ++i) {
     const vuzazo::TrueColourCandidate& c = candidates.items[i];
+    const bool here = c.imageOffset == imageOffset;
     // Decoded, laid over white and reduced by the core's own routine, as the module does.
     vuzazo::TrueColourPlan plan;
     vuzazo::TrueColourWork work;
@@ -55,7 +53,8 @@ std::string trueColourSourceLine(const std::vector<uint8_t>& file, uint32_t imag
     vuzazo::ReducedPalette palette;
     vuzazo::ReductionResult result;
     vuzazo::ImageStatus status = vuzazo::probeTrueColour(source, c.imageOffset, &plan, vuzazo::DibDepths::WithIndexed);
-    if (status == vuzazo::ImageStatus::Ok) {
+    const bool decode = !here || measure;
+    if (status == vuzazo::ImageStatus::Ok && decode) {
       if (vuzazo::planTrueColourWork(plan, 0, &work)) {
         block.resize(work.totalBytes);
         status =
@@ -65,19 +64,47 @@ std::string trueColourSourceLine(const std::vector<uint8_t>& file, uint32_t imag
       }
     }
     if (status != vuzazo::ImageStatus::Ok) {
-      triedFirst += (triedFirst.empty() ? "" : ", ") + std::string("entry ") + std::to_string(c.entry) + " (" +
-                    statusText(status) + ")";
+      found.triedFirst.push_back({c.entry, statusText(status)});
       continue;
     }
-    if (c.imageOffset != imageOffset) continue;
-
-    std::string line = "source: " + imageText(c, plan) + ", " + std::to_string(result.distinctColours) +
-                       (result.distinctColours == 1 ? " colour" : " colours");
-    line += result.exact ? ", exact" : " reduced to " + std::to_string(palette.size);
-    if (!triedFirst.empty()) line += "; tried first: " + triedFirst;
-    return line;
+    if (!here) continue;
+    found.found = true;
+    found.wholeFile = c.wholeFile;
+    found.entry = c.entry;
+    found.image = imageText(plan);
+    found.width = plan.width;
+    found.height = plan.height;
+    found.measured = measure;
+    found.distinctColours = result.distinctColours;
+    found.exact = result.exact;
+    found.paletteSize = palette.size;
+    return found;
   }
-  return "";
+  return found;
+}
+
+std::string triedFirstText(const std::vector<FailedCandidate>& tried) {
+  std::string text;
+  for (const FailedCandidate& t : tried)
+    text += (text.empty() ? "" : ", ") + std::string("entry ") + std::to_string(t.entry) + " (" + t.failure + ")";
+  return text.empty() ? text : "; tried first: " + text;
+}
+
+std::string trueColourSourceLine(const std::vector<uint8_t>& file, uint32_t imageOffset) {
+  return sourceLine(findTrueColourSource(file, imageOffset, true));
+}
+
+std::string sourceLine(const TrueColourSource& s) {
+  if (!s.found || !s.measured) return "";
+  std::string line = "source: ";
+  if (s.wholeFile) {
+    line += "PNG file, " + std::to_string(s.width) + " x " + std::to_string(s.height);
+  } else {
+    line += "entry " + std::to_string(s.entry) + ", " + s.image;
+  }
+  line += ", " + std::to_string(s.distinctColours) + (s.distinctColours == 1 ? " colour" : " colours");
+  line += s.exact ? ", exact" : " reduced to " + std::to_string(s.paletteSize);
+  return line + triedFirstText(s.triedFirst);
 }
 
 }  // namespace vuzazo::icohost
