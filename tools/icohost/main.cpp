@@ -17,8 +17,11 @@
 #include "tools/icohost/errors.h"
 #include "tools/icohost/format_module.h"
 #include "tools/icohost/host_files.h"
+#include "tools/icohost/output_checks.h"
 #include "tools/icohost/reports.h"
+#include "tools/icohost/short_names.h"
 #include "tools/icohost/text.h"
+#include "tools/icohost/version_report.h"
 
 namespace vuzazo::icohost {
 namespace {
@@ -106,6 +109,7 @@ struct CommandLine {
   NamedArgument profile = {"icohost.ini", "icohost.ini"};
   bool profileGiven = false;
   bool help = false;
+  bool version = false;
   std::vector<std::string> optionsSeen;
 };
 
@@ -131,13 +135,23 @@ CommandLine parse(const std::vector<std::string>& argv) {
     return a;
   };
   const size_t argc = argv.size();
+  // After "--" every argument is the command or a file, whatever it starts with.
+  bool optionsEnded = false;
   for (size_t i = 1; i < argc; ++i) {
     const std::string& arg = argv[i];
-    if (arg == "--help" || arg == "-h" || arg == "help") {
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (!optionsEnded && (arg == "--help" || arg == "-h" || arg == "help")) {
       line.help = true;
       continue;
     }
-    if (arg.size() > 1 && arg[0] == '-') {
+    if (!optionsEnded && arg == "--version") {
+      line.version = true;
+      continue;
+    }
+    if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       std::string option = arg;
       std::string value;
       const size_t equals = arg.find('=');
@@ -204,7 +218,7 @@ struct CommandRule {
 const std::vector<CommandRule>& rules() {
   static const std::vector<CommandRule> table = {
       {"info", 1, "info FILE.ico", {}},
-      {"open", 2, "open FILE.ico OUT.bmp", {}},
+      {"open", 2, "open FILE.ico OUT.bmp|OUT.png|-", {}},
       {"save", 2, "save IN.bmp OUT.ico", {}},
       {"about",
        0,
@@ -248,6 +262,11 @@ int run(const CommandLine& line) {
     writeText(stdout, kHelp);
     return kExitSuccess;
   }
+  if (line.version) {
+    writeText(stdout,
+              versionReport(line.module.given.empty() ? defaultModule() : fileArg(line.module.given, line.module.shown)));
+    return kExitSuccess;
+  }
   check(line);
   // A dialog that waits for a button on a screen no one sees would wait for ever.
   if (isDialog(line.command) && line.press.empty() && environmentSays(L"ICOHOST_VIRTUAL_DISPLAY"))
@@ -256,13 +275,22 @@ int run(const CommandLine& line) {
                      "add --press ok or --press cancel to close it, and --capture OUT.png to see it");
 
   std::vector<FileArg> a;
-  for (const NamedArgument& n : line.arguments) a.push_back(fileArg(n.given, n.shown));
-  // Every output is checked before any work starts, each in the same words.
-  if (line.command == "open") {
+  for (const NamedArgument& n : line.arguments)
+    a.push_back(line.command == "open" && a.size() == 1 && namesStandardOutput(n.given) ? standardOutput()
+                                                                                         : fileArg(n.given, n.shown));
+  // Every output is checked before any work starts, each in the same words; none
+  // may be the file the command reads.
+  if (line.command == "open" && isStandardOutput(a[1])) requireStandardOutputTakesBytes();
+  if (line.command == "open" && !isStandardOutput(a[1])) {
     requireExtension(a[1], {".bmp", ".png"});
+    refuseOutputThatIsInput(a[0], a[1], "the icon being opened");
     requireWritable(a[1]);
   }
-  if (line.command == "save") requireWritable(a[1]);
+  if (line.command == "save") {
+    requireExtension(a[1], {".ico"});
+    refuseOutputThatIsInput(a[0], a[1], "the picture being saved");
+    requireWritable(a[1]);
+  }
   DialogScript script;
   script.press = line.press;
   script.printControls = line.printControls;
@@ -273,12 +301,15 @@ int run(const CommandLine& line) {
   }
   // A bare name is the Windows way for a host's private profile: it lives in the
   // Windows folder. Anything with a folder in it is taken as a path, whose folder
-  // must be there for the dialog to write the choice.
-  std::string profile = ansiForm(widen(line.profile.given));
+  // must be there for the dialog to write the choice. Either is given to the
+  // module in ANSI, in its short form where it needs one, or refused now.
+  std::string profile;
   if (line.profile.given.find_first_of("\\/:") != std::string::npos) {
     const FileArg file = fileArg(line.profile.given, line.profile.shown);
     requireWritable(file);
-    profile = ansiForm(file.path);
+    profile = moduleSpelling(file);
+  } else if (!spellsInAnsi(widen(line.profile.given), &profile)) {
+    profile = moduleSpelling(inWindowsFolder(line.profile.given, line.profile.shown));
   }
 
   const FormatModule module =
