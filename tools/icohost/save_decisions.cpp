@@ -18,6 +18,8 @@ std::string list(uint32_t a, uint32_t b, uint32_t c, uint32_t last) {
   return std::to_string(a) + ", " + std::to_string(b) + ", " + std::to_string(c) + ", ..., " + std::to_string(last);
 }
 
+std::string pixels(uint32_t n) { return std::to_string(n) + (n == 1 ? " pixel" : " pixels"); }
+
 // "columns 0 to 15", or "column 0" for one.
 std::string filled(const char* things, uint32_t count) {
   if (count == 1) return std::string(things) + " 0";
@@ -60,14 +62,14 @@ SaveDepth chooseSaveDepth(const BmpPicture& picture, const std::string& shown) {
 
 std::vector<std::string> fittingLines(const std::string& shown, uint32_t width, uint32_t height) {
   std::vector<std::string> lines;
-  const std::string wide = shown + " is " + std::to_string(width) + " pixels wide: ";
+  const std::string wide = shown + " is " + pixels(width) + " wide: ";
   if (width > kIconSize)
     lines.push_back(wide + "the icon's 32 columns are sampled from it evenly, from the left (columns " +
                     list(sampled(0, width), sampled(1, width), sampled(2, width), sampled(31, width)) + ")");
   if (width < kIconSize)
     lines.push_back(wide + "it fills the icon's " + filled("column", width) + ", and " +
                     padding("column", width));
-  const std::string high = shown + " is " + std::to_string(height) + " pixels high: ";
+  const std::string high = shown + " is " + pixels(height) + " high: ";
   // The module samples rows from the bottom one up; told from the top, as rows are
   // counted everywhere else.
   auto fromTop = [height](uint32_t iconRowFromTop) { return height - 1 - sampled(31 - iconRowFromTop, height); };
