@@ -85,18 +85,6 @@ else
   failures=$((failures + 1))
 fi
 
-# "-" is standard output: the same PNG as to a file, byte for byte, nothing else.
-# "--" ends the options: a file whose name starts with "-" opens.
-cp samples/c16-32x32.ico ./-dash.ico
-"$wrapper" open samples/c16-32x32.ico to-file.png 2>/dev/null
-"$wrapper" open -- -dash.ico - > to-stdout.png 2>stdout.err
-if [ -s to-file.png ] && cmp -s to-file.png to-stdout.png && [ ! -s stdout.err ] && [ ! -e ./- ]; then
-  echo "ok   open to standard output, after --"
-else
-  echo "FAIL open to standard output, after --: $(cmp to-file.png to-stdout.png 2>&1); $(cat stdout.err)"
-  failures=$((failures + 1))
-fi
-
 # Dialogs with no display: the wrapper borrows one. Standard error goes to a file
 # read the moment the command returns, so a message that came later would be
 # missed. Without --press, icohost refuses at once; with a button the dialog
@@ -125,5 +113,20 @@ dialog "choose on no icons, shown nothing: the module's report" 1 \
   "icohost: VUZAZO.fio could not inspect empty-directory.ico: inspection, step *: 731/1/*, message 7020 \"Unknown file format.\"" \
   choose empty-directory.ico --press ok
 dialog "props, a button it lacks" 2 "icohost: the dialog's prev button is hidden" props samples/c16-32x32.ico --press prev
+
+# "-" is standard output: the same PNG as to a file, byte for byte, nothing else.
+# "--" ends the options: a file whose name starts with "-" opens. Last, after the
+# dialogs: a PNG written with no display at all starts the prefix's desktop
+# without one, and a dialog shown on a borrowed display while that desktop lasts
+# cannot be created (run without DISPLAY, the dialogs above would fail).
+cp samples/c16-32x32.ico ./-dash.ico
+"$wrapper" open samples/c16-32x32.ico to-file.png 2>/dev/null
+"$wrapper" open -- -dash.ico - > to-stdout.png 2>stdout.err
+if [ -s to-file.png ] && cmp -s to-file.png to-stdout.png && [ ! -s stdout.err ] && [ ! -e ./- ]; then
+  echo "ok   open to standard output, after --"
+else
+  echo "FAIL open to standard output, after --: $(cmp to-file.png to-stdout.png 2>&1); $(cat stdout.err)"
+  failures=$((failures + 1))
+fi
 
 [ "$failures" = 0 ]

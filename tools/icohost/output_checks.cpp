@@ -8,8 +8,7 @@
 namespace vuzazo::icohost {
 
 void refuseOutputThatIsInput(const FileArg& input, const FileArg& output, const std::string& what) {
-  if (sameFile(input.path, output.path))
-    cannotWrite(output, "it is the same file as " + input.shown + ", " + what);
+  if (sameFile(input.path, output.path)) cannotWrite(output, "it is the same file as " + input.shown + ", " + what);
 }
 
 bool namesStandardOutput(const std::string& argument) { return argument == "-"; }

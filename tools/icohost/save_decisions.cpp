@@ -67,8 +67,7 @@ std::vector<std::string> fittingLines(const std::string& shown, uint32_t width, 
     lines.push_back(wide + "the icon's 32 columns are sampled from it evenly, from the left (columns " +
                     list(sampled(0, width), sampled(1, width), sampled(2, width), sampled(31, width)) + ")");
   if (width < kIconSize)
-    lines.push_back(wide + "it fills the icon's " + filled("column", width) + ", and " +
-                    padding("column", width));
+    lines.push_back(wide + "it fills the icon's " + filled("column", width) + ", and " + padding("column", width));
   const std::string high = shown + " is " + pixels(height) + " high: ";
   // The module samples rows from the bottom one up; told from the top, as rows are
   // counted everywhere else.

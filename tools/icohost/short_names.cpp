@@ -34,7 +34,8 @@ bool spellsInAnsi(const std::wstring& wide, std::string* ansi) {
   const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
   BOOL usedDefault = FALSE;
   const int size = static_cast<int>(wide.size());
-  const int n = WideCharToMultiByte(CP_ACP, flags, wide.data(), size, nullptr, 0, nullptr, utf8 ? nullptr : &usedDefault);
+  const int n =
+      WideCharToMultiByte(CP_ACP, flags, wide.data(), size, nullptr, 0, nullptr, utf8 ? nullptr : &usedDefault);
   if (n <= 0 || usedDefault) return false;
   std::string out(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(CP_ACP, flags, wide.data(), size, &out[0], n, nullptr, utf8 ? nullptr : &usedDefault);

@@ -13,9 +13,8 @@ namespace vuzazo::icohost {
 namespace {
 
 // The texts a version resource usually carries, in the order they are told.
-const wchar_t* const kTexts[] = {L"ProductName",      L"ProductVersion", L"FileDescription",
-                                 L"FileVersion",      L"InternalName",   L"OriginalFilename",
-                                 L"CompanyName",      L"LegalCopyright"};
+const wchar_t* const kTexts[] = {L"ProductName",  L"ProductVersion",   L"FileDescription", L"FileVersion",
+                                 L"InternalName", L"OriginalFilename", L"CompanyName",     L"LegalCopyright"};
 
 std::wstring ownPath() {
   std::wstring self(MAX_PATH, L'\0');
