@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "module/resources/version.h"
+#include "tools/icohost/short_names.h"
 #include "tools/icohost/true_colour_source.h"
 #include "tests/kit/icon_builder.h"
 #include "tests/kit/png_writer.h"
@@ -848,7 +850,15 @@ TEST(IcohostSave, ABmpFromOpenComesBackThroughSaveAndOpenUnchanged) {
     const Outcome save = icohost({"save", first.path(), saved.path()});
     ASSERT_EQ(save.status, 0u) << save.err;
     EXPECT_EQ(save.out, "");
-    EXPECT_EQ(save.err, "");
+    // A 32 x 32 picture needs no fitting: the depth is the one decision.
+    const Picture opened = loadBmp(first.path());
+    unsigned highest = 0;
+    for (uint8_t index : opened.indexes) highest = index > highest ? index : highest;
+    EXPECT_EQ(save.err, "icohost: " + first.path() +
+                            (c.colorCount == 2 ? " is saved in black and white: it has 1 bit per pixel\n"
+                                               : " is saved in 16 colours: it has 8 bits per pixel, and its pixels use "
+                                                 "indexes 0 to " +
+                                                     std::to_string(highest) + " only\n"));
     const std::vector<uint8_t> file = saved.contents();
     ASSERT_EQ(file.size(), c.fileSize);
     EXPECT_EQ(file[2], 1);  // idType
@@ -881,6 +891,14 @@ TEST(IcohostSave, HandsTheEncoderTheRowsItAsksForFromTheTop) {
   TempFile reopened({}, ".bmp");
   const Outcome save = icohost({"save", bmp.path(), saved.path()});
   ASSERT_EQ(save.status, 0u) << save.err;
+  // What standard error says of the fitting is what the pixels below show.
+  EXPECT_EQ(save.err, "icohost: " + bmp.path() + " is saved in 16 colours: it has 4 bits per pixel\n" +
+                          "icohost: " + bmp.path() +
+                          " is 64 pixels wide: the icon's 32 columns are sampled from it evenly, from the left "
+                          "(columns 0, 2, 4, ..., 62)\n" +
+                          "icohost: " + bmp.path() +
+                          " is 16 pixels high: it fills the icon's rows 0 to 15 from the top, and rows 16 to 31 are "
+                          "padded with colour index 0\n");
   ASSERT_EQ(icohost({"open", saved.path(), reopened.path()}).status, 0u);
   const Picture p = loadBmp(reopened.path());
   ASSERT_EQ(p.width, 32u);
@@ -898,6 +916,44 @@ TEST(IcohostSave, HandsTheEncoderTheRowsItAsksForFromTheTop) {
   EXPECT_EQ(p.table[5].rgbRed, 5);
   EXPECT_EQ(p.table[5].rgbGreen, 250);
   EXPECT_EQ(p.table[5].rgbBlue, 80);
+}
+
+TEST(IcohostSave, SaysEachDecisionInALineOfItsOwn) {
+  struct Case {
+    unsigned w, h, bits;
+    uint8_t highest;  // the largest index in the picture
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {40, 20, 8, 9,
+       {" is saved in 16 colours: it has 8 bits per pixel, and its pixels use indexes 0 to 9 only",
+        " is 40 pixels wide: the icon's 32 columns are sampled from it evenly, from the left (columns 0, 1, 2, ..., "
+        "38)",
+        " is 20 pixels high: it fills the icon's rows 0 to 19 from the top, and rows 20 to 31 are padded with colour "
+        "index 0"}},
+      {31, 100, 1, 1,
+       {" is saved in black and white: it has 1 bit per pixel",
+        " is 31 pixels wide: it fills the icon's columns 0 to 30, and column 31 is padded with colour index 0",
+        " is 100 pixels high: the icon's 32 rows are sampled from it evenly, from the bottom (rows 3, 6, 9, ..., 99, "
+        "counted from the top)"}},
+      {1, 1, 4, 0,
+       {" is saved in 16 colours: it has 4 bits per pixel",
+        " is 1 pixel wide: it fills the icon's column 0, and columns 1 to 31 are padded with colour index 0",
+        " is 1 pixel high: it fills the icon's row 0 from the top, and rows 1 to 31 are padded with colour index 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " at " + std::to_string(c.bits) + " bits");
+    std::vector<uint8_t> pixels(c.w * c.h);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i % (c.highest + 1u));
+    TempFile bmp(testBmp(c.w, c.h, c.bits, 1u << c.bits, pixels), ".bmp");
+    TempFile saved({}, ".ico");
+    const Outcome save = icohost({"save", bmp.path(), saved.path()});
+    ASSERT_EQ(save.status, 0u) << save.err;
+    std::string expected;
+    for (const std::string& line : c.lines) expected += "icohost: " + bmp.path() + line + "\n";
+    EXPECT_EQ(save.err, expected);
+    EXPECT_EQ(saved.contents().size(), c.bits == 1 ? 326u : 766u);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -980,6 +1036,29 @@ TEST(IcohostErrors, EachFailureSaysWhatAndWhereWithItsExitStatus) {
   EXPECT_EQ(GetFileAttributesA((target + ".bmp").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// True when the ANSI code page spells this UTF-8 text, with no character left
+// out or replaced by a look-alike.
+bool ansiSpells(const std::string& utf8) {
+  const std::wstring text = wide(utf8);
+  BOOL usedDefault = FALSE;
+  char ansi[1024];
+  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, ansi, sizeof ansi, nullptr,
+                                    &usedDefault);
+  return n > 0 && !usedDefault;
+}
+
+std::wstring shortName(const std::wstring& path) {
+  wchar_t text[MAX_PATH] = L"";
+  const DWORD n = GetShortPathNameW(path.c_str(), text, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::wstring(text, n) : std::wstring();
+}
+
+std::wstring longName(const std::wstring& path) {
+  wchar_t text[MAX_PATH] = L"";
+  const DWORD n = GetLongPathNameW(path.c_str(), text, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::wstring(text, n) : std::wstring();
+}
+
 // A folder of its own for one test, in which icohost runs, so that every file can
 // be named as a user would type it: relative, with no drive. Removed with all it
 // holds when the test ends.
@@ -1007,6 +1086,30 @@ class Scratch {
   }
   void makeFolder(const std::string& name) const { CreateDirectoryW(at(name).c_str(), nullptr); }
   bool exists(const std::string& name) const { return GetFileAttributesW(at(name).c_str()) != INVALID_FILE_ATTRIBUTES; }
+  std::vector<uint8_t> contents(const std::string& name) const {
+    std::vector<uint8_t> bytes;
+    HANDLE f = CreateFileW(at(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return bytes;
+    bytes.resize(GetFileSize(f, nullptr));
+    DWORD got = 0;
+    if (!bytes.empty()) ReadFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(f);
+    bytes.resize(got);
+    return bytes;
+  }
+  // A key of section ICON of a profile here, read by its wide name.
+  std::string profileKey(const std::string& profile, const wchar_t* key) const {
+    wchar_t text[MAX_PATH] = L"";
+    GetPrivateProfileStringW(L"ICON", key, L"", text, MAX_PATH, at(profile).c_str());
+    return narrowed(text);
+  }
+  static std::string narrowed(const std::wstring& text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? n : 1, '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], n, nullptr, nullptr);
+    out.resize(out.size() - 1);
+    return out;
+  }
 
  private:
   static void removeAll(const std::wstring& folder) {
@@ -1078,6 +1181,31 @@ TEST(IcohostMistakes, EachIsToldInTheUsersOwnNamesWithItsExitStatus) {
   const std::string notIcon =
       "inspection, step 2 (the file is not an icon): 731/1/2, message 7020 \"Unknown file format.\"";
   const std::string unwritable = "cannot write ";
+  // A 32 x 32 BMP named as an icon, so that a save can be pointed at its input;
+  // a PNG file, which the module opens, so that open can.
+  std::vector<uint8_t> indexes(32 * 32);
+  for (size_t i = 0; i < indexes.size(); ++i) indexes[i] = static_cast<uint8_t>(i % 13);
+  const std::vector<uint8_t> picture = testBmp(32, 32, 4, 16, indexes);
+  scratch.put("pic.ico", picture);
+  scratch.put("picture.png", gradientPng(8, 8, false).file);
+  scratch.put("notes.ico", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'});
+  scratch.put("-dash.ico", iconBytes);
+  // Names the ANSI code page cannot spell: a Cyrillic folder and profile, a CJK
+  // icon. The module is given their short 8.3 forms, or nothing at all.
+  const std::string cyrillicFolder = "\xd0\xbf\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0";
+  const std::string cyrillicProfile = "choice \xd1\x87.ini";
+  const std::string cjkIcon = "\xe5\x9b\xbe\xe6\xa0\x87.ico";
+  const std::string cjkSaved = "\xe5\x9b\xbe\xe6\xa0\x87 saved.ico";
+  scratch.makeFolder(cyrillicFolder);
+  scratch.put(cyrillicFolder + "/" + cyrillicProfile, {});
+  scratch.put(cjkIcon, fixtures::buildIcon(
+                           std::vector<IconImage>{fixtures::makeImage(16, 16, 16), fixtures::makeImage(32, 32, 2)}));
+  for (const std::string& name : {cyrillicFolder, cyrillicProfile, cjkIcon})
+    ASSERT_FALSE(ansiSpells(name)) << "code page " << GetACP() << " spells " << name << ": the cases prove nothing";
+  ASSERT_TRUE(ansiSpells(Scratch::narrowed(shortName(scratch.at(cjkIcon)))))
+      << "this file system gives no short names, which these cases need";
+  const std::string codePage = "the ANSI code page (" + std::to_string(GetACP()) + ")";
+  const std::string savedSixteen = "icohost: pic.ico is saved in 16 colours: it has 4 bits per pixel\n";
 
   struct Case {
     const char* what;
@@ -1270,6 +1398,90 @@ TEST(IcohostMistakes, EachIsToldInTheUsersOwnNamesWithItsExitStatus) {
        {"icohost: cannot open /home/me/" + namedMissing + ": no such file\n"},
        "",
        utf8},
+      {"save over its input",
+       {"save", "pic.ico", "pic.ico"},
+       2,
+       {"icohost: cannot write pic.ico: it is the same file as pic.ico, the picture being saved\n"},
+       "",
+       {}},
+      {"save over its input named in another case",
+       {"save", "pic.ico", "PIC.ICO"},
+       2,
+       {"icohost: cannot write PIC.ICO: it is the same file as pic.ico, the picture being saved\n"},
+       "",
+       {}},
+      {"save over its input by another path",
+       {"save", "pic.ico", "folder\\..\\pic.ico"},
+       2,
+       {"icohost: cannot write folder\\..\\pic.ico: it is the same file as pic.ico, the picture being saved\n"},
+       "",
+       {}},
+      {"open over its input named in another case",
+       {"open", "picture.png", "PICTURE.PNG"},
+       2,
+       {"icohost: cannot write PICTURE.PNG: it is the same file as picture.png, the icon being opened\n"},
+       "",
+       {}},
+      {"save to a PNG",
+       {"save", "x.bmp", "x.png"},
+       2,
+       {"icohost: cannot write x.png: its extension names no format icohost writes here (.ico)\n"},
+       "",
+       {}},
+      {"save to a name without an extension",
+       {"save", "pic.ico", "picture"},
+       2,
+       {"icohost: cannot write picture: its extension names no format icohost writes here (.ico)\n"},
+       "",
+       {}},
+      {"save to a name the code page cannot spell", {"save", "pic.ico", cjkSaved}, 0, {savedSixteen}, "", utf8},
+      {"a new profile the code page cannot spell",
+       {"choose", "icon.ico", "--profile", cyrillicProfile, "--press", "ok"},
+       2,
+       {"icohost: cannot pass " + cyrillicProfile + " to the module: " + codePage +
+        " cannot spell its name, and a file not made yet has no short (8.3) name; name it in characters the code "
+        "page has, or make the file first\n"},
+       "",
+       utf8},
+      {"a profile the code page cannot spell",
+       {"choose", "icon.ico", "--profile", cyrillicFolder + "/" + cyrillicProfile, "--press", "ok"},
+       0,
+       {},
+       "index: 0",
+       utf8},
+      {"an icon the code page cannot spell, a new profile in a folder it cannot spell",
+       {"choose", cjkIcon, "--index", "1", "--profile", cyrillicFolder + "/new.ini", "--press", "ok"},
+       0,
+       {},
+       "index: 1",
+       utf8},
+      {"choose on a file that is not an icon",
+       {"choose", "notes.ico", "--press", "ok"},
+       1,
+       {"icohost: VUZAZO.fio could not inspect notes.ico: " + notIcon + "\n"},
+       "",
+       {}},
+      {"-- ends the options", {"info", "--", "-dash.ico"}, 0, {}, "rows: complete", {}},
+      {"-- ends the options, --help among them",
+       {"info", "--", "--help"},
+       2,
+       {"icohost: cannot open --help: no such file\n"},
+       "",
+       {}},
+      {"--version", {"--version"}, 0, {}, "  LegalCopyright: " VUZAZO_LEGAL_COPYRIGHT, {}},
+      {"--version of a module that is a folder",
+       {"--module", "folder", "--version"},
+       2,
+       {"icohost: cannot read the version of module folder: it is a folder\n"},
+       "",
+       {}},
+      {"open's usage names every output",
+       {"open", "icon.ico"},
+       2,
+       {"icohost: usage: icohost open FILE.ico OUT.bmp|OUT.png|-, or: open FILE.ico|FOLDER... --out-dir DIR "
+        "[--format png|bmp]\nRun 'icohost --help' for the commands.\n"},
+       "",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1284,14 +1496,30 @@ TEST(IcohostMistakes, EachIsToldInTheUsersOwnNamesWithItsExitStatus) {
     if (c.inErr.empty()) {
       EXPECT_EQ(run.err, "");
     }
+    // One part that ends a line is the whole of standard error.
+    if (c.inErr.size() == 1 && c.inErr[0].back() == '\n') {
+      EXPECT_EQ(run.err, c.inErr[0]);
+    }
     const std::vector<std::string> out = lines(run.out);
     EXPECT_EQ(out.empty() ? "" : out.back(), c.lastOut) << run.out;
     EXPECT_FALSE(namesADrivePath(run.err)) << run.err;
     EXPECT_FALSE(namesADrivePath(run.out)) << run.out;
   }
   // Nothing refused was written, and the name in three scripts was.
-  for (const char* never : {"out.gif", "out.png", "nodir", "about.bmp", "about.png", "p.png", "outdir\\icon.png"})
+  for (const char* never :
+       {"out.gif", "out.png", "nodir", "about.bmp", "about.png", "p.png", "outdir\\icon.png", "x.png", "picture"})
     EXPECT_FALSE(scratch.exists(never)) << never;
+  // Refused saves left their input as it was; the one to a name the code page
+  // cannot spell was written.
+  EXPECT_EQ(scratch.contents("pic.ico"), picture);
+  EXPECT_EQ(scratch.contents(cjkSaved).size(), 766u);
+  // The profiles the code page cannot spell were written, under their short
+  // names, and the icon was named by its short name, which is that file.
+  EXPECT_EQ(scratch.profileKey(cyrillicFolder + "/" + cyrillicProfile, L"Entry"), "0");
+  EXPECT_EQ(scratch.profileKey(cyrillicFolder + "/new.ini", L"Entry"), "1");
+  const std::string iconNamed = scratch.profileKey(cyrillicFolder + "/new.ini", L"NAME");
+  EXPECT_TRUE(ansiSpells(iconNamed)) << iconNamed;
+  EXPECT_EQ(Scratch::narrowed(longName(wide(iconNamed))), Scratch::narrowed(scratch.at(cjkIcon))) << iconNamed;
   EXPECT_TRUE(scratch.exists(namedPng));
   EXPECT_EQ(GetFileAttributesW(scratch.at("locked.png").c_str()) & FILE_ATTRIBUTE_READONLY,
             static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
@@ -1433,6 +1661,108 @@ TEST(IcohostHelp, ListsEveryCommandWithAnExample) {
     EXPECT_TRUE(contains(run.out, std::string("\n  ") + command)) << command;
     EXPECT_TRUE(contains(run.out, std::string("e.g. icohost ") + command)) << command;
   }
+}
+
+// The texts of a file's version resource as the version library reads them, in
+// --version's form.
+std::string versionTexts(const std::string& path) {
+  DWORD ignored = 0;
+  std::vector<BYTE> block(GetFileVersionInfoSizeA(path.c_str(), &ignored));
+  if (block.empty() || !GetFileVersionInfoA(path.c_str(), 0, static_cast<DWORD>(block.size()), block.data()))
+    return "";
+  std::string text;
+  for (const char* key : {"ProductName", "ProductVersion", "FileDescription", "FileVersion", "InternalName",
+                          "OriginalFilename", "CompanyName", "LegalCopyright"}) {
+    void* value = nullptr;
+    UINT length = 0;
+    if (VerQueryValueA(block.data(), (std::string("\\StringFileInfo\\040904E4\\") + key).c_str(), &value, &length))
+      text += std::string("  ") + key + ": " + static_cast<const char*>(value) + "\n";
+  }
+  return text;
+}
+
+TEST(IcohostVersion, PrintsTheVersionResourcesOfIcohostAndOfTheModuleItWouldLoad) {
+  const std::string own = "icohost: icohost.exe\n" + versionTexts(programFolder() + "icohost.exe");
+  EXPECT_TRUE(contains(own, "  FileVersion: " VUZAZO_VERSION_TEXT "\n")) << own;
+  const Outcome plain = icohost({"--version"});
+  ASSERT_EQ(plain.status, 0u) << plain.err;
+  EXPECT_EQ(plain.err, "");
+  EXPECT_EQ(plain.out, own + "module: VUZAZO.fio beside icohost.exe\n" + versionTexts(programFolder() + "VUZAZO.fio"));
+  // Another module is read as named, whatever it is.
+  const std::string other = programFolder() + "DADUVUV.dll";
+  const Outcome named = icohost({"--module", other, "--version"});
+  ASSERT_EQ(named.status, 0u) << named.err;
+  EXPECT_EQ(named.out, own + "module: " + other + "\n" + versionTexts(other));
+  EXPECT_TRUE(contains(named.out, "  OriginalFilename: DADUVUV.dll\n")) << named.out;
+}
+
+// The module is given a name the ANSI code page cannot spell in its short form;
+// where the file system has none, nothing is given and the command says why.
+TEST(IcohostShortNames, AShortFormIsGivenOnlyWhereItSpellsAndNamesTheSameFile) {
+  using vuzazo::icohost::FileArg;
+  using vuzazo::icohost::moduleSpelling;
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"icohost-short-\x0447-" + std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring cyrillic = folder + L"\\\x0447.ini";
+  const std::wstring plain = folder + L"\\plain.ini";
+  for (const std::wstring& path : {cyrillic, plain})
+    CloseHandle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  const std::string codePage = "the ANSI code page (" + std::to_string(GetACP()) + ")";
+  auto none = [](const std::wstring&) { return std::wstring(); };
+  auto unchanged = [](const std::wstring& path) { return path; };
+  // A lookup that answers with another file's short name.
+  auto elsewhere = [&](const std::wstring&) { return shortName(plain); };
+  struct Case {
+    const char* what;
+    std::wstring path;
+    vuzazo::icohost::ShortNameLookup lookup;
+    std::string refusal;  // "" for a name given
+  };
+  const std::string noShortName = " cannot spell its path, and the file system has no short (8.3) name for it; name it "
+                                  "and its folders in characters the code page has";
+  const std::vector<Case> cases = {
+      {"the platform's short name", cyrillic, vuzazo::icohost::platformShortName, ""},
+      {"a new file in the folder, by the folder's short name", folder + L"\\new.ini",
+       vuzazo::icohost::platformShortName, ""},
+      {"no short names", cyrillic, none, "cannot pass X to the module: " + codePage + noShortName},
+      {"a short name that is the long one", cyrillic, unchanged, "cannot pass X to the module: " + codePage + noShortName},
+      {"a short name of another file", cyrillic, elsewhere, "cannot pass X to the module: " + codePage + noShortName},
+      {"a new file in a folder without a short name", folder + L"\\new.ini", none,
+       "cannot pass X to the module: " + codePage +
+           " cannot spell its folder, and the file system has no short (8.3) name for it; name the folders in "
+           "characters the code page has"},
+      {"a new file the code page cannot spell", folder + L"\\\x0448.ini", vuzazo::icohost::platformShortName,
+       "cannot pass X to the module: " + codePage +
+           " cannot spell its name, and a file not made yet has no short (8.3) name; name it in characters the code "
+           "page has, or make the file first"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      const std::string given = moduleSpelling(FileArg{c.path, "X"}, c.lookup);
+      EXPECT_EQ(c.refusal, "") << "given " << given;
+      EXPECT_TRUE(ansiSpells(given)) << given;
+      // The name given is the file's: the same file where there is one, or the
+      // same folder and name where there is not.
+      wchar_t back[MAX_PATH] = L"";
+      MultiByteToWideChar(CP_ACP, 0, given.c_str(), -1, back, MAX_PATH);
+      const std::wstring named = back;
+      if (GetFileAttributesW(c.path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        EXPECT_EQ(longName(named), c.path) << given;
+      } else {
+        const size_t slash = named.find_last_of(L'\\');
+        EXPECT_EQ(longName(named.substr(0, slash)) + named.substr(slash), c.path) << given;
+      }
+    } catch (const std::exception& e) {
+      EXPECT_EQ(e.what(), c.refusal);
+    }
+  }
+  // A name the code page spells is given as it is.
+  EXPECT_EQ(moduleSpelling(FileArg{L"C:\\plain\\x.ini", "x"}, none), "C:\\plain\\x.ini");
+  for (const std::wstring& path : {cyrillic, plain}) DeleteFileW(path.c_str());
+  RemoveDirectoryW(folder.c_str());
 }
 
 // ---------------------------------------------------------------------------

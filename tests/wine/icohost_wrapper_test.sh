@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # scripts/icohost as a Linux user runs it: messages name each file by the path
 # typed (relative or absolute, never the Wine drive path), in UTF-8 whatever the
-# script of the name, and a dialog without --press on the virtual display the
-# wrapper borrows is refused at once, its message on standard error before the
-# command returns.
+# script of the name; an output Wine would take for another file by case is
+# refused; "-" and "--" reach icohost as typed; and a dialog without --press on
+# the virtual display the wrapper borrows is refused at once, its message on
+# standard error before the command returns.
 #   icohost_wrapper_test.sh BIN_DIR
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -124,6 +125,27 @@ fi
 DISPLAY=:87 expect "a display that cannot be opened" 2 \
   "icohost: about cannot show its dialog: the display :87 (DISPLAY) cannot be opened" -- about --press ok
 
+# Wine takes a name for one that differs from it only in case: an output that is
+# not there as typed, beside such a file or folder, is refused, and the file
+# that is there stays as it was.
+printf 'keep\n' > x.PNG
+twin="differs in more than case"
+expect "output named as another but for case" 2 \
+  "icohost: cannot write X.png: Wine would write x.PNG, as x.PNG is there and differs from X.png only in case; give it a name that $twin" -- \
+  open samples/c16-32x32.ico X.png
+expect "output in a folder named as another but for case" 2 \
+  "icohost: cannot write SUB/new.png: Wine would write sub/new.png, as sub is there and differs from SUB only in case; give it a name that $twin" -- \
+  open samples/c16-32x32.ico SUB/new.png
+expect "capture named as another but for case, --capture=" 2 \
+  "icohost: cannot write $work/X.png: Wine would write $work/x.PNG, as x.PNG is there and differs from X.png only in case; give it a name that $twin" -- \
+  about "--capture=$work/X.png" --press ok
+if [ "$(cat x.PNG)" = keep ] && [ ! -e SUB ] && [ ! -e sub/new.png ]; then
+  echo "ok   nothing written over by case"
+else
+  echo "FAIL nothing written over by case: x.PNG holds '$(cat x.PNG)'; $(ls sub)"
+  failures=$((failures + 1))
+fi
+
 # Dialogs with no display: the wrapper borrows one. Standard error goes to a file
 # read the moment the command returns, so a message that came later would be
 # missed. Without --press, icohost refuses at once; with a button the dialog
@@ -148,8 +170,24 @@ dialog() {
 printf '\0\0\1\0\0\0' > empty-directory.ico
 dialog "about without --press" 2 \
   "icohost: about would wait for a button on a virtual display*--press ok*--capture OUT.png*" about
-dialog "choose on no icons, shown nothing" 2 "icohost: empty-directory.ico holds no icons" \
+dialog "choose on no icons, shown nothing: the module's report" 1 \
+  "icohost: VUZAZO.fio could not inspect empty-directory.ico: inspection, step *: 731/1/*, message 7020 \"Unknown file format.\"; the directory holds no entries" \
   choose empty-directory.ico --press ok
 dialog "props, a button it lacks" 2 "icohost: the dialog's prev button is hidden" props samples/c16-32x32.ico --press prev
+
+# "-" is standard output: the same PNG as to a file, byte for byte, nothing else.
+# "--" ends the options: a file whose name starts with "-" opens. Last, after the
+# dialogs: a PNG written with no display at all starts the prefix's desktop
+# without one, and a dialog shown on a borrowed display while that desktop lasts
+# cannot be created (run without DISPLAY, the dialogs above would fail).
+cp samples/c16-32x32.ico ./-dash.ico
+"$wrapper" open samples/c16-32x32.ico to-file.png 2>/dev/null
+"$wrapper" open -- -dash.ico - > to-stdout.png 2>stdout.err
+if [ -s to-file.png ] && cmp -s to-file.png to-stdout.png && [ ! -s stdout.err ] && [ ! -e ./- ]; then
+  echo "ok   open to standard output, after --"
+else
+  echo "FAIL open to standard output, after --: $(cmp to-file.png to-stdout.png 2>&1); $(cat stdout.err)"
+  failures=$((failures + 1))
+fi
 
 [ "$failures" = 0 ]

@@ -10,6 +10,7 @@
 #include "tools/icohost/commands.h"
 #include "tools/icohost/errors.h"
 #include "tools/icohost/json.h"
+#include "tools/icohost/output_checks.h"
 #include "tools/icohost/reports.h"
 #include "tools/icohost/text.h"
 
@@ -149,8 +150,13 @@ FilePlan planFiles(const FileRequest& request) {
   if (request.command != "open") return plan;
 
   if (request.outGiven) {
-    requireExtension(request.out, {".bmp", ".png"});
-    requireWritable(request.out);
+    if (isStandardOutput(request.out)) {
+      requireStandardOutputTakesBytes();
+    } else {
+      requireExtension(request.out, {".bmp", ".png"});
+      refuseOutputThatIsInput(plan.files[0], request.out, "the icon being opened");
+      requireWritable(request.out);
+    }
     plan.outputs.push_back(request.out);
     return plan;
   }
@@ -169,6 +175,7 @@ FilePlan planFiles(const FileRequest& request) {
         throw InputError("cannot write " + output.shown + ": both " + plan.files[s.second].shown + " and " +
                          plan.files[i].shown + " would be written to it");
     seen.emplace_back(key, i);
+    refuseOutputThatIsInput(plan.files[i], output, "the icon being opened");
     requireWritable(output);
     plan.outputs.push_back(output);
   }

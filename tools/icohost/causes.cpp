@@ -121,6 +121,11 @@ Cause inspectionCause(const std::vector<uint8_t>& file, const Report& r) {
   const bool trueColour = walked && vuzazo::turnsToTrueColour(front.choice, front.image);
   const uint32_t chosenOffset = front.choice.chosen().imageOffset;
   if (r.step == 4 || r.step == 7) {
+    // No entry at all reaches this step too: the walk reads a header at offset 0.
+    if (file.size() >= 6 && vuzazo::loadU16(file.data() + 4) == 0) {
+      cause.text = "the directory holds no entries";
+      return cause;
+    }
     if (!walked && failure == vuzazo::Failure::BitmapHeaderShort) {
       cause.text = endsAt(file) + ", inside the bitmap header of " + entryName(file, chosenOffset) +
                    " (bytes " + n(chosenOffset) + " to " + n(uint64_t{chosenOffset} + 40) + ")";

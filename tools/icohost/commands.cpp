@@ -14,9 +14,12 @@
 #include "tools/icohost/host_files.h"
 #include "tools/icohost/host_record.h"
 #include "tools/icohost/json.h"
+#include "tools/icohost/output_checks.h"
 #include "tools/icohost/png.h"
 #include "tools/icohost/reports.h"
 #include "tools/icohost/row_transfer.h"
+#include "tools/icohost/save_decisions.h"
+#include "tools/icohost/short_names.h"
 #include "tools/icohost/text.h"
 #include "tools/icohost/true_colour_source.h"
 #include "tools/host_side/host_record_layout.h"
@@ -321,7 +324,7 @@ int commandOpen(const FormatModule& module, const FileArg& icon, const FileArg& 
     if (index > highest) highest = index;
   image.palette = paletteFor(readRecord(record.get()), bitCount, highest);
 
-  if (endsWithNoCase(out.shown, ".png")) {
+  if (isStandardOutput(out) || endsWithNoCase(out.shown, ".png")) {
     writePng(out, image);
   } else {
     writeWholeFile(out, encodeBmp(image, bitCount));
@@ -343,30 +346,36 @@ int commandSave(const FormatModule& module, const FileArg& bmp, const FileArg& i
     throw InputError(bmp.shown + ": " + e.what());
   }
   const IndexedImage& image = picture.image;
-  int32_t dataType = hostrec::kBlackWhite;
-  size_t colours = 2;
-  if (picture.bitCount != 1) {
-    for (uint32_t y = 0; y < image.height; ++y)
-      for (uint32_t x = 0; x < image.width; ++x)
-        if (image.at(x, y) > 15)
-          throw InputError(bmp.shown + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                           ") has colour index " + std::to_string(image.at(x, y)) +
-                           (picture.bitCount == 8 ? "; an 8-bit" : "; a 4-bit") +
-                           " BMP is saved as 16 colours, so its pixels must use indexes 0 to 15");
-    dataType = hostrec::kIndexed16;
-    colours = 16;
-  }
+  const SaveDepth depth = chooseSaveDepth(picture, bmp.shown);
+  const int32_t dataType = depth.dataType;
+  std::string decisions = "icohost: " + depth.line + "\n";
+  for (const std::string& line : fittingLines(bmp.shown, image.width, image.height))
+    decisions += "icohost: " + line + "\n";
+  writeText(stderr, decisions);
 
   // The editor offers the format's save options first; 0 means they were
   // declined and nothing is saved.
   const LONG options = module.qvIcoShowDlgSaveOption(0, 0, 0, 0, 0);
   if (options == 0) moduleRefused(module, "declined to save " + icon.shown, "qvIcoShowDlgSaveOption returned 0");
 
-  OwnedRecord record(makeSaveRecord(image, dataType, colours, ansiForm(icon.path)));
+  // The record names the file in the host's ANSI form. A new file has a short
+  // name only once it is made: its name is taken then, and the file removed
+  // again when even that does not spell.
+  const bool existed = GetFileAttributesW(icon.path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  OwnedRecord record(makeSaveRecord(image, dataType, depth.colours, existed ? moduleSpelling(icon) : std::string()));
   RowSource source;
   source.image = &image;
   source.dataType = dataType;
   HostFile out = HostFile::create(icon);
+  if (!existed) {
+    try {
+      setFileFields(record.get(), moduleSpelling(icon), 0);
+    } catch (...) {
+      out.close();
+      deleteFile(icon);
+      throw;
+    }
+  }
   const LONG result = module.qvIcoFileWrite(out.get(), record.get(), reinterpret_cast<LONG>(&source), getRow);
   out.close();
   if (result != 1) deleteFile(icon);
@@ -386,8 +395,9 @@ int commandAbout(const FormatModule& module, const DialogScript& script) {
 
 int commandProps(const FormatModule& module, const FileArg& icon, bool prev, bool next, const DialogScript& script) {
   HostFile file = HostFile::openRead(icon);
+  const std::string hostName = moduleSpelling(icon);
   OwnedRecord record(inspect(module, file, icon));
-  setFileFields(record.get(), ansiForm(icon.path), fileSizeOf(icon));
+  setFileFields(record.get(), hostName, fileSizeOf(icon));
   const LONG result = runDialog(
       script, [&] { return module.qvIcoShowDlgFileData(0, nullptr, record.get(), 0, prev ? 1 : 0, next ? 1 : 0); });
   printResult(result);
@@ -399,6 +409,16 @@ int commandChoose(const FormatModule& module, const FileArg& icon, int index, co
                   const DialogScript& script) {
   const std::string& path = icon.shown;
   HostFile file = HostFile::openRead(icon);
+  // The dialog is the host's: it takes the ANSI forms.
+  const std::string fileName = moduleSpelling(icon);
+  // A file the chooser cannot show is one the module would not open either, as a
+  // rule: its report then says why, in the words and with the exit status that
+  // info, open and props give the same file. Only a file the module does open
+  // is refused in icohost's own words.
+  auto unusable = [&](const std::string& why) {
+    OwnedRecord opened(inspect(module, file, icon));
+    throw InputError(path + " " + why);
+  };
 
   // The host reads the directory itself: the dialog needs the count and each
   // icon's size before it can lay out its row.
@@ -406,9 +426,9 @@ int commandChoose(const FormatModule& module, const FileArg& icon, int index, co
   _llseek(file.get(), 0, FILE_BEGIN);
   if (_lread(file.get(), header, sizeof header) != sizeof header || vuzazo::loadU16(header) != 0 ||
       vuzazo::loadU16(header + 2) != 1)
-    throw InputError(path + " is not an icon file (its first six bytes are not an icon header)");
+    unusable("is not an icon file (its first six bytes are not an icon header)");
   const unsigned count = vuzazo::loadU16(header + 4);
-  if (count == 0) throw InputError(path + " holds no icons");
+  if (count == 0) unusable("holds no icons");
   if (index < 0 || static_cast<unsigned>(index) >= count)
     throw UsageError("--index " + std::to_string(index) + " is out of range: " + path + " holds " +
                      std::to_string(count) +
@@ -417,7 +437,7 @@ int commandChoose(const FormatModule& module, const FileArg& icon, int index, co
   for (unsigned i = 0; i < count; ++i) {
     uint8_t entry[16];
     if (_lread(file.get(), entry, sizeof entry) != sizeof entry)
-      throw InputError(path + " is cut short inside its directory (entry " + std::to_string(i) + ")");
+      unusable("is cut short inside its directory (entry " + std::to_string(i) + ")");
     rects[i] = RECT{0, 0, entry[0], entry[1]};
   }
 
@@ -426,8 +446,6 @@ int commandChoose(const FormatModule& module, const FileArg& icon, int index, co
   state.iconCount = static_cast<int32_t>(count);
   state.selectedIndex = index;
   state.iconRects = rects.data();
-  // The dialog is the host's: it takes the ANSI forms.
-  const std::string fileName = ansiForm(icon.path);
   state.fileName = fileName.c_str();
   state.profileName = profile.c_str();
   DWORD error = 0;

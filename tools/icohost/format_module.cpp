@@ -5,7 +5,6 @@
 #include "tools/icohost/text.h"
 
 namespace vuzazo::icohost {
-namespace {
 
 // A DLL starts with "MZ"; anything else is named for what it is not before the
 // loader's own words ("Bad EXE format for %1") can be shown.
@@ -19,8 +18,6 @@ bool startsLikeADll(const FileArg& file) {
   CloseHandle(handle);
   return ok && got == 2 && magic[0] == 'M' && magic[1] == 'Z';
 }
-
-}  // namespace
 
 FileArg defaultModule() {
   std::wstring self(MAX_PATH, L'\0');

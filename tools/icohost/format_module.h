@@ -20,6 +20,9 @@ struct FormatModule : ModuleExports {
   bool reportsCollected = false;
 };
 
+// True unless the file opens and does not start as a DLL does ("MZ").
+bool startsLikeADll(const FileArg& file);
+
 // The module beside icohost.exe, shown as such.
 FileArg defaultModule();
 

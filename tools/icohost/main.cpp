@@ -19,9 +19,12 @@
 #include "tools/icohost/errors.h"
 #include "tools/icohost/format_module.h"
 #include "tools/icohost/host_files.h"
+#include "tools/icohost/output_checks.h"
 #include "tools/icohost/reports.h"
+#include "tools/icohost/short_names.h"
 #include "tools/icohost/text.h"
 #include "tools/icohost/usage.h"
+#include "tools/icohost/version_report.h"
 
 namespace vuzazo::icohost {
 namespace {
@@ -51,6 +54,7 @@ struct CommandLine {
   NamedArgument outDir;
   bool outDirGiven = false;
   std::string format;
+  bool version = false;
   std::vector<std::string> optionsSeen;
 };
 
@@ -76,13 +80,23 @@ CommandLine parse(const std::vector<std::string>& argv) {
     return a;
   };
   const size_t argc = argv.size();
+  // After "--" every argument is the command or a file, whatever it starts with.
+  bool optionsEnded = false;
   for (size_t i = 1; i < argc; ++i) {
     const std::string& arg = argv[i];
-    if (arg == "--help" || arg == "-h" || arg == "help") {
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (!optionsEnded && (arg == "--help" || arg == "-h" || arg == "help")) {
       line.help = true;
       continue;
     }
-    if (arg.size() > 1 && arg[0] == '-') {
+    if (!optionsEnded && arg == "--version") {
+      line.version = true;
+      continue;
+    }
+    if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       std::string option = arg;
       std::string value;
       const size_t equals = arg.find('=');
@@ -159,7 +173,7 @@ const std::vector<CommandRule>& rules() {
       {"info", 1, "info FILE.ico|FOLDER... [--json]", {"--json"}},
       {"open",
        2,
-       "open FILE.ico OUT.bmp|OUT.png, or: open FILE.ico|FOLDER... --out-dir DIR [--format png|bmp]",
+       "open FILE.ico OUT.bmp|OUT.png|-, or: open FILE.ico|FOLDER... --out-dir DIR [--format png|bmp]",
        {"--out-dir", "--format"}},
       {"save", 2, "save IN.bmp OUT.ico", {}},
       {"about",
@@ -209,6 +223,11 @@ int run(const CommandLine& line) {
     writeText(stdout, usageText());
     return kExitSuccess;
   }
+  if (line.version) {
+    writeText(stdout,
+              versionReport(line.module.given.empty() ? defaultModule() : fileArg(line.module.given, line.module.shown)));
+    return kExitSuccess;
+  }
   check(line);
   // A dialog that waits for a button on a screen no one sees would wait for ever.
   if (isDialog(line.command) && line.press.empty() && environmentSays(L"ICOHOST_VIRTUAL_DISPLAY"))
@@ -217,7 +236,10 @@ int run(const CommandLine& line) {
                      "add --press ok or --press cancel to close it, and --capture OUT.png to see it");
 
   std::vector<FileArg> a;
-  for (const NamedArgument& n : line.arguments) a.push_back(fileArg(n.given, n.shown));
+  for (const NamedArgument& n : line.arguments)
+    a.push_back(line.command == "open" && !line.outDirGiven && a.size() == 1 && namesStandardOutput(n.given)
+                    ? standardOutput()
+                    : fileArg(n.given, n.shown));
   const FileArg module = line.module.given.empty() ? defaultModule() : fileArg(line.module.given, line.module.shown);
   if (line.command == "info" || line.command == "open") {
     FileRequest request;
@@ -235,8 +257,13 @@ int run(const CommandLine& line) {
     const FilePlan plan = planFiles(request);
     return runFiles(loadFormatModule(module), request, plan);
   }
-  // Every output is checked before any work starts, each in the same words.
-  if (line.command == "save") requireWritable(a[1]);
+  // Every output is checked before any work starts, each in the same words; none
+  // may be the file the command reads.
+  if (line.command == "save") {
+    requireExtension(a[1], {".ico"});
+    refuseOutputThatIsInput(a[0], a[1], "the picture being saved");
+    requireWritable(a[1]);
+  }
   DialogScript script;
   script.press = line.press;
   script.printControls = line.printControls;
@@ -247,12 +274,15 @@ int run(const CommandLine& line) {
   }
   // A bare name is the Windows way for a host's private profile: it lives in the
   // Windows folder. Anything with a folder in it is taken as a path, whose folder
-  // must be there for the dialog to write the choice.
-  std::string profile = ansiForm(widen(line.profile.given));
+  // must be there for the dialog to write the choice. Either is given to the
+  // module in ANSI, in its short form where it needs one, or refused now.
+  std::string profile;
   if (line.profile.given.find_first_of("\\/:") != std::string::npos) {
     const FileArg file = fileArg(line.profile.given, line.profile.shown);
     requireWritable(file);
-    profile = ansiForm(file.path);
+    profile = moduleSpelling(file);
+  } else if (!spellsInAnsi(widen(line.profile.given), &profile)) {
+    profile = moduleSpelling(inWindowsFolder(line.profile.given, line.profile.shown));
   }
 
   if (isDialog(line.command)) requireDisplay(line.command);

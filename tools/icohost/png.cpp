@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "tools/icohost/errors.h"
+#include "tools/icohost/output_checks.h"
 
 namespace vuzazo::icohost {
 namespace {
@@ -43,19 +44,26 @@ void startCom() {
   started = true;
 }
 
-void encodePng(const FileArg& file, uint32_t width, uint32_t height, const std::vector<uint8_t>& bgr, uint32_t stride) {
+// Encodes into `file`, or for standard output into `memory`, a stream on a
+// global block whose bytes are then the whole PNG.
+void encodePng(const FileArg& file, IStream* memory, uint32_t width, uint32_t height, const std::vector<uint8_t>& bgr,
+               uint32_t stride) {
   ComPtr<IWICImagingFactory> factory;
   check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                          reinterpret_cast<void**>(factory.out())),
         file.shown, "the imaging factory");
   ComPtr<IWICStream> stream;
   check(factory->CreateStream(stream.out()), file.shown, "CreateStream");
-  // The file is the one place the user can be at fault; it is worded as any
-  // output that cannot be written is.
-  const HRESULT opened = stream->InitializeFromFilename(file.path.c_str(), GENERIC_WRITE);
-  if (FAILED(opened))
-    cannotWrite(file, HRESULT_FACILITY(opened) == FACILITY_WIN32 ? writeRefusal(HRESULT_CODE(opened))
-                                                                 : "the codec cannot open it");
+  if (memory) {
+    check(stream->InitializeFromIStream(memory), file.shown, "a stream in memory");
+  } else {
+    // The file is the one place the user can be at fault; it is worded as any
+    // output that cannot be written is.
+    const HRESULT opened = stream->InitializeFromFilename(file.path.c_str(), GENERIC_WRITE);
+    if (FAILED(opened))
+      cannotWrite(file, HRESULT_FACILITY(opened) == FACILITY_WIN32 ? writeRefusal(HRESULT_CODE(opened))
+                                                                   : "the codec cannot open it");
+  }
   ComPtr<IWICBitmapEncoder> encoder;
   check(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.out()), file.shown, "the PNG encoder");
   check(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache), file.shown, "Initialize");
@@ -74,13 +82,40 @@ void encodePng(const FileArg& file, uint32_t width, uint32_t height, const std::
   check(encoder->Commit(), file.shown, "committing the file");
 }
 
+// Standard output is written once the PNG is whole, in one piece: a failure
+// of the codec leaves nothing half-written there.
+void writeToStandardOutput(uint32_t width, uint32_t height, const std::vector<uint8_t>& bgr, uint32_t stride) {
+  const FileArg out = standardOutput();
+  ComPtr<IStream> memory;
+  check(CreateStreamOnHGlobal(nullptr, TRUE, memory.out()), out.shown, "CreateStreamOnHGlobal");
+  encodePng(out, memory.get(), width, height, bgr, stride);
+  HGLOBAL block = nullptr;
+  check(GetHGlobalFromStream(memory.get(), &block), out.shown, "GetHGlobalFromStream");
+  STATSTG stat = {};
+  check(memory->Stat(&stat, STATFLAG_NONAME), out.shown, "the stream's size");
+  const size_t size = static_cast<size_t>(stat.cbSize.QuadPart);
+  const void* bytes = GlobalLock(block);
+  if (!bytes) throw HostFault("cannot write - as PNG: the encoded bytes cannot be locked");
+  // Binary: main set standard output so, and nothing else goes there.
+  std::fflush(stdout);
+  const size_t written = std::fwrite(bytes, 1, size, stdout);
+  GlobalUnlock(block);
+  if (written != size || std::fflush(stdout) != 0)
+    throw InputError("cannot write - (standard output): it took " + std::to_string(written) + " of " +
+                     std::to_string(size) + " bytes");
+}
+
 }  // namespace
 
 void writePng(const FileArg& file, uint32_t width, uint32_t height, const std::vector<uint8_t>& bgr, uint32_t stride) {
   if (width == 0 || height == 0) throw HostFault("cannot write " + file.shown + " as PNG: the picture is empty");
   startCom();
+  if (isStandardOutput(file)) {
+    writeToStandardOutput(width, height, bgr, stride);
+    return;
+  }
   try {
-    encodePng(file, width, height, bgr, stride);
+    encodePng(file, nullptr, width, height, bgr, stride);
   } catch (const HostFault&) {
     // The codec's objects are gone by now, so a half-written file can go too.
     deleteFile(file);
