@@ -99,7 +99,7 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> damagedIconSeed
     misnamedPngs.push_back(trueColourEntry(pngBlock(pngChunk(type, pngHeaderData(8, 8, 8, kPngRgbaType)))));
   misnamedPngs.push_back(trueColourEntry(pngBlock(pngChunk("IHDR", pngHeaderData(8, 2000, 8, kPngRgbaType)))));
   // Bitmap headers: of width 0 at each depth the fallback reads (damaged
-  // candidates, all tried and failing), of a depth it does not read, of
+  // candidates, all tried and failing), of depths it does not read, of
   // negative width or height, taller than the largest read, of another size
   // with all 40 bytes there; then one cut inside its 40 bytes at the file's end
   // and one past the end.
@@ -115,6 +115,7 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> damagedIconSeed
   std::vector<IconEntry> damagedBitmaps;
   for (uint16_t bits : {1, 4, 8, 16, 24}) damagedBitmaps.push_back(trueColourEntry(bitmapHeader(40, 0, 8, bits, 0)));
   damagedBitmaps.push_back(trueColourEntry(bitmapHeader(40, 0, 8, 16, 3)));
+  damagedBitmaps.push_back(trueColourEntry(bitmapHeader(40, 4, 8, 24, 3)));
   damagedBitmaps.push_back(trueColourEntry(bitmapHeader(40, 4, 8, 2, 0)));
   damagedBitmaps.push_back(trueColourEntry(bitmapHeader(40, -4, 8, 32, 0)));
   damagedBitmaps.push_back(trueColourEntry(bitmapHeader(40, 4, -8, 32, 0)));
