@@ -90,13 +90,14 @@ void writeSeeds(const std::string& dir) {
     s.insert(s.end(), {uint8_t(255 - c % 4), uint8_t(255 - c % 3), uint8_t(250 + c % 6)});
   for (uint32_t i = 0; i < 3000; ++i) s.insert(s.end(), {uint8_t(i * 7), uint8_t(i >> 6)});
   writeSeed(dir, "near-white.bin", s);
-  // 255 colours far from white and two a step from it on either side, each
-  // once (an odd count of pixels): the two share an entry, whose mean rounds
-  // to white in a picture without white.
+  // 253 colours far from white, full red and yellow (entries that are white
+  // in their first channels only), and two a step from white on either side,
+  // each once (an odd count of pixels): the two share an entry, whose mean
+  // rounds to white in a picture without white.
   s.assign({2, 0x00, 0x01});
-  for (uint32_t c = 0; c < 255; ++c)
+  for (uint32_t c = 0; c < 253; ++c)
     s.insert(s.end(), {uint8_t(c % 8 * 32), uint8_t(c / 8 % 8 * 32), uint8_t(c / 64 * 64)});
-  s.insert(s.end(), {255, 255, 254, 254, 255, 255});
+  s.insert(s.end(), {255, 0, 0, 255, 255, 0, 255, 255, 254, 254, 255, 255});
   for (uint32_t c = 0; c < 257; ++c) s.insert(s.end(), {uint8_t(c), uint8_t(c >> 8)});
   writeSeed(dir, "two-near-whites.bin", s);
   // More colours than the exact split takes in fewer cells than entries: the top-up.
