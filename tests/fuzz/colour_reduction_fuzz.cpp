@@ -92,12 +92,14 @@ void writeSeeds(const std::string& dir) {
   writeSeed(dir, "near-white.bin", s);
   // 253 colours far from white, full red and yellow (entries that are white
   // in their first channels only), and two a step from white on either side,
-  // each once (an odd count of pixels): the two share an entry, whose mean
-  // rounds to white in a picture without white.
+  // each once but the first, three times in a row (an odd count of pixels,
+  // neighbours of one colour mapped once): the near-whites share an entry,
+  // whose mean rounds to white in a picture without white.
   s.assign({2, 0x00, 0x01});
   for (uint32_t c = 0; c < 253; ++c)
     s.insert(s.end(), {uint8_t(c % 8 * 32), uint8_t(c / 8 % 8 * 32), uint8_t(c / 64 * 64)});
   s.insert(s.end(), {255, 0, 0, 255, 255, 0, 255, 255, 254, 254, 255, 255});
+  s.insert(s.end(), {0, 0, 0, 0});
   for (uint32_t c = 0; c < 257; ++c) s.insert(s.end(), {uint8_t(c), uint8_t(c >> 8)});
   writeSeed(dir, "two-near-whites.bin", s);
   // More colours than the exact split takes in fewer cells than entries: the top-up.
@@ -105,6 +107,10 @@ void writeSeeds(const std::string& dir) {
   const std::vector<uint8_t> topUp = fuzz::topUpPicture();
   s.insert(s.end(), topUp.begin(), topUp.end());
   writeSeed(dir, "top-up-gradient.bin", s);
+  // The same with white pixels after it: white is an entry of its own from the
+  // split on, nearest only to itself, which the top-up and the refinement leave.
+  for (int i = 0; i < 8; ++i) s.insert(s.end(), {255, 255, 255, 255});
+  writeSeed(dir, "top-up-gradient-and-white.bin", s);
 }
 
 }  // namespace
