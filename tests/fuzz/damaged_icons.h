@@ -72,6 +72,15 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> damagedIconSeed
   tooWideDib.biWidth = 3000;
   DibImage cutDib = makeDib(12, 12, DibKind::Rgb32NoAlpha);
 
+  // A damaged candidate and one whose image data fails its CRC, both larger
+  // than one that opens: decoding walks past both to find the block opened.
+  IconEntry badData = pngIconEntry(10);
+  for (size_t i = 8; i + 8 < badData.block.size(); ++i)
+    if (badData.block[i] == 'I' && badData.block[i + 1] == 'D' && badData.block[i + 2] == 'A') {
+      badData.block[i + 8] ^= 0x40;
+      break;
+    }
+
   // Equal sizes: a 256-colour entry whose block is 24 bits (so the search
   // runs), then two 16-colour bitmaps of that size; true colour ranks first,
   // then the earlier entry.
@@ -149,6 +158,8 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> damagedIconSeed
       {"png-first-chunk-not-header.ico",
        buildIconFile({pngEntry(pngBlock(pngChunk("gAMA", {0, 0, 0xb1, 0x8f})), 8, 8), softAlphaEntry(4)})},
       {"png-cut.ico", buildIconFile({pngCut})},
+      {"damaged-and-bad-data-before-good.ico",
+       buildIconFile({pngEntry(pngBlock(badCrcHeader), 8, 8), badData, softAlphaEntry(4)})},
       {"bitmap-masks-no-channel.ico", buildIconFile({entryFor(badMasks)})},
       {"bitmap-too-wide.ico", buildIconFile({entryFor(tooWideDib), softAlphaEntry(4)})},
       {"bitmap-cut.ico", cutBlock},
