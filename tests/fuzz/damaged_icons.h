@@ -135,6 +135,16 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> damagedIconSeed
   damagedBitmaps.push_back(pastEnd);
   damagedBitmaps.push_back(trueColourEntry(cut(bitmapHeader(40, 4, 8, 32, 0), 30)));
 
+  // 33 headers of 256 x 256 32-bit bitmaps, one after another, no rows: each
+  // probes whole and fails when decoded, and the 33rd is past the pixels the
+  // search may decode.
+  std::vector<IconEntry> large;
+  for (int i = 0; i < 33; ++i) {
+    IconEntry e = trueColourEntry(bitmapHeader(40, 256, 512, 32, 0));
+    e.width = e.height = 0;
+    large.push_back(e);
+  }
+
   const Bytes cutBlock = [&] {
     Bytes b = buildIconFile({entryFor(cutDib)});
     return cutBy(b, 200);
@@ -172,6 +182,7 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> damagedIconSeed
       {"equal-sizes.ico",
        buildIconFile({rgb24As256, entryFor(makeImage(16, 16, 16)), entryFor(makeImage(16, 16, 16))})},
       {"67-true-colour-blocks.ico", buildIconFile(many)},
+      {"33-large-blocks-without-rows.ico", buildIconFile(large)},
       {"png-blocks-misnamed.ico", buildIconFile(misnamedPngs)},
       {"bitmap-blocks-damaged.ico", buildIconFile(damagedBitmaps)},
       // A PNG file whose header says a size past the largest read.
