@@ -111,6 +111,15 @@ void writeSeeds(const std::string& dir) {
   // split on, nearest only to itself, which the top-up and the refinement leave.
   for (int i = 0; i < 8; ++i) s.insert(s.end(), {255, 255, 255, 255});
   writeSeed(dir, "top-up-gradient-and-white.bin", s);
+  // 17 colours in each of 256 five-bit cells far apart: the split gives each
+  // cell an entry at its mean, and the refinement, finding every cell nearest
+  // its own, stops after one pass.
+  s.assign({kLargePicture});
+  for (uint32_t cell = 0; cell < 256; ++cell)
+    for (uint32_t i = 0; i < 17; ++i)
+      s.insert(s.end(), {uint8_t((cell % 8 * 4) << 3 | i % 8), uint8_t((cell / 8 % 8 * 4) << 3 | i / 8 % 8),
+                         uint8_t((cell / 64 * 8) << 3 | i / 16), 255});
+  writeSeed(dir, "256-cells.bin", s);
 }
 
 }  // namespace
