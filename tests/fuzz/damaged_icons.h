@@ -191,8 +191,9 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> damagedIconSeed
       {"wider-not-taller.ico", buildIcon({makeImage(8, 8, 16), makeImage(16, 8, 16)})},
       {"eight-after-256.ico", buildIcon({makeImage(8, 8, 0), makeImage(16, 16, 8)})},
       {"eight-after-16.ico", buildIcon({makeImage(8, 8, 16), makeImage(16, 16, 8)})},
-      // An entry of height 0 over a block of 8 rows: the chooser draws no
-      // place of no height, inspection reads 256 rows and finds the mask short.
+      // An entry of height 0 over a block of 8 rows: the choice and the
+      // chooser's indexed drawing pass it over, and the block opens by its own
+      // header, the true-colour way.
       {"entry-height-0.ico", poke(sixteen, 6 + 1, 0, 1)},
   };
 }
