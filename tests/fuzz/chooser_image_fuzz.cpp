@@ -91,6 +91,11 @@ void writeSeeds(const std::string& dir) {
   short4.palette[1] = {255, 255, 255, 0};
   for (unsigned i = 0; i < short4.mask.size(); i += 2) short4.mask[i] = 1;
   writeSeed(dir, "short-table.ico", buildIcon({short8, short4}));
+  // A 256-colour table with white and transparent pixels: prepared, not drawn over white.
+  fixtures::IconImage white256 = makeImage(10, 10, 0);
+  white256.palette[7] = {255, 255, 255, 0};
+  for (unsigned i = 0; i < white256.mask.size(); i += 4) white256.mask[i] = 1;
+  writeSeed(dir, "white-256.ico", buildIcon({white256}));
 
   // True colour: soft alpha, a mask, PNGs whose directory says their size, a
   // larger one, and 0 (256); a place wider than its image.

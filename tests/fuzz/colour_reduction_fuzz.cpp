@@ -90,11 +90,36 @@ void writeSeeds(const std::string& dir) {
     s.insert(s.end(), {uint8_t(255 - c % 4), uint8_t(255 - c % 3), uint8_t(250 + c % 6)});
   for (uint32_t i = 0; i < 3000; ++i) s.insert(s.end(), {uint8_t(i * 7), uint8_t(i >> 6)});
   writeSeed(dir, "near-white.bin", s);
+  // 253 colours far from white, full red and yellow (entries that are white
+  // in their first channels only), and two a step from white on either side,
+  // each once but the first, three times in a row (an odd count of pixels,
+  // neighbours of one colour mapped once): the near-whites share an entry,
+  // whose mean rounds to white in a picture without white.
+  s.assign({2, 0x00, 0x01});
+  for (uint32_t c = 0; c < 253; ++c)
+    s.insert(s.end(), {uint8_t(c % 8 * 32), uint8_t(c / 8 % 8 * 32), uint8_t(c / 64 * 64)});
+  s.insert(s.end(), {255, 0, 0, 255, 255, 0, 255, 255, 254, 254, 255, 255});
+  s.insert(s.end(), {0, 0, 0, 0});
+  for (uint32_t c = 0; c < 257; ++c) s.insert(s.end(), {uint8_t(c), uint8_t(c >> 8)});
+  writeSeed(dir, "two-near-whites.bin", s);
   // More colours than the exact split takes in fewer cells than entries: the top-up.
   s.assign({kLargePicture});
   const std::vector<uint8_t> topUp = fuzz::topUpPicture();
   s.insert(s.end(), topUp.begin(), topUp.end());
   writeSeed(dir, "top-up-gradient.bin", s);
+  // The same with white pixels after it: white is an entry of its own from the
+  // split on, nearest only to itself, which the top-up and the refinement leave.
+  for (int i = 0; i < 8; ++i) s.insert(s.end(), {255, 255, 255, 255});
+  writeSeed(dir, "top-up-gradient-and-white.bin", s);
+  // 17 colours in each of 256 five-bit cells far apart: the split gives each
+  // cell an entry at its mean, and the refinement, finding every cell nearest
+  // its own, stops after one pass.
+  s.assign({kLargePicture});
+  for (uint32_t cell = 0; cell < 256; ++cell)
+    for (uint32_t i = 0; i < 17; ++i)
+      s.insert(s.end(), {uint8_t((cell % 8 * 4) << 3 | i % 8), uint8_t((cell / 8 % 8 * 4) << 3 | i / 8 % 8),
+                         uint8_t((cell / 64 * 8) << 3 | i / 16), 255});
+  writeSeed(dir, "256-cells.bin", s);
 }
 
 }  // namespace

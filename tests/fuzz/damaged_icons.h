@@ -3,7 +3,7 @@
 // (a cut header or directory, a block past the end, a bitmap header of another
 // size or depth, a block of another kind than its entry says, PNG and bitmap
 // blocks whose probe fails, blocks listed twice, more candidates than the list
-// keeps, a table, rows or mask cut short), and two turns of the choice of image.
+// keeps, a table, rows or mask cut short), and three turns of the choice of image.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -72,6 +72,15 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> damagedIconSeed
   tooWideDib.biWidth = 3000;
   DibImage cutDib = makeDib(12, 12, DibKind::Rgb32NoAlpha);
 
+  // A damaged candidate and one whose image data fails its CRC, both larger
+  // than one that opens: decoding walks past both to find the block opened.
+  IconEntry badData = pngIconEntry(10);
+  for (size_t i = 8; i + 8 < badData.block.size(); ++i)
+    if (badData.block[i] == 'I' && badData.block[i + 1] == 'D' && badData.block[i + 2] == 'A') {
+      badData.block[i + 8] ^= 0x40;
+      break;
+    }
+
   // Equal sizes: a 256-colour entry whose block is 24 bits (so the search
   // runs), then two 16-colour bitmaps of that size; true colour ranks first,
   // then the earlier entry.
@@ -82,6 +91,59 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> damagedIconSeed
   std::vector<IconEntry> many;
   for (int i = 0; i < 66; ++i) many.push_back(entryFor(makeDib(1, 1, DibKind::Rgb24)));
   many.push_back(entryFor(makeDib(2, 2, DibKind::Rgb24)));
+
+  // Blocks that only a true-colour entry points at, each failing its probe at
+  // another of the fields that say whether it is a candidate at all. PNG: a
+  // first chunk of IHDR's length with one letter of its type wrong (no
+  // candidate), a height past the largest read (none). With no candidate among
+  // them, the file is refused as holding no image read.
+  auto trueColourEntry = [](Bytes block) {
+    IconEntry e;
+    e.width = 8, e.height = 8, e.planes = 1, e.bitCount = 32;
+    e.block = std::move(block);
+    return e;
+  };
+  std::vector<IconEntry> misnamedPngs;
+  for (const char* type : {"xHDR", "IxDR", "IHxR", "IHDx"})
+    misnamedPngs.push_back(trueColourEntry(pngBlock(pngChunk(type, pngHeaderData(8, 8, 8, kPngRgbaType)))));
+  misnamedPngs.push_back(trueColourEntry(pngBlock(pngChunk("IHDR", pngHeaderData(8, 2000, 8, kPngRgbaType)))));
+  // Bitmap headers: of width 0 at each depth the fallback reads (damaged
+  // candidates, all tried and failing), of depths it does not read, of
+  // negative width or height, taller than the largest read, of another size
+  // with all 40 bytes there; then one cut inside its 40 bytes at the file's end
+  // and one past the end.
+  auto bitmapHeader = [](uint32_t size, int32_t width, int32_t height, uint16_t bits, uint32_t compression) {
+    Bytes h(40, 0);
+    h = poke(h, 0, size, 4);
+    h = poke(h, 4, uint32_t(width), 4);
+    h = poke(h, 8, uint32_t(height), 4);
+    h = poke(h, 12, 1, 2);
+    h = poke(h, 14, bits, 2);
+    return poke(h, 16, compression, 4);
+  };
+  std::vector<IconEntry> damagedBitmaps;
+  for (uint16_t bits : {1, 4, 8, 16, 24}) damagedBitmaps.push_back(trueColourEntry(bitmapHeader(40, 0, 8, bits, 0)));
+  damagedBitmaps.push_back(trueColourEntry(bitmapHeader(40, 0, 8, 16, 3)));
+  damagedBitmaps.push_back(trueColourEntry(bitmapHeader(40, 4, 8, 24, 3)));
+  damagedBitmaps.push_back(trueColourEntry(bitmapHeader(40, 4, 8, 2, 0)));
+  damagedBitmaps.push_back(trueColourEntry(bitmapHeader(40, -4, 8, 32, 0)));
+  damagedBitmaps.push_back(trueColourEntry(bitmapHeader(40, 4, -8, 32, 0)));
+  damagedBitmaps.push_back(trueColourEntry(bitmapHeader(40, 4, 4000, 32, 0)));
+  damagedBitmaps.push_back(trueColourEntry(bitmapHeader(12, 4, 8, 32, 0)));
+  IconEntry pastEnd = trueColourEntry({});
+  pastEnd.imageOffset = 100000;
+  damagedBitmaps.push_back(pastEnd);
+  damagedBitmaps.push_back(trueColourEntry(cut(bitmapHeader(40, 4, 8, 32, 0), 30)));
+
+  // 33 headers of 256 x 256 32-bit bitmaps, one after another, no rows: each
+  // probes whole and fails when decoded, and the 33rd is past the pixels the
+  // search may decode.
+  std::vector<IconEntry> large;
+  for (int i = 0; i < 33; ++i) {
+    IconEntry e = trueColourEntry(bitmapHeader(40, 256, 512, 32, 0));
+    e.width = e.height = 0;
+    large.push_back(e);
+  }
 
   const Bytes cutBlock = [&] {
     Bytes b = buildIconFile({entryFor(cutDib)});
@@ -106,6 +168,8 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> damagedIconSeed
       {"png-first-chunk-not-header.ico",
        buildIconFile({pngEntry(pngBlock(pngChunk("gAMA", {0, 0, 0xb1, 0x8f})), 8, 8), softAlphaEntry(4)})},
       {"png-cut.ico", buildIconFile({pngCut})},
+      {"damaged-and-bad-data-before-good.ico",
+       buildIconFile({pngEntry(pngBlock(badCrcHeader), 8, 8), badData, softAlphaEntry(4)})},
       {"bitmap-masks-no-channel.ico", buildIconFile({entryFor(badMasks)})},
       {"bitmap-too-wide.ico", buildIconFile({entryFor(tooWideDib), softAlphaEntry(4)})},
       {"bitmap-cut.ico", cutBlock},
@@ -118,9 +182,19 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> damagedIconSeed
       {"equal-sizes.ico",
        buildIconFile({rgb24As256, entryFor(makeImage(16, 16, 16)), entryFor(makeImage(16, 16, 16))})},
       {"67-true-colour-blocks.ico", buildIconFile(many)},
+      {"33-large-blocks-without-rows.ico", buildIconFile(large)},
+      {"png-blocks-misnamed.ico", buildIconFile(misnamedPngs)},
+      {"bitmap-blocks-damaged.ico", buildIconFile(damagedBitmaps)},
+      // A PNG file whose header says a size past the largest read.
+      {"png-file-too-wide.ico", pngBlock(pngChunk("IHDR", pngHeaderData(2000, 8, 8, kPngRgbaType)))},
       // The choice: a wider entry that is no taller, an 8-colour one after 256.
       {"wider-not-taller.ico", buildIcon({makeImage(8, 8, 16), makeImage(16, 8, 16)})},
       {"eight-after-256.ico", buildIcon({makeImage(8, 8, 0), makeImage(16, 16, 8)})},
+      {"eight-after-16.ico", buildIcon({makeImage(8, 8, 16), makeImage(16, 16, 8)})},
+      // An entry of height 0 over a block of 8 rows: the choice and the
+      // chooser's indexed drawing pass it over, and the block opens by its own
+      // header, the true-colour way.
+      {"entry-height-0.ico", poke(sixteen, 6 + 1, 0, 1)},
   };
 }
 

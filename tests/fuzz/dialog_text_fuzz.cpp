@@ -96,6 +96,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
       {"big-limit", 300, ',', 14, 0, "c:\\x\\y\\z.ico"},
       {"head-only", 1, ',', 0, 5, "c:"},
       {"number-cut", 30, ',', 4, 1234567, "c:\\short.ico"},
+      {"number-cut-before-separator", 30, ',', 2, 1234, "c:\\short.ico"},
   };
   for (const Seed& s : seeds) {
     std::string bytes;
@@ -110,6 +111,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A path longer than the buffer, with no end inside it.
   const std::string head = {char(40), 0, ',', 14, 1, 0, 0, 0};
   writeSeed(dir, "unterminated", head + "c:\\dir\\" + std::string(300, 'a'));
+  // A name alone as long as the buffer: even with every directory gone the
+  // marker form does not fit, and the path stays as it was.
+  writeSeed(dir, "name-fills-the-buffer", head + "c:\\" + std::string(300, 'a'));
   return 0;
 }
 

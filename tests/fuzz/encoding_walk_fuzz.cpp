@@ -79,6 +79,15 @@ void writeSeeds(const std::string& dir) {
       {"wide-and-high.bin", {0, 761, kTagged, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0, 0}},
       {"fails-at-a-row.bin", {0, 761, kTagged | kStopCancel, 32, 32, 0, 16, 0}},
       {"fails-at-the-mask.bin", {1, 761, kTagged, 32, 32, 0, 77, 0}},
+      // Without a palette handle the calls are: the record, three writes of
+      // the headers, the palette's blocks, its seek and write, the row buffer
+      // and its lock, the seek to the rows, then a fetch and a write for each of
+      // the 32 rows, the mask's write, the record made full.
+      {"another-tag-not-resized.bin", {0, 761, 0, 32, 32, 0, 2, 0}},
+      {"host-stops-at-row-2.bin", {0, 761, kTagged, 32, 32, 0, 13, 0}},
+      {"host-cancels-at-row-3.bin", {1, 761, kTagged | kStopCancel, 32, 32, 0, 15, 0}},
+      {"mask-not-written.bin", {0, 761, kTagged, 32, 32, 0, 75, 0}},
+      {"record-not-updated.bin", {1, 761, kTagged, 32, 32, 0, 76, 0}},
   };
   auto write = [&dir](const std::string& name, const Front& front) {
     std::vector<uint8_t> b = frontBytes(front);

@@ -28,6 +28,7 @@
 #include "core/ico/true_colour_candidates.h"
 #include "core/ico/true_colour_inspection.h"
 #include "core/ico/white_entry.h"
+#include "tests/kit/byte_edits.h"
 #include "tests/kit/icon_builder.h"
 #include "tests/kit/recording_decoding.h"
 #include "tests/kit/recording_inspection.h"
@@ -90,6 +91,18 @@ void writeSeeds(const std::string& dir) {
     runs.mask[80 + x] = x >= 35 && x < 38;
   }
   writeSeed(dir, "transparent-runs-40x4.ico", buildIcon({runs}));
+  // Past a word with a transparent pixel: a clear word, and a mixed one whose
+  // other bytes are clear.
+  fixtures::IconImage words = makeImage(96, 2, 0);
+  words.mask[0] = words.mask[95] = words.mask[96 + 40] = 1;
+  writeSeed(dir, "transparent-words-96x2.ico", buildIcon({words}));
+  // A host record of 32 x 2^30 - 1 black and white pixels: the bitmap and the
+  // mask each fit in 32 bits, the block holding both does not.
+  std::vector<uint8_t> record(12, 0);
+  record = fixtures::poke(record, 0, 32, 4);
+  record = fixtures::poke(record, 4, 0x3FFFFFFF, 4);
+  record = fixtures::poke(record, 8, 64, 4);
+  writeSeed(dir, "record-block-past-32-bits.bin", record);
   // True colour: opened where no indexed image can be used.
   using fixtures::buildIconFile;
   writeSeed(dir, "rgb32-soft-alpha.ico", buildIconFile({fixtures::softAlphaEntry(16)}));

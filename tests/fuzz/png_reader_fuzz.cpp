@@ -261,6 +261,20 @@ void writeSeeds(const std::string& dir) {
     if (n % 4 == 0) r.extraChunks = {{"gAMA", {0, 0, 0xb1, 0x8f}}, {"tEXt", {'k', 0, 'v'}}};
     writeSeed(dir, s.name, writePng(r));
   }
+  // Shapes the table leaves out: 16-bit colour with no key, Paeth over rows of
+  // one pixel (its bytes all lead), an interlaced image of two rows (passes of
+  // width but no height).
+  PngRecipe noKey = pngRecipe(7, 3, kPngRgbType, 16);
+  fillPngSamples(noKey, ++n);
+  writeSeed(dir, "rgb16-no-key.png", writePng(noKey));
+  PngRecipe narrow = pngRecipe(1, 4, kPngGreyType, 16);
+  fillPngSamples(narrow, ++n);
+  narrow.filters = {4};
+  writeSeed(dir, "grey16-1-wide-paeth.png", writePng(narrow));
+  PngRecipe flat = pngRecipe(8, 2, kPngRgbaType, 8);
+  flat.interlaced = true;
+  fillPngSamples(flat, ++n);
+  writeSeed(dir, "rgba8-adam7-8x2.png", writePng(flat));
   writeKeyedSeeds(dir);
   writeDamagedSeeds(dir);
 }

@@ -66,6 +66,15 @@ IconEntry dibWith(size_t at, uint32_t value) {
   return e;
 }
 
+// A 32 x 32 bitmap block whose header says another depth, compression and width.
+IconEntry dibOfDepth(uint16_t bits, uint32_t compression, uint32_t width) {
+  IconEntry e = fixtures::softAlphaEntry(32);
+  storeU16(e.block.data() + kBiBitCount, bits);
+  storeU32(e.block.data() + kBiCompression, compression);
+  storeU32(e.block.data() + kBiWidth, width);
+  return e;
+}
+
 // The 32 x 32 bitfields bitmap, its block ending `keep` bytes into its masks.
 IconEntry fieldsCut(size_t keep) {
   IconEntry e = dibBlock(fixtures::makeDib(32, 32, fixtures::DibKind::Fields32));
@@ -108,6 +117,13 @@ std::vector<DamagedCase> damagedCases() {
       {"a red mask of 0", fieldsMasked(0), false, "TrueColourUnreadable"},
       {"a bitmap of width 0", dibWith(kBiWidth, 0), false, "TrueColourUnreadable"},
       {"a bitmap of height 0", dibWith(kBiHeight, 1), false, "TrueColourUnreadable"},
+      // Width 0 at every other depth the fallback reads.
+      {"a 1-bit bitmap of width 0", dibOfDepth(1, 0, 0), false, "TrueColourUnreadable"},
+      {"a 4-bit bitmap of width 0", dibOfDepth(4, 0, 0), false, "TrueColourUnreadable"},
+      {"an 8-bit bitmap of width 0", dibOfDepth(8, 0, 0), false, "TrueColourUnreadable"},
+      {"a 16-bit bitmap of width 0", dibOfDepth(16, 0, 0), false, "TrueColourUnreadable"},
+      {"a 24-bit bitmap of width 0", dibOfDepth(24, 0, 0), false, "TrueColourUnreadable"},
+      {"a 16-bit bitfields bitmap of width 0", dibOfDepth(16, 3, 0), false, "TrueColourUnreadable"},
   };
 }
 
@@ -165,6 +181,11 @@ TEST(TrueColourDamagedCandidates, BlocksNotNamedAsImagesStayOutAndAPngFileKeepsI
   IconEntry topDown = dibWith(kBiHeight, uint32_t(-64));
   IconEntry rle = dibWith(kBiCompression, 1);
   IconEntry tooWide = dibWith(kBiWidth, 1025);
+  auto misnamed = [&](size_t at) {
+    std::vector<uint8_t> p = png;
+    p[at] = 'X';
+    return buildIconFile({pngBlock(p)});
+  };
   // Entries that say 256 colours: the choice takes the first and finds no
   // 40-byte header, so the file turns to true colour with no candidate. Those
   // that say 32 bits leave nothing chosen, and fail for the depth passed over.
@@ -184,6 +205,15 @@ TEST(TrueColourDamagedCandidates, BlocksNotNamedAsImagesStayOutAndAPngFileKeepsI
       {"a top-down bitmap", buildIconFile({topDown}), "DepthUnsupported"},
       {"a compressed bitmap", buildIconFile({rle}), "DepthUnsupported"},
       {"a bitmap 1025 wide", buildIconFile({tooWide}), "DepthUnsupported"},
+      {"a bitmap 1025 tall", buildIconFile({dibWith(kBiHeight, 2 * 1025)}), "DepthUnsupported"},
+      {"a bitmap of negative width", buildIconFile({dibWith(kBiWidth, uint32_t(-32))}), "DepthUnsupported"},
+      {"a 2-bit bitmap", buildIconFile({dibOfDepth(2, 0, 32)}), "DepthUnsupported"},
+      {"a 24-bit bitfields bitmap", buildIconFile({dibOfDepth(24, 3, 32)}), "DepthUnsupported"},
+      {"a bitmap header of 12 bytes", buildIconFile({dibWith(kBiSize, 12)}), "DepthUnsupported"},
+      {"a PNG 1025 tall", buildIconFile({pngBlock(pngWithHeader(32, 1025, 8, 6))}), "DepthUnsupported"},
+      {"a first chunk IXDR", misnamed(13), "DepthUnsupported"},
+      {"a first chunk IHXR", misnamed(14), "DepthUnsupported"},
+      {"a first chunk IHDX", misnamed(15), "DepthUnsupported"},
       // Under an entry of 256 colours a damaged PNG used to be refused as not a
       // bitmap (step 5); it is a candidate now, and fails as corrupt.
       {"a PNG with a wrong IHDR CRC under an entry of 256 colours",
