@@ -27,6 +27,11 @@ list(TRANSFORM VUZAZO_REDUCTION_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/core/image
 list(TRANSFORM VUZAZO_REDUCTION_SOURCES APPEND .cpp)
 set_source_files_properties(${VUZAZO_REDUCTION_SOURCES} PROPERTIES COMPILE_OPTIONS
   "$<$<STREQUAL:$<TARGET_PROPERTY:NAME>,vuzazo_core_fuzz>:-fno-sanitize-coverage=trace-cmp>")
+# Its fuzzer's own checks are loops over every pixel and every entry likewise:
+# their comparisons are of the picture with its palette, never of the input with
+# something the input could be steered to.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/fuzz/colour_reduction_fuzz.cpp PROPERTIES COMPILE_OPTIONS
+  -fno-sanitize-coverage=trace-cmp)
 
 vuzazo_add_googletest(OPTIONS ${VUZAZO_SANITIZE})
 

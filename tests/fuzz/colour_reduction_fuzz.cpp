@@ -36,36 +36,42 @@ constexpr size_t kSmallPixels = 400;
 // Pixels checked against every entry; a larger picture has a spread sample.
 constexpr uint32_t kBruteForcePixels = 256;
 
-std::vector<uint8_t> pictureFrom(const uint8_t* data, size_t size) {
-  std::vector<uint8_t> rgba;
-  if (size == 0) return rgba;
+// The picture the input gives, in a block of exactly its size. Returns its pixels.
+uint32_t pictureFrom(const uint8_t* data, size_t size, fuzz::ExactBlock& block, uint8_t** rgba) {
+  *rgba = block.take(0);
+  if (size == 0) return 0;
   const uint8_t mode = (data[0] & ~kLargePicture) % 3;
   const size_t maxPixels = data[0] & kLargePicture ? kMaxPixels : kSmallPixels;
   ++data;
   --size;
+  size_t pixels = 0;
   if (mode == 0) {  // the bytes are the pixels
-    const size_t pixels = std::min(size / 4, maxPixels);
-    rgba.assign(data, data + pixels * 4);
+    pixels = std::min(size / 4, maxPixels);
+    *rgba = block.take(pixels * 4);
+    if (pixels) std::memcpy(*rgba, data, pixels * 4);
   } else {  // a table of up to 300 colours, then one or two bytes an index
-    if (size < 2) return rgba;
+    if (size < 2) return 0;
     const size_t colours = 1 + (data[0] | (data[1] & 1) << 8) % 300;
     data += 2;
     size -= 2;
     const size_t tableBytes = std::min(size, colours * 3);
-    std::vector<uint8_t> table(colours * 3, 255);  // colours past the bytes are white
-    std::memcpy(table.data(), data, tableBytes);
+    uint8_t table[300 * 3];
+    std::memset(table, 255, sizeof table);  // colours past the bytes are white
+    std::memcpy(table, data, tableBytes);
     data += tableBytes;
     size -= tableBytes;
     const size_t step = mode == 1 ? 1 : 2;
-    for (size_t i = 0; i + step <= size && rgba.size() < maxPixels * 4; i += step) {
+    pixels = std::min(size / step, maxPixels);
+    uint8_t* p = *rgba = block.take(pixels * 4);
+    for (size_t i = 0; i < pixels * step; i += step, p += 4) {
       const size_t c = (step == 1 ? data[i] : (data[i] | data[i + 1] << 8)) % colours;
-      rgba.insert(rgba.end(), {table[c * 3], table[c * 3 + 1], table[c * 3 + 2], uint8_t(i)});
+      p[0] = table[c * 3], p[1] = table[c * 3 + 1], p[2] = table[c * 3 + 2], p[3] = uint8_t(i);
     }
   }
   // The fourth byte is ignored; here it carries junk for half the inputs, and
   // for the other half the picture is laid over white first.
-  if (!rgba.empty() && (rgba[3] & 1)) layOverWhite({rgba.data(), static_cast<uint32_t>(rgba.size() / 4), 1});
-  return rgba;
+  if (pixels && ((*rgba)[3] & 1)) layOverWhite({*rgba, static_cast<uint32_t>(pixels), 1});
+  return static_cast<uint32_t>(pixels);
 }
 
 uint32_t distance(const uint8_t* a, const uint8_t* b) {
@@ -104,23 +110,31 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+// The blocks every run takes again: the picture, the working memories, the indices.
+struct Blocks {
+  fuzz::ExactBlock picture, work, otherWork, indices, mapped;
+  std::vector<uint32_t> seen;
+};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::vector<uint8_t> rgba = pictureFrom(data, size);
-  const uint32_t pixels = static_cast<uint32_t>(rgba.size() / 4);
+  static Blocks blocks;
+  uint8_t* rgba = nullptr;
+  const uint32_t pixels = pictureFrom(data, size, blocks.picture, &rgba);
   const uint32_t need = reductionWorkBytes(pixels);
   check(need > 0, "no working memory size for a small picture");
-  std::vector<uint8_t> work(need, size ? data[size - 1] : 0);
-  std::vector<uint8_t> indices(pixels, 0xee);
+  uint8_t* work = blocks.work.take(need);
+  std::memset(work, size ? data[size - 1] : 0, need);
+  uint8_t* indices = blocks.indices.take(pixels);
+  std::memset(indices, 0xee, pixels);
   ReducedPalette palette;
   ReductionResult result;
   result.distinctColours = 12345;
-  check(!reduceColours(rgba.data(), pixels, work.data(), need - 1, &palette, indices.data(), &result),
-        "too little working memory accepted");
+  check(!reduceColours(rgba, pixels, work, need - 1, &palette, indices, &result), "too little working memory accepted");
   check(result.distinctColours == 12345, "a refused reduction wrote its result");
-  check(reduceColours(rgba.data(), pixels, work.data(), need, &palette, indices.data(), &result),
-        "enough working memory refused");
+  check(reduceColours(rgba, pixels, work, need, &palette, indices, &result), "enough working memory refused");
 
-  std::vector<uint32_t> seen(pixels);
+  std::vector<uint32_t>& seen = blocks.seen;
+  seen.resize(pixels);
   bool anyWhite = false;
   for (uint32_t p = 0; p < pixels; ++p) {
     const uint8_t* px = &rgba[p * 4];
@@ -159,18 +173,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Decoding maps the picture to this palette, all 256 entries, instead of
   // reducing it again; inspection asks for the palette alone. Both must agree.
-  std::vector<uint8_t> mapped(pixels, 0xee);
-  std::vector<uint8_t> otherWork(need, static_cast<uint8_t>(~work[0]));
-  check(mapToPalette(rgba.data(), pixels, palette.rgb, kReducedPaletteSize, otherWork.data(), need, mapped.data()),
-        "mapping refused");
-  check(mapped == indices, "mapping to the palette differs from the reduction's indices");
+  uint8_t* mapped = blocks.mapped.take(pixels);
+  std::memset(mapped, 0xee, pixels);
+  uint8_t* otherWork = blocks.otherWork.take(need);
+  std::memset(otherWork, static_cast<uint8_t>(~work[0]), need);
+  check(mapToPalette(rgba, pixels, palette.rgb, kReducedPaletteSize, otherWork, need, mapped), "mapping refused");
+  check(pixels == 0 || std::memcmp(mapped, indices, pixels) == 0,
+        "mapping to the palette differs from the reduction's indices");
   // The palette alone is a second reduction of the same cost: made for one
   // input in four, by a byte of its own.
   if (size < 2 || data[size / 2] % 4 != 0) return 0;
   ReducedPalette alone;
   ReductionResult aloneResult;
-  check(reduceColours(rgba.data(), pixels, otherWork.data(), need, &alone, nullptr, &aloneResult),
-        "the palette alone refused");
+  check(reduceColours(rgba, pixels, otherWork, need, &alone, nullptr, &aloneResult), "the palette alone refused");
   check(std::memcmp(&alone, &palette, sizeof alone) == 0, "the palette alone differs");
   check(aloneResult.whiteIndex == result.whiteIndex && aloneResult.distinctColours == result.distinctColours,
         "the palette alone's result differs");
