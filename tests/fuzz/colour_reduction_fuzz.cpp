@@ -1,8 +1,8 @@
 // The reduction to 256 colours over arbitrary pixels. The first byte chooses how
 // the rest becomes a picture: as RGBA pixels themselves, or as indices into a
 // small table of colours that the following bytes give (so that pictures near
-// 256 colours, and with white, are common), and whether the picture is small
-// (most inputs) or large enough for the 5-bit cells and the top-up. The working
+// 256 colours, and with white, are common), and whether the picture may be
+// large enough for the 5-bit cells and the top-up (for some inputs that ask). The working
 // memory is filled with junk first. Checked: the count of distinct colours, an
 // exact result at 256 colours or fewer, every index inside the palette, pixels
 // at an entry of least distance (every pixel of a small picture, a sample of a
@@ -27,21 +27,46 @@ using fuzz::writeSeed;
 namespace {
 
 // Enough pixels for every path (the exact split, the 5-bit split, the fill):
-// more than 4096 colours take more than 4096 pixels. Only inputs whose first
-// byte asks for it are that large; the others stop at kSmallPixels, where the
-// reduction and its checks take a fraction of the time.
+// more than 4096 colours take more than 4096 pixels, and a few hundred more
+// leave room for colours seen twice (the top-up seed keeps 64 of its rows, in
+// as many cells as all 72). Only inputs whose first byte asks for it are that
+// large; the others stop at kSmallPixels, where the reduction and its checks
+// take a fraction of the time.
 constexpr uint8_t kLargePicture = 0x80;
-constexpr size_t kMaxPixels = 6000;
+constexpr size_t kMaxPixels = 4608;
 constexpr size_t kSmallPixels = 400;
+// A large picture costs some ten small ones, and mutations of a large input
+// are nearly all large again: left alone, large pictures took nine runs in ten.
+// Of the inputs asking for one, one in kLargeOneIn is made large, chosen by a
+// hash of all its bytes, so that every change to an input draws afresh (and an
+// input always takes the same way); the others stop at kSmallPixels too.
+constexpr uint32_t kLargeOneIn = 16;
 // Pixels checked against every entry; a larger picture has a spread sample.
 constexpr uint32_t kBruteForcePixels = 256;
+
+bool largePicture(const uint8_t* data, size_t size) {
+  if (size == 0 || !(data[0] & kLargePicture)) return false;
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
+  return (h >> 24) % kLargeOneIn == 0;
+}
+
+// A seed asking for a large picture gets a last byte that makes it one of those
+// made large; the byte lies past the last whole pixel, so the picture is as built.
+void endAsLarge(std::vector<uint8_t>& s) {
+  s.push_back(0);
+  while (!largePicture(s.data(), s.size())) {
+    check(s.back() != 255, "no last byte makes the seed large");
+    ++s.back();
+  }
+}
 
 // The picture the input gives, in a block of exactly its size. Returns its pixels.
 uint32_t pictureFrom(const uint8_t* data, size_t size, fuzz::ExactBlock& block, uint8_t** rgba) {
   *rgba = block.take(0);
   if (size == 0) return 0;
   const uint8_t mode = (data[0] & ~kLargePicture) % 3;
-  const size_t maxPixels = data[0] & kLargePicture ? kMaxPixels : kSmallPixels;
+  const size_t maxPixels = largePicture(data, size) ? kMaxPixels : kSmallPixels;
   ++data;
   --size;
   size_t pixels = 0;
@@ -79,11 +104,43 @@ uint32_t distance(const uint8_t* a, const uint8_t* b) {
   return static_cast<uint32_t>(dr * dr + dg * dg + db * db);
 }
 
+// The palette's entries as columns, those past its size far from every colour:
+// the least distance of a pixel to any entry is then one pass over all 256 that
+// the compiler runs several entries at a time.
+struct PaletteColumns {
+  int32_t r[kReducedPaletteSize], g[kReducedPaletteSize], b[kReducedPaletteSize];
+};
+
+PaletteColumns columnsOf(const ReducedPalette& palette) {
+  PaletteColumns c;
+  for (uint32_t e = 0; e < kReducedPaletteSize; ++e) {
+    const bool used = e < palette.size;
+    c.r[e] = used ? palette.rgb[e][0] : 4096;
+    c.g[e] = used ? palette.rgb[e][1] : 4096;
+    c.b[e] = used ? palette.rgb[e][2] : 4096;
+  }
+  return c;
+}
+
+// Only reads the columns it is handed, each entry of each in turn: checking
+// its loads would double the time of the whole check.
+__attribute__((no_sanitize("address"))) uint32_t leastDistance(const PaletteColumns& c, const uint8_t* px) {
+  const int32_t r = px[0], g = px[1], b = px[2];
+  uint32_t least = 0xffffffff;
+  for (uint32_t e = 0; e < kReducedPaletteSize; ++e) {
+    const int32_t dr = r - c.r[e], dg = g - c.g[e], db = b - c.b[e];
+    const uint32_t d = static_cast<uint32_t>(dr * dr + dg * dg + db * db);
+    least = d < least ? d : least;
+  }
+  return least;
+}
+
 void writeSeeds(const std::string& dir) {
   std::vector<uint8_t> s;
   s.push_back(kLargePicture);  // a gradient of 64 x 64 pixels
   for (uint32_t y = 0; y < 64; ++y)
     for (uint32_t x = 0; x < 64; ++x) s.insert(s.end(), {uint8_t(x * 4), uint8_t(y * 4), uint8_t(x + y), 255});
+  endAsLarge(s);
   writeSeed(dir, "gradient.bin", s);
   for (uint32_t colours : {256u, 257u, 300u}) {
     s.assign({1, uint8_t((colours - 1) & 0xff), uint8_t((colours - 1) >> 8)});
@@ -100,6 +157,7 @@ void writeSeeds(const std::string& dir) {
   s.assign({kLargePicture});
   const std::vector<uint8_t> topUp = fuzz::topUpPicture();
   s.insert(s.end(), topUp.begin(), topUp.end());
+  endAsLarge(s);
   writeSeed(dir, "top-up-gradient.bin", s);
 }
 
@@ -150,6 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // that over many inputs every part of a picture is seen.
   const uint32_t stride = pixels <= kBruteForcePixels ? 1 : (pixels + kBruteForcePixels - 1) / kBruteForcePixels;
   const uint32_t first = stride > 1 ? (size ? data[size - 1] : 0) % stride : 0;
+  const PaletteColumns columns = columnsOf(palette);
   for (uint32_t p = 0; p < pixels; ++p) {
     const uint8_t* px = &rgba[p * 4];
     check(indices[p] < palette.size, "an index outside the palette");
@@ -159,7 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     if (p % stride != first) continue;
-    for (uint32_t e = 0; e < palette.size; ++e) check(distance(px, palette.rgb[e]) >= mine, "a nearer entry exists");
+    check(leastDistance(columns, px) >= mine, "a nearer entry exists");
   }
   uint32_t whites = 0;
   for (uint32_t e = 0; e < palette.size; ++e)
