@@ -31,10 +31,11 @@ namespace {
 // leave room for colours seen twice (the top-up seed keeps 64 of its rows, in
 // as many cells as all 72). Only inputs whose first byte asks for it are that
 // large; the others stop at kSmallPixels, where the reduction and its checks
-// take a fraction of the time.
+// take a fraction of the time: room for more than 256 colours, so for the
+// exact split, and not many more (the split's cost grows with them).
 constexpr uint8_t kLargePicture = 0x80;
 constexpr size_t kMaxPixels = 4608;
-constexpr size_t kSmallPixels = 400;
+constexpr size_t kSmallPixels = 320;
 // A large picture costs some ten small ones, and mutations of a large input
 // are nearly all large again: left alone, large pictures took nine runs in ten.
 // Of the inputs asking for one, one in kLargeOneIn is made large, chosen by a
@@ -105,10 +106,11 @@ uint32_t distance(const uint8_t* a, const uint8_t* b) {
 }
 
 // The palette's entries as columns, those past its size far from every colour:
-// the least distance of a pixel to any entry is then one pass over all 256 that
-// the compiler runs several entries at a time.
+// the least distance of a pixel to any entry is then one pass over all 256.
+// Unsigned: a difference wraps, and its square is the true square all the same
+// (every difference is below 2^16), with no overflow for the sanitizer to test.
 struct PaletteColumns {
-  int32_t r[kReducedPaletteSize], g[kReducedPaletteSize], b[kReducedPaletteSize];
+  uint32_t r[kReducedPaletteSize], g[kReducedPaletteSize], b[kReducedPaletteSize];
 };
 
 PaletteColumns columnsOf(const ReducedPalette& palette) {
@@ -125,11 +127,11 @@ PaletteColumns columnsOf(const ReducedPalette& palette) {
 // Only reads the columns it is handed, each entry of each in turn: checking
 // its loads would double the time of the whole check.
 __attribute__((no_sanitize("address"))) uint32_t leastDistance(const PaletteColumns& c, const uint8_t* px) {
-  const int32_t r = px[0], g = px[1], b = px[2];
+  const uint32_t r = px[0], g = px[1], b = px[2];
   uint32_t least = 0xffffffff;
   for (uint32_t e = 0; e < kReducedPaletteSize; ++e) {
-    const int32_t dr = r - c.r[e], dg = g - c.g[e], db = b - c.b[e];
-    const uint32_t d = static_cast<uint32_t>(dr * dr + dg * dg + db * db);
+    const uint32_t dr = r - c.r[e], dg = g - c.g[e], db = b - c.b[e];
+    const uint32_t d = dr * dr + dg * dg + db * db;
     least = d < least ? d : least;
   }
   return least;
