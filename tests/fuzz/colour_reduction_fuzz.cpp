@@ -2,8 +2,8 @@
 // the rest becomes a picture: as RGBA pixels themselves, or as indices into a
 // small table of colours that the following bytes give (so that pictures near
 // 256 colours, and with white, are common), and whether the picture may be
-// large enough for the 5-bit cells and the top-up (for some inputs that ask). The working
-// memory is filled with junk first. Checked: the count of distinct colours, an
+// large enough for the 5-bit cells and the top-up (for some of the inputs that
+// ask). The working memory is filled with junk first. Checked: the count of distinct colours, an
 // exact result at 256 colours or fewer, every index inside the palette, pixels
 // at an entry of least distance (every pixel of a small picture, a sample of a
 // large one, by brute force), and one white entry exactly when some pixel is
@@ -36,8 +36,9 @@ namespace {
 constexpr uint8_t kLargePicture = 0x80;
 constexpr size_t kMaxPixels = 4608;
 constexpr size_t kSmallPixels = 320;
-// A large picture costs some ten small ones, and mutations of a large input
-// are nearly all large again: left alone, large pictures took nine runs in ten.
+// A large picture costs ten or more small ones, and mutations of a large input
+// are nearly all large again: left alone, large pictures took most runs and
+// nearly all the time.
 // Of the inputs asking for one, one in kLargeOneIn is made large, chosen by a
 // hash of all its bytes, so that every change to an input draws afresh (and an
 // input always takes the same way); the others stop at kSmallPixels too.
