@@ -27,14 +27,12 @@ using fuzz::writeSeed;
 namespace {
 
 // Enough pixels for every path (the exact split, the 5-bit split, the fill):
-// more than 4096 colours take more than 4096 pixels, and a few hundred more
-// leave room for colours seen twice (the top-up seed keeps 64 of its rows, in
-// as many cells as all 72). Only inputs whose first byte asks for it are that
-// large; the others stop at kSmallPixels, where the reduction and its checks
-// take a fraction of the time: room for more than 256 colours, so for the
-// exact split, and not many more (the split's cost grows with them).
+// more than 4096 colours take more than 4096 pixels. Only inputs whose first
+// byte asks for it are that large; the others stop at kSmallPixels, where the
+// reduction and its checks take a fraction of the time: room for more than 256
+// colours, so for the exact split, and not many more (its cost grows with them).
 constexpr uint8_t kLargePicture = 0x80;
-constexpr size_t kMaxPixels = 4608;
+constexpr size_t kMaxPixels = 6000;
 constexpr size_t kSmallPixels = 320;
 // A large picture costs ten or more small ones, and mutations of a large input
 // are nearly all large again: left alone, large pictures took most runs and
@@ -243,8 +241,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(pixels == 0 || std::memcmp(mapped, indices, pixels) == 0,
         "mapping to the palette differs from the reduction's indices");
   // The palette alone is a second reduction of the same cost: made for one
-  // input in four, by a byte of its own.
-  if (size < 2 || data[size / 2] % 4 != 0) return 0;
+  // input in four, by a byte of its own: the middle one, but where the bytes
+  // are the pixels, of the bytes up to the last whole pixel, so that a large
+  // seed's last byte does not move it.
+  const size_t judged = size && (data[0] & ~kLargePicture) % 3 == 0 ? size - (size - 1) % 4 : size;
+  if (judged < 2 || data[judged / 2] % 4 != 0) return 0;
   ReducedPalette alone;
   ReductionResult aloneResult;
   check(reduceColours(rgba, pixels, otherWork, need, &alone, nullptr, &aloneResult), "the palette alone refused");
