@@ -20,8 +20,9 @@ vuzazo_add_core(vuzazo_core_fuzz OPTIONS ${VUZAZO_SANITIZE} -fsanitize=fuzzer-no
 vuzazo_add_test_kit(vuzazo_test_kit_fuzz CORE vuzazo_core_fuzz OPTIONS ${VUZAZO_SANITIZE} -fsanitize=fuzzer-no-link
   LIBRARIES ZLIB::ZLIB)
 # The reduction to 256 colours (and the laying over white before it) is
-# arithmetic over every pixel and colour, not a reader of file bytes: tracing its comparisons took two thirds of a true-colour
-# run's time and guides nothing that edge coverage does not. Its paths still count.
+# arithmetic over every pixel and colour, not a reader of file bytes: tracing its
+# comparisons took two thirds of a true-colour run's time and guides nothing that
+# edge coverage does not. Its paths still count.
 set(VUZAZO_REDUCTION_SOURCES box_split colour_mapping colour_refinement colour_reduction colour_set nearest_colour
   over_white)
 list(TRANSFORM VUZAZO_REDUCTION_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/core/image/)
