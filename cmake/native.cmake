@@ -19,14 +19,21 @@ vuzazo_add_test_kit(vuzazo_test_kit CORE vuzazo_core OPTIONS ${VUZAZO_SANITIZE} 
 vuzazo_add_core(vuzazo_core_fuzz OPTIONS ${VUZAZO_SANITIZE} -fsanitize=fuzzer-no-link LIBRARIES ${VUZAZO_LIBDEFLATE})
 vuzazo_add_test_kit(vuzazo_test_kit_fuzz CORE vuzazo_core_fuzz OPTIONS ${VUZAZO_SANITIZE} -fsanitize=fuzzer-no-link
   LIBRARIES ZLIB::ZLIB)
-# The reduction to 256 colours is arithmetic over every pixel and colour, not a
-# reader of file bytes: tracing its comparisons took two thirds of a true-colour
-# run's time and guides nothing that edge coverage does not. Its paths still count.
-set(VUZAZO_REDUCTION_SOURCES box_split colour_mapping colour_refinement colour_reduction colour_set nearest_colour)
+# The reduction to 256 colours (and the laying over white before it) is
+# arithmetic over every pixel and colour, not a reader of file bytes: tracing its
+# comparisons took two thirds of a true-colour run's time and guides nothing that
+# edge coverage does not. Its paths still count.
+set(VUZAZO_REDUCTION_SOURCES box_split colour_mapping colour_refinement colour_reduction colour_set nearest_colour
+  over_white)
 list(TRANSFORM VUZAZO_REDUCTION_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/core/image/)
 list(TRANSFORM VUZAZO_REDUCTION_SOURCES APPEND .cpp)
 set_source_files_properties(${VUZAZO_REDUCTION_SOURCES} PROPERTIES COMPILE_OPTIONS
   "$<$<STREQUAL:$<TARGET_PROPERTY:NAME>,vuzazo_core_fuzz>:-fno-sanitize-coverage=trace-cmp>")
+# The checks of its fuzzer and of the inspect-and-decode fuzzer are loops over
+# every pixel, entry and row likewise: their comparisons are of results with what
+# they should be, never of the input with something the input could be steered to.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/fuzz/colour_reduction_fuzz.cpp
+  ${PROJECT_SOURCE_DIR}/tests/fuzz/inspect_decode_fuzz.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize-coverage=trace-cmp)
 
 vuzazo_add_googletest(OPTIONS ${VUZAZO_SANITIZE})
 

@@ -1,11 +1,14 @@
 // What every fuzz target here shares: a broken promise aborts with its name, so
-// libFuzzer keeps the input, and seeds are written as plain files into the folder
-// that VUZAZO_WRITE_SEEDS names.
+// libFuzzer keeps the input, seeds are written as plain files into the folder
+// that VUZAZO_WRITE_SEEDS names, and blocks of exactly the size asked for are
+// reused from run to run (tests/kit/exact_block.h).
 #pragma once
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "tests/kit/exact_block.h"
 
 namespace fuzz {
 
@@ -28,5 +31,7 @@ template <typename Bytes>
 void writeSeed(const std::string& dir, const std::string& name, const Bytes& bytes) {
   writeSeed(dir, name, bytes.data(), bytes.size());
 }
+
+using fixtures::ExactBlock;
 
 }  // namespace fuzz

@@ -119,6 +119,15 @@ void writeSeeds(const std::string& dir) {
   for (const auto& seed : fuzz::damagedIconSeeds()) writeSeed(dir, seed.first, seed.second);
 }
 
+// The blocks the fakes of the platform and the checks take again on every run.
+struct Blocks {
+  fixtures::ExactBlock work, rows, referenceWork, indices;
+};
+Blocks& blocks() {
+  static Blocks kept;
+  return kept;
+}
+
 // The decoder's size checks on record values that no inspection would produce.
 void fuzzLayout(const uint8_t* data, size_t size) {
   if (size < 12) return;
@@ -146,6 +155,7 @@ void checkOrder(const fixtures::DeliveredRow& r, uint32_t height) {
 // checked against the block's mask as it comes.
 fixtures::RecordingDecoding indexedDecoding(const DecodeLayout& layout, uint32_t height, uint8_t white) {
   fixtures::RecordingDecoding d;
+  d.reusedBlock = &blocks().rows;
   d.onRow = [layout, height, white](const fixtures::DeliveredRow& r) {
     checkOrder(r, height);
     check(r.row == r.block, "a row not at the block's start");
@@ -160,9 +170,10 @@ fixtures::RecordingDecoding indexedDecoding(const DecodeLayout& layout, uint32_t
 }
 
 // A true-colour record: each row is checked against the indices expected here.
-fixtures::RecordingDecoding trueColourDecoding(const std::vector<uint8_t>* indices, uint32_t width, uint32_t height,
+fixtures::RecordingDecoding trueColourDecoding(const uint8_t* indices, uint32_t width, uint32_t height,
                                                uint32_t paletteSize) {
   fixtures::RecordingDecoding d;
+  d.reusedBlock = &blocks().rows;
   d.onRow = [indices, width, height, paletteSize](const fixtures::DeliveredRow& r) {
     checkOrder(r, height);
     const uint32_t s = rowSize8(r.width);
@@ -170,7 +181,7 @@ fixtures::RecordingDecoding trueColourDecoding(const std::vector<uint8_t>* indic
     check(r.width == width, "a row of another width");
     for (uint32_t x = 0; x < r.width; ++x) {
       check(r.row[x] < paletteSize, "an index outside the palette");
-      check(r.row[x] == (*indices)[size_t(r.number) * r.width + x], "an index not the reduction's");
+      check(r.row[x] == indices[size_t(r.number) * r.width + x], "an index not the reduction's");
     }
     for (uint32_t x = r.width; x < s; ++x) check(r.row[x] == 0, "row padding not 0");
   };
@@ -237,10 +248,10 @@ void recordPalette(const fixtures::RecordingInspection& inspection, uint8_t (*rg
 // the picture is mapped to it), and, when asked, once more without it (so the
 // image is reduced again), both against the expected indices.
 void decodeTrueColour(BufferSource& file, const uint8_t* r, const fixtures::RecordingInspection& inspection,
-                      const std::vector<uint8_t>& indices, uint32_t paletteSize, bool alsoReduced) {
+                      const uint8_t* indices, uint32_t paletteSize, bool alsoReduced) {
   const uint32_t width = loadU32(r + info::kWidth), height = loadU32(r + info::kHeight);
   for (int pass = 0; pass < (alsoReduced ? 2 : 1); ++pass) {
-    fixtures::RecordingDecoding decoding = trueColourDecoding(&indices, width, height, paletteSize);
+    fixtures::RecordingDecoding decoding = trueColourDecoding(indices, width, height, paletteSize);
     if (pass == 0) {
       decoding.paletteHandle = fixtures::RecordingInspection::kPalette;
       decoding.logicalPalette = inspection.palette;
@@ -284,7 +295,7 @@ int trueColourRecord(const uint8_t* data, size_t size, BufferSource& file,
                 e[2] == (used ? reduced.palette.rgb[j][2] : 0) && e[3] == 0,
             "a palette entry not the reduction's");
     }
-    decodeTrueColour(file, r, inspection, reduced.indices, reduced.palette.size, true);
+    decodeTrueColour(file, r, inspection, reduced.indices.data(), reduced.palette.size, true);
     return 0;
   }
   const fixtures::OverWhiteImage image = fixtures::overWhiteAsTheModuleDoes(bytes, offset);
@@ -292,8 +303,10 @@ int trueColourRecord(const uint8_t* data, size_t size, BufferSource& file,
   const uint32_t pixels = width * height;
   uint8_t rgb[256][3];
   recordPalette(inspection, rgb);
-  std::vector<uint8_t> work(reductionWorkBytes(pixels)), indices(pixels);
-  check(mapToPalette(image.rgba.data(), pixels, rgb, 256, work.data(), uint32_t(work.size()), indices.data()),
+  const uint32_t workBytes = reductionWorkBytes(pixels);
+  uint8_t* work = blocks().referenceWork.take(workBytes);
+  uint8_t* indices = blocks().indices.take(pixels);
+  check(mapToPalette(image.rgba.data(), pixels, rgb, 256, work, workBytes, indices),
         "the picture not mapped to the record's palette");
   // A picture with white holds its white entry, and only there.
   bool anyWhite = false;
@@ -325,6 +338,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fixtures::RecordingInspection inspection;
   inspection.dpiY = 96;
   inspection.workFill = 0;
+  inspection.reusedWork = &blocks().work;
   const InspectionResult inspected = inspectFile(file, inspection);
   checkReported(inspection.reports, inspected.ok, inspected.result, OP_FILE_DATA);
   check(inspection.misuse.empty(), inspection.misuse.c_str());

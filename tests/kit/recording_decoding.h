@@ -7,6 +7,8 @@
 // palette back from a LOGPALETTE. The block is exactly as large as asked and
 // filled with `fill`; a row that reaches outside it is counted, not copied. A
 // caller's onRow sees every row as it comes, with the block, for checks of its own.
+// A fuzzer hands in reusedBlock to take the row block from a block it keeps
+// between runs; block() is then empty.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,7 @@
 
 #include "core/interface/failures.h"
 #include "core/ico/decoding_walk.h"
+#include "tests/kit/exact_block.h"
 
 namespace fixtures {
 
@@ -41,6 +44,7 @@ class RecordingDecoding final : public vuzazo::DecodingPlatform {
   int32_t stopValue = 0;
   uint32_t paletteHandle = 0;           // the one handle whose palette reads back (0: none)
   std::vector<uint8_t> logicalPalette;  // its LOGPALETTE; fewer than 256 entries read nothing
+  ExactBlock* reusedBlock = nullptr;    // where the row block comes from; unset: a block of its own
 
   // What the walk did.
   std::string log;
@@ -55,19 +59,26 @@ class RecordingDecoding final : public vuzazo::DecodingPlatform {
   bool allocateRowBlock(uint32_t size) override {
     if (!note("block")) return false;
     blockSizes.push_back(size);
-    block_.assign(size, fill);
+    if (reusedBlock) {
+      blockData_ = reusedBlock->take(size);
+      std::memset(blockData_, fill, size);
+    } else {
+      block_.assign(size, fill);
+      blockData_ = block_.data();
+    }
+    blockSize_ = size;
     return true;
   }
-  uint8_t* lockRowBlock() override { return note("lock") ? block_.data() : nullptr; }
+  uint8_t* lockRowBlock() override { return note("lock") ? blockData_ : nullptr; }
   int32_t deliverRow(uint8_t* row, uint32_t rowNumber, uint32_t width, uint32_t rowFlags) override {
     if (logRows) log += " row" + std::to_string(rowNumber) + "/" + std::to_string(rowFlags);
-    if (onRow) onRow({row, rowNumber, width, rowFlags, uint32_t(numbers.size()), block_.data(), block_.size()});
+    if (onRow) onRow({row, rowNumber, width, rowFlags, uint32_t(numbers.size()), blockData_, blockSize_});
     numbers.push_back(rowNumber);
     flags.push_back(rowFlags);
     if (keepRow) {
       const size_t n = keepRow(width);
-      const uint8_t* begin = block_.data();
-      if (row < begin || n > block_.size() || row > begin + (block_.size() - n)) {
+      const uint8_t* begin = blockData_;
+      if (row < begin || n > blockSize_ || row > begin + (blockSize_ - n)) {
         ++rowsOutsideBlock;
         rows.emplace_back();
       } else {
@@ -95,6 +106,8 @@ class RecordingDecoding final : public vuzazo::DecodingPlatform {
   }
   std::string refuse_;
   std::vector<uint8_t> block_;
+  uint8_t* blockData_ = nullptr;
+  size_t blockSize_ = 0;
 };
 
 }  // namespace fixtures

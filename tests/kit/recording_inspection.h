@@ -8,9 +8,11 @@
 // taken, a palette made from a block not handed out or of a size the module
 // does not read). Every block it hands out is exactly as large as asked, so a
 // walk that reaches past one faults under AddressSanitizer; the working memory is
-// filled with workFill, so that a walk counting on zeros shows it.
+// filled with workFill, so that a walk counting on zeros shows it. A fuzzer hands
+// in reusedWork to take the working memory from a block it keeps between runs.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "core/interface/failures.h"
 #include "core/ico/inspection_platform.h"
 #include "core/ico/inspection_plan.h"
+#include "tests/kit/exact_block.h"
 
 namespace fixtures {
 
@@ -32,6 +35,7 @@ class RecordingInspection final : public vuzazo::InspectionPlatform {
   // Set before the walk.
   int32_t dpiX = 96, dpiY = 120;  // the display's resolution
   uint8_t workFill = 0xA5;        // the working memory's bytes as handed out
+  ExactBlock* reusedWork = nullptr;  // where the working memory comes from; unset: a block of its own
 
   static constexpr uint32_t kHostPalette = 7;
   static constexpr uint32_t kPalette = 0x3003;
@@ -108,6 +112,11 @@ class RecordingInspection final : public vuzazo::InspectionPlatform {
     ++workTaken;
     if (!note("work")) return nullptr;
     workSizes.push_back(size);
+    if (reusedWork) {
+      uint8_t* work = reusedWork->take(size);
+      std::memset(work, workFill, size);
+      return work;
+    }
     work_.assign(size, workFill);
     return work_.data();
   }
