@@ -174,7 +174,9 @@ void writeSeeds(const std::string& dir) {
   writeSeed(dir, "top-up-gradient.bin", s);
   // The same with white pixels after it: white is an entry of its own from the
   // split on, nearest only to itself, which the top-up and the refinement leave.
+  s.pop_back();
   for (int i = 0; i < 8; ++i) s.insert(s.end(), {255, 255, 255, 255});
+  endAsLarge(s);
   writeSeed(dir, "top-up-gradient-and-white.bin", s);
   // 17 colours in each of 256 five-bit cells far apart: the split gives each
   // cell an entry at its mean, and the refinement, finding every cell nearest
@@ -184,6 +186,7 @@ void writeSeeds(const std::string& dir) {
     for (uint32_t i = 0; i < 17; ++i)
       s.insert(s.end(), {uint8_t((cell % 8 * 4) << 3 | i % 8), uint8_t((cell / 8 % 8 * 4) << 3 | i / 8 % 8),
                          uint8_t((cell / 64 * 8) << 3 | i / 16), 255});
+  endAsLarge(s);
   writeSeed(dir, "256-cells.bin", s);
 }
 
