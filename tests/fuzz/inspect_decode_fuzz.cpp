@@ -5,10 +5,22 @@
 // record inspection made, every row checked as it is handed over. The first
 // twelve bytes also serve as a host record's width, height and data type for the
 // decoder's size checks.
+//
+// An input that ends in a failure trailer (a point, a count, then "FAIL") is the
+// icon before the trailer with one thing failing: the nth call of one kind of
+// the platform's (the record, its lock, the display's resolution, the host's
+// palette, the colour table, a palette, working memory, the palette block; the
+// row block or its lock in every decoding), the nth seek or read of the file,
+// or the host's row sink stopping at the nth row with 0 or -1. Then, whatever
+// the walks return: one report exactly when the result is a failure's, of the
+// kind the failed call makes, nothing left held, no row after a stop. The
+// custom mutator keeps the trailer apart from the icon, so the structure-aware
+// mutations see an icon, and sometimes adds, moves or drops the failure point.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -32,6 +44,7 @@
 #include "tests/kit/icon_builder.h"
 #include "tests/kit/recording_decoding.h"
 #include "tests/kit/recording_inspection.h"
+#include "tests/kit/recording_source.h"
 #include "tests/kit/true_colour_icons.h"
 #include "tests/kit/true_colour_reference.h"
 #include "tests/fuzz/damaged_icons.h"
@@ -44,6 +57,76 @@ using fuzz::check;
 using fuzz::writeSeed;
 
 namespace {
+
+// The one failure an input asks for, from its trailer; most inputs have none.
+enum class Point : uint8_t {
+  None,
+  Record,
+  RecordLock,
+  Resolution,
+  HostPalette,
+  ColourTable,
+  Palette,
+  Work,
+  PaletteBlock,
+  RowBlock,
+  RowBlockLock,
+  Seek,
+  Read,
+  Stop,
+  Cancel,
+};
+constexpr uint8_t kPoints = 15;
+constexpr char kTrailerTag[4] = {'F', 'A', 'I', 'L'};
+constexpr size_t kTrailerSize = 3 + sizeof kTrailerTag;
+
+struct Fault {
+  Point point = Point::None;
+  uint16_t nth = 1;  // which one of its kind, from 1
+};
+
+bool hasTrailer(const uint8_t* data, size_t size) {
+  return size >= kTrailerSize && std::memcmp(data + size - sizeof kTrailerTag, kTrailerTag, sizeof kTrailerTag) == 0;
+}
+
+// The failure the trailer names, and the icon's size without it.
+Fault faultOf(const uint8_t* data, size_t* size) {
+  Fault f;
+  if (!hasTrailer(data, *size)) return f;
+  const uint8_t* t = data + *size - kTrailerSize;
+  f.point = static_cast<Point>(1 + t[0] % (kPoints - 1));
+  f.nth = static_cast<uint16_t>(1 + loadU16(t + 1) % 1024);
+  *size -= kTrailerSize;
+  return f;
+}
+
+std::vector<uint8_t> withFault(std::vector<uint8_t> icon, Point point, uint16_t nth = 1) {
+  icon.push_back(static_cast<uint8_t>(static_cast<uint8_t>(point) - 1));
+  icon.push_back(static_cast<uint8_t>((nth - 1) & 0xFF));
+  icon.push_back(static_cast<uint8_t>((nth - 1) >> 8));
+  icon.insert(icon.end(), kTrailerTag, kTrailerTag + sizeof kTrailerTag);
+  return icon;
+}
+
+// The inspection fake's name for the call that fails, "" for none of its.
+std::string inspectionRefusal(const Fault& f) {
+  static const char* const names[] = {"record", "lock", "resolution", "hostPalette", "table", "palette", "work",
+                                      "paletteBlock"};
+  const uint8_t p = static_cast<uint8_t>(f.point);
+  if (p < static_cast<uint8_t>(Point::Record) || p > static_cast<uint8_t>(Point::PaletteBlock)) return "";
+  return std::string(names[p - 1]) + "#" + std::to_string(f.nth);
+}
+
+// The decoding fake's, in every decoding of the run.
+std::string decodingRefusal(const Fault& f) {
+  return f.point == Point::RowBlock ? "block" : f.point == Point::RowBlockLock ? "lock" : "";
+}
+
+bool oneOf(vuzazo::Failure f, std::initializer_list<vuzazo::Failure> kinds) {
+  for (vuzazo::Failure k : kinds)
+    if (f == k) return true;
+  return false;
+}
 
 void writeSeeds(const std::string& dir) {
   using fixtures::buildIcon;
@@ -117,6 +200,67 @@ void writeSeeds(const std::string& dir) {
   writeSeed(dir, "png-top-up-72.ico", fuzz::topUpIcon());
   for (const auto& seed : fuzz::imageSeeds()) writeSeed(dir, seed.first, seed.second);
   for (const auto& seed : fuzz::damagedIconSeeds()) writeSeed(dir, seed.first, seed.second);
+
+  // Each call of the platform's failing where it makes a difference: on an
+  // indexed icon, a black and white one, a table without white, true colour.
+  const std::vector<uint8_t> sixteen = buildIcon({a}), blackWhite = buildIcon({c}), noWhiteIcon = buildIcon({noWhite});
+  const std::vector<uint8_t> rgb32 = buildIconFile({fixtures::softAlphaEntry(16)});
+  const std::vector<uint8_t> twoTrueColour =
+      buildIconFile({fixtures::softAlphaEntry(8), fixtures::pngIconEntry(12)});
+  const struct {
+    const char* name;
+    const std::vector<uint8_t>& icon;
+    Point point;
+    uint16_t nth;
+  } failing[] = {
+      {"record", sixteen, Point::Record, 1},
+      {"record-lock", sixteen, Point::RecordLock, 1},
+      {"resolution", sixteen, Point::Resolution, 1},
+      {"colour-table", sixteen, Point::ColourTable, 1},
+      {"palette", sixteen, Point::Palette, 1},
+      {"host-palette", blackWhite, Point::HostPalette, 1},
+      {"work-no-white", noWhiteIcon, Point::Work, 1},
+      {"row-block", sixteen, Point::RowBlock, 1},
+      {"row-block-lock", blackWhite, Point::RowBlockLock, 1},
+      {"stop-at-row-3", sixteen, Point::Stop, 3},
+      {"cancel-at-last-row", blackWhite, Point::Cancel, 3},
+      {"true-colour-record", rgb32, Point::Record, 1},
+      {"true-colour-work", rgb32, Point::Work, 1},
+      {"true-colour-work-of-second", twoTrueColour, Point::Work, 1},
+      {"true-colour-palette-block", rgb32, Point::PaletteBlock, 1},
+      {"true-colour-palette", rgb32, Point::Palette, 1},
+      {"true-colour-row-block", rgb32, Point::RowBlock, 1},
+      {"true-colour-row-block-lock", rgb32, Point::RowBlockLock, 1},
+      {"true-colour-stop-at-row-2", rgb32, Point::Stop, 2},
+  };
+  for (const auto& f : failing) writeSeed(dir, std::string("fails-") + f.name + ".ico", withFault(f.icon, f.point, f.nth));
+
+  // Every seek of the walks over a few icons failing in turn, and on the
+  // indexed ones every read of inspection's and the first of decoding's: each
+  // stops a different read. The mutations of the trailer take it further.
+  const struct {
+    const char* name;
+    std::vector<uint8_t> icon;
+    bool reads;
+  } read[] = {
+      {"sixteen", sixteen, true},
+      {"no-white", noWhiteIcon, true},
+      {"png-file", fixtures::softAlphaPng(24, 24), false},
+  };
+  for (const auto& r : read) {
+    fixtures::RecordingSource source(r.icon);
+    fixtures::RecordingInspection inspection;
+    if (!inspectFile(source, inspection).ok) continue;
+    const uint32_t inspectionReads = source.reads;
+    fixtures::RecordingDecoding decoding;
+    decodeRows(source, inspection.record.data(), decoding);
+    for (uint16_t n = 1; n <= source.seeks; ++n)
+      writeSeed(dir, std::string("fails-seek-") + std::to_string(n) + "-" + r.name + ".ico",
+                withFault(r.icon, Point::Seek, n));
+    for (uint16_t n = 1; r.reads && n <= inspectionReads + 1 && n <= source.reads; ++n)
+      writeSeed(dir, std::string("fails-read-") + std::to_string(n) + "-" + r.name + ".ico",
+                withFault(r.icon, Point::Read, n));
+  }
 }
 
 // The blocks the fakes of the platform and the checks take again on every run.
@@ -151,11 +295,22 @@ void checkOrder(const fixtures::DeliveredRow& r, uint32_t height) {
   check(r.flags == want, "row flags");
 }
 
+// The platform's share of one decoding, with the run's failure in it.
+fixtures::RecordingDecoding decodingWith(const Fault& f) {
+  fixtures::RecordingDecoding d(decodingRefusal(f));
+  d.reusedBlock = &blocks().rows;
+  if (f.point == Point::Stop || f.point == Point::Cancel) {
+    d.stopAtRow = f.nth;
+    d.stopValue = f.point == Point::Stop ? 0 : -1;
+  }
+  return d;
+}
+
 // The platform's share of decoding an indexed record: every row handed over is
 // checked against the block's mask as it comes.
-fixtures::RecordingDecoding indexedDecoding(const DecodeLayout& layout, uint32_t height, uint8_t white) {
-  fixtures::RecordingDecoding d;
-  d.reusedBlock = &blocks().rows;
+fixtures::RecordingDecoding indexedDecoding(const DecodeLayout& layout, uint32_t height, uint8_t white,
+                                            const Fault& f) {
+  fixtures::RecordingDecoding d = decodingWith(f);
   d.onRow = [layout, height, white](const fixtures::DeliveredRow& r) {
     checkOrder(r, height);
     check(r.row == r.block, "a row not at the block's start");
@@ -171,9 +326,8 @@ fixtures::RecordingDecoding indexedDecoding(const DecodeLayout& layout, uint32_t
 
 // A true-colour record: each row is checked against the indices expected here.
 fixtures::RecordingDecoding trueColourDecoding(const uint8_t* indices, uint32_t width, uint32_t height,
-                                               uint32_t paletteSize) {
-  fixtures::RecordingDecoding d;
-  d.reusedBlock = &blocks().rows;
+                                               uint32_t paletteSize, const Fault& f) {
+  fixtures::RecordingDecoding d = decodingWith(f);
   d.onRow = [indices, width, height, paletteSize](const fixtures::DeliveredRow& r) {
     checkOrder(r, height);
     const uint32_t s = rowSize8(r.width);
@@ -197,6 +351,87 @@ void checkReported(const std::vector<Failure>& reports, bool ok, int32_t result,
   const FailureRow& row = failureRow(reports[0]);
   check(row.operation == operation, "a failure reported under another operation");
   check(row.result == result, "the result is not the failure's");
+}
+
+// Inspection with the run's failure: a failed call of memory or of a palette
+// fails it with that call's own report; working memory refused may leave a
+// table without its white or send the search to another candidate, and a
+// failed seek or read fails it as the file's bytes would, never as memory.
+void checkInspectionFault(const fixtures::RecordingInspection& inspection, bool sourceFailed,
+                          const InspectionResult& inspected, const Fault& f) {
+  if (inspection.refused) {
+    const Failure got = inspected.ok ? Failure::StringNotLoaded : inspection.reports[0];
+    switch (f.point) {
+      case Point::Record:
+      case Point::RecordLock:
+        check(!inspected.ok && oneOf(got, {Failure::RecordNotAllocated, Failure::TrueColourNoMemory}),
+              "a record not had, not reported as memory");
+        break;
+      case Point::HostPalette:
+        check(!inspected.ok && got == Failure::HostPaletteNotMade, "the host's palette not had, not reported");
+        break;
+      case Point::ColourTable:
+        check(!inspected.ok && got == Failure::PaletteNotMade, "a colour table not had, not reported");
+        break;
+      case Point::Palette:
+        check(!inspected.ok && oneOf(got, {Failure::PaletteNotMade, Failure::TrueColourPaletteNotMade}),
+              "a palette not made, not reported");
+        break;
+      case Point::PaletteBlock:
+        check(!inspected.ok && got == Failure::TrueColourPaletteNotMade, "a palette block not had, not reported");
+        break;
+      case Point::Work:
+        check(inspected.ok || oneOf(got, {Failure::TrueColourCutShort, Failure::TrueColourUnreadable,
+                                          Failure::TrueColourNoMemory}),
+              "working memory refused, and a failure not of the true-colour search");
+        break;
+      default:
+        break;
+    }
+  }
+  if (sourceFailed && !inspected.ok)
+    check(!oneOf(inspection.reports[0], {Failure::RecordNotAllocated, Failure::HostPaletteNotMade,
+                                         Failure::TrueColourNoMemory, Failure::TrueColourPaletteNotMade}),
+          "a failed seek or read reported as memory or the host's palette");
+}
+
+// A decoding with the run's failure in it: a stop ends it with the host's own
+// value, unreported, and no row after the stop; a refused row block or lock
+// fails it with the report of that, and so does a seek or read failing inside
+// it, but for one a true-colour image can do without (another block's, in the
+// walk that finds the image again): then every row is checked as it comes, and
+// must all come. True when something failed in this decoding; the caller
+// checks the rest.
+bool checkDecodingFault(const fixtures::RecordingDecoding& d, bool sourceFailed, int32_t decoded, const Fault& f,
+                        bool trueColour, uint32_t height) {
+  if (d.stopped) {
+    check(d.reports.empty(), "a stop by the host reported");
+    check(decoded == d.stopValue, "a stop not ending with the host's value");
+    check(d.numbers.size() == size_t(d.stopAtRow), "a row delivered after a stop");
+    return true;
+  }
+  checkReported(d.reports, decoded == 1, decoded, OP_FILE_READ);
+  if (d.refused) {
+    check(decoded != 1, "a row block refused and a success");
+    if (f.point == Point::RowBlock)
+      check(oneOf(d.reports[0], {Failure::RowBlockNotAllocated, Failure::TrueColourBlockNotAllocated}),
+            "a row block not had, not reported as such");
+    else
+      check(oneOf(d.reports[0], {Failure::RowBlockNotLocked, Failure::TrueColourBlockNotLocked}),
+            "a row block not locked, not reported as such");
+    return true;
+  }
+  if (sourceFailed) {
+    if (trueColour && decoded == 1) {
+      check(d.numbers.size() == height, "success without every row");
+      return true;
+    }
+    check(decoded != 1, "a seek or read failed and the decoding succeeded");
+    check(oneOf(d.reports[0], {Failure::MaskShort, Failure::RowShort, Failure::TrueColourNotReread}),
+          "a failed seek or read not reported as a short read");
+    return true;
+  }
+  return false;
 }
 
 // The directory entry inspection took: one of the file's, of the record's size,
@@ -247,17 +482,19 @@ void recordPalette(const fixtures::RecordingInspection& inspection, uint8_t (*rg
 // Decoding, as the host asks for it: with the record's palette readable (so
 // the picture is mapped to it), and, when asked, once more without it (so the
 // image is reduced again), both against the expected indices.
-void decodeTrueColour(BufferSource& file, const uint8_t* r, const fixtures::RecordingInspection& inspection,
-                      const uint8_t* indices, uint32_t paletteSize, bool alsoReduced) {
+void decodeTrueColour(fixtures::RecordingSource& file, const uint8_t* r,
+                      const fixtures::RecordingInspection& inspection, const uint8_t* indices, uint32_t paletteSize,
+                      bool alsoReduced, const Fault& fault) {
   const uint32_t width = loadU32(r + info::kWidth), height = loadU32(r + info::kHeight);
   for (int pass = 0; pass < (alsoReduced ? 2 : 1); ++pass) {
-    fixtures::RecordingDecoding decoding = trueColourDecoding(indices, width, height, paletteSize);
+    fixtures::RecordingDecoding decoding = trueColourDecoding(indices, width, height, paletteSize, fault);
     if (pass == 0) {
       decoding.paletteHandle = fixtures::RecordingInspection::kPalette;
       decoding.logicalPalette = inspection.palette;
     }
+    const bool failedBefore = file.failed;
     const int32_t decoded = decodeRows(file, r, decoding);
-    checkReported(decoding.reports, decoded == 1, decoded, OP_FILE_READ);
+    if (checkDecodingFault(decoding, file.failed && !failedBefore, decoded, fault, true, height)) continue;
     check(decoded == 1 && decoding.numbers.size() == height, "a true-colour image that opened did not decode again");
     check(decoding.handles.size() == 1 && decoding.handles[0] == loadU32(r + info::kPalette),
           "decoding did not ask for the record's palette once");
@@ -267,8 +504,8 @@ void decodeTrueColour(BufferSource& file, const uint8_t* r, const fixtures::Reco
 // A record of a true-colour image: 256 colours from the reduction of one of the
 // file's candidates, of that candidate's own size, and rows that are the
 // reduction's indices.
-int trueColourRecord(const uint8_t* data, size_t size, BufferSource& file,
-                     const fixtures::RecordingInspection& inspection, const uint8_t* r) {
+int trueColourRecord(const uint8_t* data, size_t size, BufferSource& clean, fixtures::RecordingSource& file,
+                     const fixtures::RecordingInspection& inspection, const uint8_t* r, const Fault& fault) {
   const uint32_t width = loadU32(r + info::kWidth), height = loadU32(r + info::kHeight);
   const uint32_t offset = loadU32(r + info::kPixelOffset);
   check(loadI32(r + info::kDataType) == info::DT_INDEXED256 && loadI32(r + info::kBitsPerPixel) == 8 &&
@@ -276,7 +513,7 @@ int trueColourRecord(const uint8_t* data, size_t size, BufferSource& file,
         "a true-colour record not of 256 colours");
   check(inspection.workReleased >= 1, "a true-colour record without an attempt");
   TrueColourCandidates candidates;
-  check(trueColourCandidatesOf(file, &candidates), "a true-colour record of a file the rule does not turn on");
+  check(trueColourCandidatesOf(clean, &candidates), "a true-colour record of a file the rule does not turn on");
   bool listed = false;
   for (uint32_t i = 0; i < candidates.count; ++i)
     listed |= candidates.items[i].imageOffset == offset && candidates.items[i].width == width &&
@@ -295,7 +532,7 @@ int trueColourRecord(const uint8_t* data, size_t size, BufferSource& file,
                 e[2] == (used ? reduced.palette.rgb[j][2] : 0) && e[3] == 0,
             "a palette entry not the reduction's");
     }
-    decodeTrueColour(file, r, inspection, reduced.indices.data(), reduced.palette.size, true);
+    decodeTrueColour(file, r, inspection, reduced.indices.data(), reduced.palette.size, true, fault);
     return 0;
   }
   const fixtures::OverWhiteImage image = fixtures::overWhiteAsTheModuleDoes(bytes, offset);
@@ -317,7 +554,7 @@ int trueColourRecord(const uint8_t* data, size_t size, BufferSource& file,
     check(!isWhite || indices[p] == white, "a white pixel not at the white index");
   }
   check(anyWhite || white == 0, "a white index without white");
-  decodeTrueColour(file, r, inspection, indices, 256, false);
+  decodeTrueColour(file, r, inspection, indices, 256, false, fault);
   return 0;
 }
 
@@ -329,13 +566,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const Fault fault = faultOf(data, &size);
   fuzzLayout(data, size);
 
-  // Inspection, as the module walks the file.
-  BufferSource file(data, size);
-  if (trueColourTooLarge(file)) return 0;
+  // Inspection, as the module walks the file; the checks read it again from a
+  // source that fails nothing.
+  BufferSource clean(data, size);
+  if (trueColourTooLarge(clean)) return 0;
+  fixtures::RecordingSource file(data, size);
+  file.keepLog = false;
+  if (fault.point == Point::Seek) file.failSeek = fault.nth;
+  if (fault.point == Point::Read) file.emptyRead = fault.nth;
   // The display has 96 pixels per inch both ways; working memory comes zeroed.
-  fixtures::RecordingInspection inspection;
+  fixtures::RecordingInspection inspection(inspectionRefusal(fault));
   inspection.dpiY = 96;
   inspection.workFill = 0;
   inspection.reusedWork = &blocks().work;
@@ -345,6 +588,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(!inspection.tableHeld, "a colour table left open");
   check(!inspection.workHeld, "working memory left taken");
   check(!inspection.paletteBlockHeld, "a palette block left open");
+  checkInspectionFault(inspection, file.failed, inspected, fault);
   if (!inspected.ok) {
     check(inspection.palettesMade == 0 || inspection.reports[0] == Failure::PaletteNotMade ||
               inspection.reports[0] == Failure::HostPaletteNotMade ||
@@ -360,7 +604,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t paletteOffset = loadU32(r + info::kPaletteOffset), pixelOffset = loadU32(r + info::kPixelOffset);
   const uint32_t colorCount = loadU32(r + info::kColorCount);
   const uint8_t white = r[info::kWhiteIndex];
-  if (paletteOffset == pixelOffset) return trueColourRecord(data, size, file, inspection, r);
+  if (paletteOffset == pixelOffset) return trueColourRecord(data, size, clean, file, inspection, r, fault);
   check(width && height, "an entry without a size chosen");
   check(chosenEntryListed(data, size, width, height, paletteOffset - kBitmapHeaderSize),
         "the record's image is no readable entry of the directory");
@@ -414,26 +658,62 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     check(inspection.workReleased <= 1, "the rows scanned more than once");
   }
-  check(loadU32(r + info::kXResolution) == 960000 && loadU32(r + info::kYResolution) == 960000, "resolution");
+  const uint32_t resolution = inspection.refused && fault.point == Point::Resolution ? 0 : 960000;
+  check(loadU32(r + info::kXResolution) == resolution && loadU32(r + info::kYResolution) == resolution,
+        "resolution");
 
   // Decoding from the record inspection made, as the module decodes it.
   DecodeLayout layout;
   check(planDecode(dataType, width, height, &layout), "an icon's own size refused");
-  fixtures::RecordingDecoding decoding = indexedDecoding(layout, height, white);
+  fixtures::RecordingDecoding decoding = indexedDecoding(layout, height, white, fault);
+  const bool failedBefore = file.failed;
   const int32_t decoded = decodeRows(file, r, decoding);
-  checkReported(decoding.reports, decoded == 1, decoded, OP_FILE_READ);
+  const bool faulted = checkDecodingFault(decoding, file.failed && !failedBefore, decoded, fault, false, height);
   check(decoding.blockSizes.size() <= 1 && (decoding.blockSizes.empty() || decoding.blockSizes[0] == layout.blockSize),
         "row block not of the layout's size");
   check(decoded != 1 || decoding.numbers.size() == height, "success without every row");
-  check(decoded == 1 || decoding.reports[0] == Failure::MaskShort || decoding.reports[0] == Failure::RowShort,
+  check(faulted || decoded == 1 || decoding.reports[0] == Failure::MaskShort || decoding.reports[0] == Failure::RowShort,
         "an icon's decoding failed but not for a short read");
   return 0;
 }
 
 // Structure-aware mutation: PNG chunks keep their CRCs and the image data stays a
 // zlib stream, so the fuzzer reaches what lies past them (tests/fuzz/structure_hook.h).
+// A failure trailer is kept apart: the icon before it is mutated as an icon and
+// the trailer put back after it, so a failure point stays with the icons grown
+// from it. One mutation in eight is of the point alone: a trailer added to an
+// input without one, or its kind or count changed, or (one in four of those)
+// dropped, so that most inputs still fail nothing.
 #include "tests/fuzz/structure_hook.h"
 
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
-  return fuzz::structureAwareMutate(data, size, maxSize, seed);
+  uint8_t trailer[kTrailerSize];
+  const bool had = hasTrailer(data, size) && size > kTrailerSize;
+  if (had) {
+    size -= kTrailerSize;
+    std::memcpy(trailer, data + size, kTrailerSize);
+  }
+  if (seed % 8 == 7) {
+    const unsigned r = seed / 8;
+    if (had && r % 4 == 0) return size;
+    if (!had) {
+      trailer[0] = static_cast<uint8_t>(r / 4);
+      storeU16(trailer + 1, 0);
+      std::memcpy(trailer + 3, kTrailerTag, sizeof kTrailerTag);
+    } else if (r % 2) {
+      trailer[0] = static_cast<uint8_t>(r / 4);
+    } else {
+      // Mostly one of the first few of its kind; a read or a seek deep in a
+      // decoding now and then.
+      storeU16(trailer + 1, static_cast<uint16_t>((r / 8) % ((r / 4) % 4 ? 4 : 512)));
+    }
+    if (size + kTrailerSize > maxSize) return size;
+    std::memcpy(data + size, trailer, kTrailerSize);
+    return size + kTrailerSize;
+  }
+  if (!had) return fuzz::structureAwareMutate(data, size, maxSize, seed);
+  if (maxSize <= kTrailerSize) return size;
+  const size_t n = fuzz::structureAwareMutate(data, size, maxSize - kTrailerSize, seed);
+  std::memcpy(data + n, trailer, kTrailerSize);
+  return n + kTrailerSize;
 }

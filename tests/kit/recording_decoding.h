@@ -2,13 +2,14 @@
 // It logs every call as " name" (" name!" when refused; rows as " row<number>/
 // <flags>" when logRows is set; reports as " report:<name>"), can refuse the row
 // block's allocation or lock ("block", "lock"), can stop the walk at the nth row
-// with a value of the host's, keeps each row's number and flags and, when keepRow
-// is set, a copy of its first keepRow(width) bytes, and can read a record's
-// palette back from a LOGPALETTE. The block is exactly as large as asked and
-// filled with `fill`; a row that reaches outside it is counted, not copied. A
-// caller's onRow sees every row as it comes, with the block, for checks of its own.
-// A fuzzer hands in reusedBlock to take the row block from a block it keeps
-// between runs; block() is then empty.
+// with a value of the host's (`refused` and `stopped` say whether either came),
+// keeps each row's number and flags and, when keepRow is set, a copy of its
+// first keepRow(width) bytes, and can read a record's palette back from a
+// LOGPALETTE. The block is exactly as large as asked and filled with `fill`; a
+// row that reaches outside it is counted, not copied. A caller's onRow sees
+// every row as it comes, with the block, for checks of its own. A fuzzer hands
+// in reusedBlock to take the row block from a block it keeps between runs;
+// block() is then empty.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +55,8 @@ class RecordingDecoding final : public vuzazo::DecodingPlatform {
   uint32_t rowsOutsideBlock = 0;
   std::vector<uint32_t> handles;  // palette handles asked for
   std::vector<vuzazo::Failure> reports;
+  bool refused = false;  // the call to refuse came and was refused
+  bool stopped = false;  // the row to stop at came and returned stopValue
   const std::vector<uint8_t>& block() const { return block_; }
 
   bool allocateRowBlock(uint32_t size) override {
@@ -85,7 +88,9 @@ class RecordingDecoding final : public vuzazo::DecodingPlatform {
         rows.emplace_back(row, row + n);
       }
     }
-    return stopAtRow && int(numbers.size()) == stopAtRow ? stopValue : 1;
+    if (!stopAtRow || int(numbers.size()) != stopAtRow) return 1;
+    stopped = true;
+    return stopValue;
   }
   bool readRecordPalette(uint32_t handle, uint8_t (*rgb)[3]) override {
     handles.push_back(handle);
@@ -100,9 +105,10 @@ class RecordingDecoding final : public vuzazo::DecodingPlatform {
 
  private:
   bool note(const char* call) {
-    const bool refused = refuse_ == call;
-    log += std::string(" ") + call + (refused ? "!" : "");
-    return !refused;
+    const bool refusal = refuse_ == call;
+    refused |= refusal;
+    log += std::string(" ") + call + (refusal ? "!" : "");
+    return !refusal;
   }
   std::string refuse_;
   std::vector<uint8_t> block_;

@@ -1,15 +1,16 @@
 // A fake of inspection's platform for the native tests and the fuzzer of the
 // walks. It logs every call as " name" (" name!" when refused; reports as
 // " report:<name>"), can refuse one call by its name and which one of its kind
-// ("work#2" refuses the second working block), keeps the record, a copy of the
-// logical palette each palette is made from, the reports and the sizes of the
-// working blocks asked for, and says what the walk holds and how it broke the
-// platform's contract (`misuse`: a block taken twice, given back that was not
-// taken, a palette made from a block not handed out or of a size the module
-// does not read). Every block it hands out is exactly as large as asked, so a
-// walk that reaches past one faults under AddressSanitizer; the working memory is
-// filled with workFill, so that a walk counting on zeros shows it. A fuzzer hands
-// in reusedWork to take the working memory from a block it keeps between runs.
+// ("work#2" refuses the second working block; `refused` says whether it came),
+// keeps the record, a copy of the logical palette each palette is made from,
+// the reports and the sizes of the working blocks asked for, and says what the
+// walk holds and how it broke the platform's contract (`misuse`: a block taken
+// twice, given back that was not taken, a palette made from a block not handed
+// out or of a size the module does not read). Every block it hands out is
+// exactly as large as asked, so a walk that reaches past one faults under
+// AddressSanitizer; the working memory is filled with workFill, so that a walk
+// counting on zeros shows it. A fuzzer hands in reusedWork to take the working
+// memory from a block it keeps between runs.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -49,6 +50,7 @@ class RecordingInspection final : public vuzazo::InspectionPlatform {
   std::vector<uint32_t> workSizes;
   int workTaken = 0, workReleased = 0;
   int palettesMade = 0;  // the host's and the created ones
+  bool refused = false;  // the call to refuse came and was refused
   bool tableHeld = false, workHeld = false, paletteBlockHeld = false;
   bool holdsNothing() const { return !tableHeld && !workHeld && !paletteBlockHeld; }
   // The entries of the last palette made.
@@ -145,9 +147,10 @@ class RecordingInspection final : public vuzazo::InspectionPlatform {
 
  private:
   bool note(const char* call) {
-    const bool refused = refuse_ == call && ++seen_ == nth_;
-    log += std::string(" ") + call + (refused ? "!" : "");
-    return !refused;
+    const bool refusal = refuse_ == call && ++seen_ == nth_;
+    refused |= refusal;
+    log += std::string(" ") + call + (refusal ? "!" : "");
+    return !refusal;
   }
   void breach(const char* what) { misuse += (misuse.empty() ? "" : "; ") + std::string(what); }
   std::string refuse_;
