@@ -22,8 +22,11 @@ int32_t decodeRows(ByteSource& file, const uint8_t* record, DecodingPlatform& pl
 
   // A true-colour image opened as 256 colours; an ordinary record reads nothing here.
   TrueColourCandidate trueColour;
-  if (confirmTrueColourRecord(file, record, &trueColour))
-    return decodeTrueColourRows(file, record, trueColour, platform);
+  switch (checkTrueColourRecord(file, record, &trueColour)) {
+    case TrueColourRecord::Confirmed: return decodeTrueColourRows(file, record, trueColour, platform);
+    case TrueColourRecord::NotReread: return failDecoding(platform, Failure::TrueColourNotReread);
+    case TrueColourRecord::Ordinary: break;
+  }
 
   // The record is the host's, so its size may be anything: a block that cannot be
   // sized in 32 bits is as short of memory as one that cannot be allocated.

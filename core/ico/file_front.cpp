@@ -68,12 +68,16 @@ bool walkToChosenImage(ByteSource& file, FileFront* front, Failure* failure) {
   return true;
 }
 
-bool trueColourCandidatesOf(ByteSource& file, TrueColourCandidates* candidates) {
+bool trueColourCandidatesOf(ByteSource& file, TrueColourCandidates* candidates, bool* ordinaryFile) {
   candidates->count = 0;
+  if (ordinaryFile) *ordinaryFile = false;
   FileFront front;
   Failure failure = Failure::HeaderShort;
   if (!walkToChosenImage(file, &front, &failure)) return isPngFile(file, front, failure, candidates);
-  if (!turnsToTrueColour(front.choice, front.image)) return false;
+  if (!turnsToTrueColour(front.choice, front.image)) {
+    if (ordinaryFile) *ordinaryFile = true;
+    return false;
+  }
   listTrueColourCandidates(file, front.entryCount, candidates);
   return true;
 }

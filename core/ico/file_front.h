@@ -71,6 +71,8 @@ inline bool isPngFile(ByteSource& file, const FileFront& front, Failure failure,
 // inspection: false when the walk stops early or the rule does not turn to true
 // colour (an ordinary file), true with the list (possibly empty) otherwise; for
 // a file that is one PNG, true with its one candidate when it is one.
-bool trueColourCandidatesOf(ByteSource& file, TrueColourCandidates* candidates);
+// *ordinaryFile, when asked for, tells the second false from the first: the walk
+// went through and the file opens an ordinary image.
+bool trueColourCandidatesOf(ByteSource& file, TrueColourCandidates* candidates, bool* ordinaryFile = nullptr);
 
 }  // namespace vuzazo

@@ -10,24 +10,26 @@
 #include "core/ico/true_colour_image.h"
 
 namespace vuzazo {
-bool confirmTrueColourRecord(ByteSource& file, const uint8_t* record, TrueColourCandidate* candidate) {
+TrueColourRecord checkTrueColourRecord(ByteSource& file, const uint8_t* record, TrueColourCandidate* candidate) {
   const uint32_t pixelOffset = loadU32(record + info::kPixelOffset);
   if (loadI32(record + info::kDataType) != info::DT_INDEXED256 || loadU32(record + info::kPaletteOffset) != pixelOffset)
-    return false;
+    return TrueColourRecord::Ordinary;
   const uint32_t width = loadU32(record + info::kWidth);
   const uint32_t height = loadU32(record + info::kHeight);
   TrueColourCandidates candidates;
-  if (!trueColourCandidatesOf(file, &candidates)) return false;
+  bool ordinaryFile = false;
+  if (!trueColourCandidatesOf(file, &candidates, &ordinaryFile))
+    return ordinaryFile ? TrueColourRecord::Ordinary : TrueColourRecord::NotReread;
   for (uint32_t i = 0; i < candidates.count; ++i) {
     const TrueColourCandidate& c = candidates.items[i];
     // A damaged candidate never opened, so no record was made from it.
     if (c.damage != ImageStatus::Ok) continue;
     if (c.imageOffset == pixelOffset && c.width == width && c.height == height) {
       *candidate = c;
-      return true;
+      return TrueColourRecord::Confirmed;
     }
   }
-  return false;
+  return TrueColourRecord::NotReread;
 }
 
 int32_t decodeTrueColourRows(ByteSource& file, const uint8_t* record, const TrueColourCandidate& candidate,

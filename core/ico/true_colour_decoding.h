@@ -16,11 +16,16 @@
 
 namespace vuzazo {
 
-// True when the record's own fields mark it as a true-colour record and the file
-// confirms it: the record's pixelOffset is the block of one of the file's
-// candidates, of the record's width and height. *candidate is then that one.
-// An ordinary record is told apart by its fields alone, without a read.
-bool confirmTrueColourRecord(ByteSource& file, const uint8_t* record, TrueColourCandidate* candidate);
+// What decoding makes of a record. Ordinary: its own fields say so (told without
+// a read), or they say true colour but the file, walked again by the same walk
+// and rule as inspection's, opens an ordinary image: it is read as the ordinary
+// record its fields make. Confirmed: the record's pixelOffset is the block of one
+// of the file's candidates, of the record's width and height (*candidate is that
+// one). NotReread: the file turns to true colour, or its walk stops early, and no
+// candidate is the record's: the file changed since, or a seek or read failed on
+// the way, and the block's bytes are no 256-colour rows.
+enum class TrueColourRecord { Ordinary, Confirmed, NotReread };
+TrueColourRecord checkTrueColourRecord(ByteSource& file, const uint8_t* record, TrueColourCandidate* candidate);
 
 // Delivers every row of the confirmed true-colour image; results as decodeRows.
 int32_t decodeTrueColourRows(ByteSource& file, const uint8_t* record, const TrueColourCandidate& candidate,

@@ -615,16 +615,31 @@ TEST(TrueColourDecoding, EachFailureIsReportedOnceAndAStopIsTheHosts) {
     ASSERT_EQ(rows.reports.size(), 1u) << c.what;
     EXPECT_STREQ(failureRow(rows.reports[0]).name, c.failure) << c.what;
   }
-  // The image is now of another size: the record is not the file's, and it is
-  // decoded as an ordinary 256-colour record with the same pixel offset would be.
-  std::vector<uint8_t> ordinary = record;
-  storeU32(&ordinary[info::kPaletteOffset], 0);
-  BufferSource a(otherSize.data(), otherSize.size()), b(otherSize.data(), otherSize.size());
-  fixtures::RecordingDecoding rows = rowsOf8(), ordinaryRows = rowsOf8();
-  EXPECT_EQ(decodeRows(a, record.data(), rows), decodeRows(b, ordinary.data(), ordinaryRows));
-  EXPECT_EQ(rows.rows, ordinaryRows.rows);
-  EXPECT_EQ(rows.reports, ordinaryRows.reports);
-  EXPECT_EQ(rows.rows.size(), 30u);
+  // The image is now of another size, or a seek of the file fails while the
+  // walk looks for it again: the file no longer confirms the record, whose block
+  // holds no 256-colour rows, so nothing is delivered and it cannot be read again.
+  const std::vector<uint8_t> pngFile = fixtures::writePng(fixtures::pngRecipe(24, 24, fixtures::kPngRgbType, 8));
+  const std::vector<uint8_t> pngRecord = inspectedRecord(pngFile);
+  struct Unconfirmed {
+    const char* what;
+    const std::vector<uint8_t>* file;
+    const std::vector<uint8_t>* record;
+    int failSeek;
+  };
+  const Unconfirmed unconfirmed[] = {
+      {"the image now of another size", &otherSize, &record, 0},
+      {"a seek failing in the icon's walk", &file, &record, 1},
+      {"a seek failing in the PNG file's walk", &pngFile, &pngRecord, 1},
+  };
+  for (const Unconfirmed& u : unconfirmed) {
+    fixtures::RecordingSource source(*u.file);
+    source.failSeek = uint32_t(u.failSeek);
+    fixtures::RecordingDecoding rows = rowsOf8();
+    EXPECT_EQ(decodeRows(source, u.record->data(), rows), 0) << u.what;
+    EXPECT_TRUE(rows.rows.empty()) << u.what;
+    ASSERT_EQ(rows.reports.size(), 1u) << u.what;
+    EXPECT_STREQ(failureRow(rows.reports[0]).name, "TrueColourNotReread") << u.what;
+  }
 }
 
 TEST(TrueColourDecoding, OnlyARecordWithBothOffsetsAtOneBlockWalksTheFileAgain) {
