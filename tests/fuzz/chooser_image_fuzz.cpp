@@ -34,6 +34,7 @@
 #include "tests/kit/icon_builder.h"
 #include "tests/kit/png_samples.h"
 #include "tests/kit/png_writer.h"
+#include "tests/kit/recording_source.h"
 #include "tests/kit/true_colour_builder.h"
 #include "tests/fuzz/damaged_icons.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -301,6 +302,28 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+// A file whose seek fails under the chooser's reads: each seek that the entry's
+// start (and, for an entry drawn the true-colour way, its probe) makes, failed in
+// turn, must stop that read, so that nothing is drawn from where the file was
+// left. The seeks are counted over the same bytes first.
+void checkFailedSeeks(const uint8_t* data, size_t size, uint32_t index, bool trueColour) {
+  auto startOver = [&](fixtures::RecordingSource& source) {
+    IconStart start;
+    if (!readIconStart(source, static_cast<int32_t>(index), &start)) return false;
+    TrueColourIconStart probed;
+    return !trueColour || readTrueColourStart(source, start, &probed);
+  };
+  fixtures::RecordingSource counted(data, size);
+  counted.keepLog = false;
+  if (!startOver(counted)) return;
+  for (uint32_t k = 1; k <= counted.seeks; ++k) {
+    fixtures::RecordingSource failing(data, size);
+    failing.keepLog = false;
+    failing.failSeek = k;
+    check(!startOver(failing), "a chooser's read went on past a failed seek");
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BufferSource file(data, size);
   for (uint32_t i = 0; i < kMaxEntries; ++i) {
@@ -309,6 +332,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // nor at any later entry.
     IconStart start;
     if (!readIconStart(file, static_cast<int32_t>(i), &start)) break;
+    checkFailedSeeks(data, size, i, !start.plan.drawable);
     uint8_t entryBytes[kDirEntrySize];
     std::memcpy(entryBytes, data + dirEntryOffset(i), kDirEntrySize);
     const IconDirEntry entry = parseDirEntry(entryBytes);
