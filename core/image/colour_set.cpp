@@ -60,11 +60,22 @@ void partitionPixels(const ColourSet& set, const uint8_t* rgba, uint32_t pixelCo
   constexpr uint32_t kInCell = kCellColours - 1;
   uint32_t* items = set.items;
   uint32_t tagged = 0;
+  // A run of one cell (a flat area) places from a register, not through its
+  // start in memory, which each pixel would otherwise read back from its own
+  // store before the next could go.
+  const uint32_t* placeKeys = start + kColourCells + 2;
+  uint32_t cell = keyOf(placeKeys, rgba) >> kCellColourBits, at = start[cell];
   for (const uint8_t* end = rgba + size_t{pixelCount} * kRgbaSize; rgba != end; rgba += kRgbaSize) {
-    const uint32_t key = keyOf(start + kColourCells + 2, rgba);
-    items[start[key >> kCellColourBits]++] = tagged | (key & kInCell);
+    const uint32_t key = keyOf(placeKeys, rgba), next = key >> kCellColourBits;
+    if (next != cell) {
+      start[cell] = at;
+      cell = next;
+      at = start[cell];
+    }
+    items[at++] = tagged | (key & kInCell);
     tagged += uint32_t{1} << kCellColourBits;
   }
+  start[cell] = at;
   for (uint32_t c = kColourCells; c > 0; --c) start[c] = start[c - 1];
   start[0] = 0;
 }
