@@ -5,6 +5,7 @@
 #include "core/common/byte_source.h"
 #include "core/common/bytes.h"
 #include "core/ico/file_front.h"
+#include "core/ico/row_convert.h"
 #include "core/ico/true_colour_candidates.h"
 #include "core/image/png_reader.h"
 #include "core/image/true_colour.h"
@@ -183,14 +184,11 @@ Cause decodingCause(const std::vector<uint8_t>& file, const Report& r) {
     return cause;
   const vuzazo::InspectionPlan& plan = front.image.plan;
   const vuzazo::ChosenImage chosen = front.choice.chosen();
-  const uint64_t w = chosen.width;
-  const uint64_t h = chosen.height;
-  uint64_t row = ((w + 31) / 32) * 4;
-  if (plan.dataType == vuzazo::info::DT_INDEXED256) row = (w + 3) & ~uint64_t{3};
-  if (plan.dataType == vuzazo::info::DT_INDEXED16) row = ((((w + 1) & ~uint64_t{1}) * 4 + 31) / 32) * 4;
-  const uint64_t maskRow = ((w + 31) / 32) * 4;
-  const uint64_t maskStart = plan.pixelOffset + h * row;
-  const uint64_t maskEnd = maskStart + h * maskRow;
+  // Where decoding reads: the colour rows from pixelOffset, then the mask.
+  vuzazo::DecodeLayout layout;
+  if (!vuzazo::planDecode(plan.dataType, chosen.width, chosen.height, &layout)) return cause;
+  const uint64_t maskStart = uint64_t{plan.pixelOffset} + layout.bitmapBytes;
+  const uint64_t maskEnd = maskStart + layout.maskBytes;
   const std::string entry = entryName(file, chosen.imageOffset);
   if (file.size() >= maskStart) {
     cause.text = endsAt(file) + ", inside the mask of " + entry + " (bytes " + n(maskStart) + " to " + n(maskEnd) + ")";
