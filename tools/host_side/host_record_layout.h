@@ -45,5 +45,11 @@ constexpr int32_t kIndexed256 = 4;
 constexpr int32_t kIndexed16 = 8;
 constexpr int32_t kBlackWhite = 64;
 
+// The module marks an image it made from true colour by its palette and pixels
+// sharing the block's offset at 256 colours, which no indexed image can have.
+constexpr bool madeFromTrueColour(int32_t dataType, uint32_t paletteOffset, uint32_t pixelOffset) {
+  return dataType == kIndexed256 && paletteOffset == pixelOffset;
+}
+
 }  // namespace hostrec
 }  // namespace vuzazo

@@ -237,11 +237,9 @@ int commandInfo(const FormatModule& module, const FileArg& icon, bool json, std:
     palette.push(Json::array().push(colours[i].red).push(colours[i].green).push(colours[i].blue));
   }
   recordJson.add("palette", palette);
-  // The module marks an image it made from true colour by the palette and the
-  // pixels sharing the block's offset, which no indexed image can have.
   const std::vector<uint8_t> bytes = readWholeFile(icon);
   TrueColourSource source;
-  const bool trueColour = v.dataType == hostrec::kIndexed256 && v.paletteOffset == v.pixelOffset;
+  const bool trueColour = hostrec::madeFromTrueColour(v.dataType, v.paletteOffset, v.pixelOffset);
   if (trueColour) {
     source = findTrueColourSource(bytes, v.pixelOffset, true);
     const std::string text = sourceLine(source);
@@ -331,7 +329,7 @@ int commandOpen(const FormatModule& module, const FileArg& icon, const FileArg& 
   }
   // When the module opened another image than the first it tried (a true-colour
   // candidate before it failed), the user is told which and why, as info would.
-  if (v.dataType == hostrec::kIndexed256 && v.paletteOffset == v.pixelOffset) {
+  if (hostrec::madeFromTrueColour(v.dataType, v.paletteOffset, v.pixelOffset)) {
     const ChoiceStory story = tellChoice(readWholeFile(icon), v.paletteOffset, v.pixelOffset, v.dataType);
     if (!story.triedFirst.empty()) writeText(stderr, "icohost: " + icon.shown + ": " + choiceLine(story) + "\n");
   }

@@ -4,7 +4,7 @@
 #include "core/ico/file_front.h"
 #include "core/ico/ico_layout.h"
 #include "core/image/png_reader.h"
-#include "core/interface/image_file_info.h"
+#include "tools/host_side/host_record_layout.h"
 
 namespace vuzazo::icohost {
 namespace {
@@ -87,7 +87,7 @@ ChoiceStory tellChoice(const std::vector<uint8_t>& file, uint32_t paletteOffset,
   vuzazo::BufferSource bytes(file.data(), file.size());
   vuzazo::IconDirectory directory(bytes);
   const vuzazo::DirectoryStatus status = directory.readHeader();
-  const bool trueColour = dataType == vuzazo::info::DT_INDEXED256 && paletteOffset == pixelOffset;
+  const bool trueColour = hostrec::madeFromTrueColour(dataType, paletteOffset, pixelOffset);
   TrueColourSource searched;
   if (trueColour && !source) {
     searched = findTrueColourSource(file, pixelOffset, false);
