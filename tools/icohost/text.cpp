@@ -30,8 +30,6 @@ std::string toCodePage(UINT codePage, const std::wstring& wide) {
 
 std::string narrow(const std::wstring& wide) { return toCodePage(CP_UTF8, wide); }
 
-std::string ansiForm(const std::wstring& wide) { return toCodePage(CP_ACP, wide); }
-
 bool environmentSays(const wchar_t* name) {
   wchar_t value[8] = L"";
   const DWORD n = GetEnvironmentVariableW(name, value, 8);

@@ -11,10 +11,6 @@ namespace vuzazo::icohost {
 std::wstring widen(const std::string& utf8);
 std::string narrow(const std::wstring& wide);
 
-// The ANSI form the host gives a module for a path: the process's code page, with
-// the platform's best fit for characters it lacks.
-std::string ansiForm(const std::wstring& wide);
-
 // True when the environment variable is set to a non-empty value other than 0.
 bool environmentSays(const wchar_t* name);
 
